@@ -1,0 +1,63 @@
+# Test helpers shared by every tests/<layer>/CMakeLists.txt.
+#
+#   tallix_add_test(NAME name SOURCES a.cpp b.cpp LIBS tallix_model [GUI] [ENV VAR=value ...])
+#
+# Builds one GoogleTest executable and registers each of its tests with ctest. In the
+# cross build the tests run under Wine through the emulator wrapper; GUI marks tests
+# that need a display (they get the label "gui", all others "core").
+
+include(GoogleTest)
+
+if(TALLIX_WINDOWS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # gtest-all.cc dominates the cross build; it needs no optimisation.
+  target_compile_options(gtest PRIVATE -O0)
+  target_compile_options(gtest_main PRIVATE -O0)
+  set(TALLIX_GTEST_MAIN gtest_main)
+  set(TALLIX_GTEST gtest)
+
+  # A throw-away Wine prefix inside the build tree, made before any test is discovered.
+  set(TALLIX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE @ONLY)
+  add_custom_command(
+    OUTPUT ${TALLIX_WINEPREFIX}/system.reg
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/make-wineprefix.sh ${TALLIX_WINEPREFIX}
+    COMMENT "Creating the Wine prefix for the tests")
+  add_custom_target(wineprefix ALL DEPENDS ${TALLIX_WINEPREFIX}/system.reg)
+else()
+  find_package(GTest REQUIRED)
+  set(TALLIX_GTEST_MAIN GTest::gtest_main)
+  set(TALLIX_GTEST GTest::gtest)
+endif()
+
+function(tallix_add_test)
+  cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_OWN_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${TALLIX_GTEST})
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${TALLIX_GTEST_MAIN})
+  endif()
+  target_compile_definitions(${T_NAME} PRIVATE TALLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(T_GUI)
+    set(label gui)
+  else()
+    set(label core)
+  endif()
+  set(props LABELS ${label})
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
+  if(TALLIX_WINDOWS)
+    add_dependencies(${T_NAME} wineprefix)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ${props})
+endfunction()

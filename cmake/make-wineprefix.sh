@@ -1,0 +1,13 @@
+#!/bin/sh
+# Creates a quiet 64-bit Wine prefix: Windows 10, no Mono/Gecko prompts, a virtual
+# desktop (without a window manager under Xvfb every window would cost seconds).
+set -e
+prefix="$1"
+rm -rf "$prefix"
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 winecfg -v win10 </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+test -f "$prefix/system.reg"

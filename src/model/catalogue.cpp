@@ -1,0 +1,65 @@
+#include "model/catalogue.h"
+
+#include <string_view>
+#include <vector>
+
+#include "text/cp1251.h"
+#include "text/files.h"
+
+namespace tallix {
+
+namespace {
+
+// Lines end at CR LF, a lone CR or a lone LF; nothing is trimmed.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+void LoadPropertyList(TContainer& container, const std::string& fileName) {
+  // The grammar works on the file's code page 1251 bytes, one byte a character; names and
+  // captions become UTF-8 as they are stored.
+  std::string text;
+  if (!ReadWholeFile(fileName, text))
+    throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + fileName);
+
+  TContainer* current = nullptr;
+  std::string_view section;
+  for (std::string_view line : SplitLines(text)) {
+    if (line.empty()) continue;
+    if (line.find('[') != std::string_view::npos) {
+      // The line without its first and last character, whatever they are.
+      section = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view();
+      auto* item = new TItem(&container);
+      item->Name = Cp1251ToUtf8(section);
+      item->Caption = item->Name;
+      current = item;
+      continue;
+    }
+    if (line.front() == ';' || !current) continue;
+    const size_t eq = line.find('=');
+    // Without "=" the key is empty and the value is the line without its first character.
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+    const std::string_view value = line.substr(key.size() + 1);
+    if (key == section) {
+      current->Caption = Cp1251ToUtf8(value);
+      continue;
+    }
+    auto* v = new TValue(current);
+    v->Name = Cp1251ToUtf8(key);
+    v->Caption = Cp1251ToUtf8(value.empty() ? key : value);
+  }
+}
+
+}  // namespace tallix

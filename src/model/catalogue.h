@@ -1,0 +1,16 @@
+#pragma once
+// The property catalogue "WMI.lst": one WMI class per section, one property per entry.
+#include <string>
+
+#include "model/container.h"
+#include "text/error.h"
+
+namespace tallix {
+
+TALLIX_EXCEPTION(EHostError, Exception);
+
+// Appends the catalogue's classes and properties to `container`. The file is code page
+// 1251; a file that cannot be opened raises EHostError and adds nothing.
+void LoadPropertyList(TContainer& container, const std::string& fileName);
+
+}  // namespace tallix

@@ -1,0 +1,82 @@
+// The store file's scrambling: a 40-byte header, then the stream cut into blocks of B
+// bytes, byte i of every block XORed with i. The last block is written whole from a
+// buffer that is reused between blocks, so its tail repeats the block before (or holds
+// 0 ^ i when the whole input fits in one block); readers stop at the end of the root
+// object and never look at it.
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "model/tallix.h"
+#include "text/cp1251.h"
+#include "text/datetime.h"
+#include "text/error.h"
+
+namespace tallix {
+
+namespace {
+
+constexpr int32_t kFallbackBlockSize = 15;
+
+int32_t DrawDefaultBlockSize() {
+  std::mt19937 gen(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^
+      std::chrono::system_clock::now().time_since_epoch().count()));
+  const int r1 = std::uniform_int_distribution<int>(0, 127)(gen);
+  const int r2 = std::uniform_int_distribution<int>(0, 49)(gen);
+  const int b = r1 - r2;
+  return b < 3 || b > 128 ? kFallbackBlockSize : b;
+}
+
+std::string UpToNul(const char* p, size_t n) {
+  size_t len = 0;
+  while (len < n && p[len] != '\0') ++len;
+  return std::string(p, len);
+}
+
+void Scramble(const std::string& source, size_t from, int32_t blockSize, std::string& dest) {
+  const size_t b = static_cast<size_t>(blockSize);
+  std::string buffer(b, '\0');
+  const size_t body = source.size() - from;
+  dest.reserve(dest.size() + (body + b - 1) / b * b);
+  for (size_t pos = from; pos < source.size(); pos += b) {
+    const size_t n = std::min(b, source.size() - pos);
+    source.copy(buffer.data(), n, pos);
+    for (size_t i = 0; i < b; ++i) buffer[i] = static_cast<char>(buffer[i] ^ static_cast<char>(i));
+    dest += buffer;
+  }
+}
+
+}  // namespace
+
+void TTallix::CodeStream(const std::string& source, std::string& dest, uint8_t mode) {
+  dest.clear();
+  if (mode == 0) {
+    Header.Date = NowDateTime();
+    Header.BlockSize = DrawBlockSize ? DrawBlockSize() : DrawDefaultBlockSize();
+    const auto bytes = Header.ToBytes();
+    dest.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Scramble(source, 0, Header.BlockSize, dest);
+    return;
+  }
+  if (source.size() < TStoreHeader::kSize)
+    throw Exception("Файл базы поврежден: заголовок короче " +
+                    std::to_string(TStoreHeader::kSize) + " байт");
+  const TStoreHeader h =
+      TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(source.data()));
+  if (h.Version != 1) {
+    // Version 2 has no block length of its own; it is refused like any other version.
+    throw Exception("Error: Not support\n\rSignature: " + Cp1251ToUtf8(UpToNul(h.Signature.data(), 4)) +
+                    "\n\rVersion: " + std::to_string(h.Version) +
+                    "\n\rComment: " + Cp1251ToUtf8(UpToNul(h.Comment.data(), 16)) +
+                    "\n\rDate: " + DateTimeToStr(h.Date) + "\n\r");
+  }
+  // A block longer than the whole file cannot come from this codec, and would make the
+  // decoder allocate more than the file holds.
+  if (h.BlockSize <= 0 || static_cast<uint64_t>(h.BlockSize) > source.size())
+    throw Exception("Файл базы поврежден: недопустимый размер блока " +
+                    std::to_string(h.BlockSize));
+  Scramble(source, TStoreHeader::kSize, h.BlockSize, dest);
+}
+
+}  // namespace tallix

@@ -1,0 +1,87 @@
+#include "model/container.h"
+
+#include <algorithm>
+
+#include "model/hash.h"
+
+namespace tallix {
+
+TContainer::TContainer(TContainer* owner) : owner_(owner) {
+  if (owner_) owner_->children_.push_back(this);
+}
+
+TContainer::~TContainer() {
+  DestroyChildren();
+  if (owner_) {
+    auto& siblings = owner_->children_;
+    // Destruction from the end of the list is the common case (DestroyChildren, Clear).
+    auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (it != siblings.rend()) siblings.erase(std::next(it).base());
+  }
+}
+
+int TContainer::IndexOfChild(const TContainer* child) const {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
+}
+
+void TContainer::DestroyChildren() {
+  std::vector<TContainer*> doomed;
+  doomed.swap(children_);
+  for (TContainer* child : doomed) {
+    child->owner_ = nullptr;
+    delete child;
+  }
+}
+
+void TContainer::MoveTo(TContainer* newOwner) {
+  if (newOwner == owner_) {
+    if (owner_) {
+      // Leaving and re-joining the same list puts the child last.
+      auto& list = owner_->children_;
+      list.erase(std::find(list.begin(), list.end(), this));
+      list.push_back(this);
+    }
+    return;
+  }
+  if (owner_) {
+    auto& list = owner_->children_;
+    list.erase(std::find(list.begin(), list.end(), this));
+  }
+  owner_ = newOwner;
+  if (owner_) owner_->children_.push_back(this);
+}
+
+bool TContainer::MovesUnder(const TContainer&) const { return true; }
+
+bool TValue::MovesUnder(const TContainer& enclosing) const {
+  return enclosing.Kind() == ContainerKind::Item;
+}
+
+bool TItem::MovesUnder(const TContainer& enclosing) const {
+  return enclosing.Kind() == ContainerKind::Host &&
+         !(Owner() && Owner()->Kind() == ContainerKind::Host);
+}
+
+bool THost::MovesUnder(const TContainer& enclosing) const {
+  return enclosing.Kind() == ContainerKind::Tallix;
+}
+
+void TValue::AfterLoading() {
+  RecomputeHashes(Values);
+  LastValues.Assign(Values);
+}
+
+int IndexOfName(const TContainer& container, std::string_view name) {
+  for (int i = 0; i < container.ChildCount(); ++i)
+    if (container.Child(i)->Name == name) return i;
+  return -1;
+}
+
+void SnapshotValues(TContainer& root) {
+  for (TContainer* a : root.Children())
+    for (TContainer* b : a->Children())
+      for (TContainer* c : b->Children()) c->LastValues.Assign(c->Values);
+}
+
+}  // namespace tallix

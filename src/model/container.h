@@ -1,0 +1,114 @@
+#pragma once
+// The equipment tree: a root TTallix owns hosts, a host its WMI classes (TItem), a class its
+// WMI properties (TValue). A container created with an owner is appended to the owner's
+// children and destroyed with it; destroying a child takes it out of its owner's list.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/strings.h"
+
+namespace tallix {
+
+enum class ContainerKind { Container, Value, Item, Host, Tallix };
+
+// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes.
+using TCodeProc = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
+
+class TContainer {
+ public:
+  explicit TContainer(TContainer* owner = nullptr);
+  virtual ~TContainer();
+  TContainer(const TContainer&) = delete;
+  TContainer& operator=(const TContainer&) = delete;
+
+  virtual ContainerKind Kind() const { return ContainerKind::Container; }
+  virtual std::string_view ClassName() const { return "TContainer"; }
+
+  TContainer* Owner() const { return owner_; }
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  TContainer* Child(int i) const { return children_[i]; }
+  const std::vector<TContainer*>& Children() const { return children_; }
+  int IndexOfChild(const TContainer* child) const;
+
+  // Destroys every child with its subtree; the container's own fields stay.
+  void DestroyChildren();
+  // Leaves the current owner's list and is appended to the new owner's.
+  void MoveTo(TContainer* newOwner);
+
+  // Parent rule of the stream reader: whether an object nested in `enclosing` in a file moves
+  // under it (otherwise it stays a child of the root being read).
+  virtual bool MovesUnder(const TContainer& enclosing) const;
+  // Runs once a whole stream has been read (only values have work to do).
+  virtual void AfterLoading() {}
+
+  // Component base.
+  std::string ComponentName;  // always empty unless a file supplies one
+  int32_t Tag = 0;
+
+  std::string Caption;
+  std::string Description;
+  std::string Name;
+  TStrings Values;
+  TStrings LastValues;
+  bool Enabled = false;
+  TCodeProc OnCode;
+
+ private:
+  TContainer* owner_ = nullptr;
+  std::vector<TContainer*> children_;
+};
+
+class TValue : public TContainer {
+ public:
+  using TContainer::TContainer;
+  ContainerKind Kind() const override { return ContainerKind::Value; }
+  std::string_view ClassName() const override { return "TValue"; }
+  bool MovesUnder(const TContainer& enclosing) const override;
+  void AfterLoading() override;
+
+  double LastUpdate = 0;  // TDateTime; 0 = never surveyed
+};
+
+class TItem : public TContainer {
+ public:
+  using TContainer::TContainer;
+  ContainerKind Kind() const override { return ContainerKind::Item; }
+  std::string_view ClassName() const override { return "TItem"; }
+  bool MovesUnder(const TContainer& enclosing) const override;
+};
+
+class THost : public TContainer {
+ public:
+  using TContainer::TContainer;
+  ContainerKind Kind() const override { return ContainerKind::Host; }
+  std::string_view ClassName() const override { return "THost"; }
+  bool MovesUnder(const TContainer& enclosing) const override;
+};
+
+// Checked downcasts: nullptr when the container is of another kind.
+template <class T>
+T* As(TContainer* c);
+template <>
+inline TValue* As<TValue>(TContainer* c) {
+  return c && c->Kind() == ContainerKind::Value ? static_cast<TValue*>(c) : nullptr;
+}
+template <>
+inline TItem* As<TItem>(TContainer* c) {
+  return c && c->Kind() == ContainerKind::Item ? static_cast<TItem*>(c) : nullptr;
+}
+template <>
+inline THost* As<THost>(TContainer* c) {
+  return c && c->Kind() == ContainerKind::Host ? static_cast<THost*>(c) : nullptr;
+}
+
+// Index of the first child whose Name equals `name` byte for byte; -1 when none does.
+int IndexOfName(const TContainer& container, std::string_view name);
+
+// Three levels below the root: LastValues := Values (lines and hashes).
+void SnapshotValues(TContainer& root);
+
+}  // namespace tallix

@@ -1,0 +1,96 @@
+#include "model/hash.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "model/container.h"
+#include "text/cp1251.h"
+#include "text/utf.h"
+
+namespace tallix {
+
+namespace {
+
+uint32_t HashBytes(std::string_view bytes, uint32_t h) {
+  for (unsigned char b : bytes) h = h * 4 + b;
+  return h;
+}
+
+uint32_t Hash1251(std::string_view bytes) {
+  return HashBytes(bytes, static_cast<uint32_t>(bytes.size()));
+}
+
+// StrHash of the text followed by the decimal digits of n, without building the string:
+// with T the total length and P the hash of the text's bytes alone (started from 0),
+// StrHash = T * 4^T + P * 4^k + digits, k being the number of digits.
+class Candidates {
+ public:
+  explicit Candidates(const std::string& bytes)
+      : length_(static_cast<uint32_t>(bytes.size())), prefix_(HashBytes(bytes, 0)) {}
+
+  uint32_t operator()(int64_t n) const {
+    uint32_t digits = 0, scale = 1, k = 0;
+    do {
+      digits += static_cast<uint32_t>('0' + n % 10) * scale;
+      scale *= 4;
+      n /= 10;
+      ++k;
+    } while (n > 0);
+    const uint32_t total = length_ + k;
+    return total * Pow4(total) + prefix_ * scale + digits;
+  }
+
+ private:
+  static uint32_t Pow4(uint32_t e) { return e >= 16 ? 0 : 1u << (2 * e); }
+  uint32_t length_;
+  uint32_t prefix_;
+};
+
+template <class Taken>
+uint32_t Unique(std::string_view text, Taken&& taken,
+                std::unordered_map<std::string, int64_t>& memo) {
+  std::string bytes = IsAscii(text) ? std::string(text) : Utf8ToCp1251(text);
+  uint32_t h = Hash1251(bytes);
+  if (!taken(h)) return h;
+  auto [it, fresh] = memo.try_emplace(std::move(bytes), 0);
+  const Candidates candidate(it->first);
+  for (int64_t& n = it->second;; ++n) {
+    h = candidate(n);
+    if (!taken(h)) return h;  // counted as taken only once the caller really uses it
+  }
+}
+
+}  // namespace
+
+uint32_t StrHash(std::string_view text) {
+  if (IsAscii(text)) return Hash1251(text);
+  return Hash1251(Utf8ToCp1251(text));
+}
+
+uint32_t UniqueStrHash(std::string_view text, const TStrings& list) {
+  return Unique(text, [&](uint32_t h) { return list.ContainsHash(h); }, list.ProbeMemo());
+}
+
+void RecomputeHashes(TStrings& list) {
+  const int n = list.Count();
+  std::vector<uint32_t> hashes(n);
+  std::unordered_set<uint32_t> done;
+  done.reserve(n);
+  std::unordered_map<std::string, int64_t> memo;
+  for (int i = 0; i < n; ++i) {
+    // Line i and every line after it still carry 0 at this moment.
+    hashes[i] = Unique(
+        list[i], [&](uint32_t h) { return h == 0 || done.count(h) != 0; }, memo);
+    done.insert(hashes[i]);
+  }
+  list.SetHashes(hashes);
+}
+
+int LineMark(int index, const TValue& value) {
+  const auto& line = value.Values.At(index);
+  if (value.LastValues.ContainsLine(line.hash, line.text)) return kUnchanged;
+  if (value.LastValues.Count() > index) return kChanged;
+  return kAdded;
+}
+
+}  // namespace tallix

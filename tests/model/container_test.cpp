@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "model/container.h"
+#include "model/tallix.h"
+
+namespace tallix {
+namespace {
+
+TEST(Container, OwnerKeepsChildrenInCreationOrderAndDestroysThem) {
+  TTallix root;
+  auto* a = new THost(&root);
+  auto* b = new THost(&root);
+  auto* c = new THost(&root);
+  new TValue(new TItem(b));
+  EXPECT_EQ(root.Children(), (std::vector<TContainer*>{a, b, c}));
+  delete b;  // takes its class and value with it
+  EXPECT_EQ(root.Children(), (std::vector<TContainer*>{a, c}));
+  root.Clear();
+  EXPECT_EQ(root.ChildCount(), 0);
+}
+
+TEST(Container, IndexOfNameIsCaseSensitive) {
+  TItem item;
+  (new TValue(&item))->Name = "Caption";
+  (new TValue(&item))->Name = "Version";
+  (new TValue(&item))->Name = "Version";
+  EXPECT_EQ(IndexOfName(item, "Version"), 1);
+  EXPECT_EQ(IndexOfName(item, "version"), -1);
+  EXPECT_EQ(IndexOfName(item, ""), -1);
+}
+
+TEST(Container, ParentRule) {
+  TTallix root;
+  THost host;
+  TItem item;
+  TValue value;
+  TContainer plain;
+  struct Case {
+    const TContainer& child;
+    const TContainer& enclosing;
+    bool moves;
+  } cases[] = {
+      {value, item, true},   {value, host, false}, {item, host, true},
+      {item, root, false},   {host, root, true},   {host, item, false},
+      {plain, value, true},  {root, host, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.child.MovesUnder(c.enclosing), c.moves)
+        << c.child.ClassName() << " in " << c.enclosing.ClassName();
+  // A class already under a host stays where it is.
+  TItem* owned = new TItem(&host);
+  THost other;
+  EXPECT_FALSE(owned->MovesUnder(other));
+}
+
+TEST(Container, SnapshotCopiesValuesThreeLevelsDown) {
+  TTallix root;
+  auto* v = new TValue(new TItem(new THost(&root)));
+  v->Values.Add("one", 7);
+  SnapshotValues(root);
+  ASSERT_EQ(v->LastValues.Count(), 1);
+  EXPECT_EQ(v->LastValues.Hash(0), 7u);
+  v->Values.Clear();
+  SnapshotValues(root);
+  EXPECT_EQ(v->LastValues.Count(), 0);
+}
+
+TEST(Tallix, InitialState) {
+  TTallix root;
+  EXPECT_EQ(root.Limit, -1);
+  EXPECT_EQ(root.NextHost, 0);
+  EXPECT_TRUE(root.OnCode);
+  EXPECT_EQ(std::string(root.Header.Signature.data(), 4), std::string("TLX\0", 4));
+  EXPECT_EQ(root.Header.Version, 1);
+  EXPECT_EQ(std::string(root.Header.Comment.data() + 12, 4), std::string(4, '\0'));
+  EXPECT_FALSE(root.Active());
+  TContainer plain;
+  EXPECT_FALSE(plain.OnCode);
+}
+
+}  // namespace
+}  // namespace tallix

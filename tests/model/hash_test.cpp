@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "model/container.h"
+#include "model/hash.h"
+#include "model/item_lines.h"
+
+namespace tallix {
+namespace {
+
+TEST(StrHash, KnownValues) {
+  EXPECT_EQ(StrHash(""), 0u);
+  EXPECT_EQ(StrHash("a"), 101u);
+  EXPECT_EQ(StrHash("abc"), 2235u);
+  EXPECT_EQ(StrHash("abc0"), 9244u);
+  // Computed over code page 1251: "Я" is the byte 0xDF.
+  EXPECT_EQ(StrHash("Я"), 1u * 4 + 0xDF);
+  // Only the last 16 bytes matter: the fault the line comparison guards against.
+  EXPECT_EQ(StrHash("x0123456789abcdef"), StrHash("y0123456789abcdef"));
+}
+
+TEST(UniqueStrHash, SkipsTakenHashes) {
+  TStrings list;
+  list.Add("abc", 2235);
+  EXPECT_EQ(UniqueStrHash("abc", list), 9244u);
+  list.Add("abc", 9244);
+  EXPECT_EQ(UniqueStrHash("abc", list), StrHash("abc1"));
+  // The suffix goes onto the text itself, never onto the previous candidate.
+  EXPECT_NE(UniqueStrHash("abc", list), StrHash("abc01"));
+}
+
+TEST(AfterLoading, DuplicatedLinesGetDistinctHashes) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<uint32_t> hashes;
+  } cases[] = {
+      {{"", ""}, {52, 53}},  // 0 is always taken while loading
+      {{"x", "x"}, {StrHash("x"), StrHash("x0")}},
+      {{"x", "x", "x"}, {StrHash("x"), StrHash("x0"), StrHash("x1")}},
+      {{"a", "b"}, {101, 102}},
+  };
+  for (const auto& c : cases) {
+    TValue v;
+    v.Values.SetTexts(c.lines);
+    v.AfterLoading();
+    ASSERT_EQ(v.Values.Count(), static_cast<int>(c.hashes.size()));
+    for (int i = 0; i < v.Values.Count(); ++i) EXPECT_EQ(v.Values.Hash(i), c.hashes[i]) << i;
+    EXPECT_EQ(v.LastValues.Lines().size(), v.Values.Lines().size());
+    for (int i = 0; i < v.Values.Count(); ++i) EXPECT_EQ(LineMark(i, v), kUnchanged);
+  }
+}
+
+// The after-loading rule written out literally: a scan of every line for every candidate.
+std::vector<uint32_t> ReferenceHashes(const std::vector<std::string>& lines) {
+  std::vector<uint32_t> hashes(lines.size(), 0);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto taken = [&](uint32_t h) {
+      for (uint32_t x : hashes)
+        if (x == h) return true;
+      return false;
+    };
+    uint32_t h = StrHash(lines[i]);
+    for (int n = 0; taken(h); ++n) h = StrHash(lines[i] + std::to_string(n));
+    hashes[i] = h;
+  }
+  return hashes;
+}
+
+TEST(AfterLoading, AgreesWithTheLiteralRuleOnManyDuplicates) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 600; ++i) lines.push_back(i % 3 == 0 ? "same" : i % 3 == 1 ? "" : "Ё" + std::to_string(i % 7));
+  TValue v;
+  v.Values.SetTexts(lines);
+  v.AfterLoading();
+  const auto expected = ReferenceHashes(lines);
+  for (int i = 0; i < v.Values.Count(); ++i) ASSERT_EQ(v.Values.Hash(i), expected[i]) << i;
+  // The survey's way (appending line by line) gives the same hashes for non-empty lines.
+  TStrings appended;
+  for (int i = 0; i < 200; ++i) appended.Add("same", UniqueStrHash("same", appended));
+  const auto ref = ReferenceHashes(std::vector<std::string>(200, "same"));
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(appended.Hash(i), ref[i]) << i;
+}
+
+TEST(AfterLoading, ManyEqualLinesStayLinear) {
+  TValue v;
+  v.Values.SetTexts(std::vector<std::string>(100000, "same"));
+  const auto start = std::chrono::steady_clock::now();
+  v.AfterLoading();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(v.Values.Hash(1), StrHash("same0"));
+  // Generous bound (sanitizers, Wine): the quadratic search takes minutes here.
+  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 30.0);
+}
+
+// Appends lines as the survey does.
+void Survey(TValue& v, const std::vector<std::string>& lines) {
+  v.LastValues.Assign(v.Values);
+  v.Values.Clear();
+  for (const auto& l : lines) v.Values.Add(l, UniqueStrHash(l, v.Values));
+}
+
+TEST(LineMark, ComparesWithTheLinesBeforeTheSurvey) {
+  struct Case {
+    std::vector<std::string> before, after;
+    std::vector<int> marks;
+  } cases[] = {
+      {{"a", "b"}, {"a", "c", "d"}, {kUnchanged, kChanged, kAdded}},
+      {{"x"}, {"x", "x"}, {kUnchanged, kAdded}},
+      {{"p", "q"}, {"q", "p"}, {kUnchanged, kUnchanged}},  // moved, not changed
+      {{}, {"n"}, {kAdded}},
+      // Same last 16 bytes, so the same hash: the text tells them apart.
+      {{"x0123456789abcdef"}, {"y0123456789abcdef"}, {kChanged}},
+  };
+  for (const auto& c : cases) {
+    TValue v;
+    Survey(v, c.before);
+    Survey(v, c.after);
+    for (size_t i = 0; i < c.marks.size(); ++i)
+      EXPECT_EQ(LineMark(static_cast<int>(i), v), c.marks[i]) << c.after[i];
+  }
+}
+
+TEST(ItemLines, GroupsLinesByInstance) {
+  TItem item;
+  const std::vector<std::vector<std::string>> values = {{"a0", "a1"}, {}, {"c0", "c1", "c2"}};
+  const char* captions[] = {"A", "B", "C"};
+  for (size_t i = 0; i < values.size(); ++i) {
+    auto* v = new TValue(&item);
+    v->Caption = captions[i];
+    v->Values.SetTexts(values[i]);
+    v->AfterLoading();
+  }
+  std::vector<std::string> texts;
+  for (const auto& l : ItemLines(item)) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A: a0", "C: c0", "", "A: a1", "C: c1", "", "C: c2"}));
+  TItem empty;
+  new TValue(&empty);
+  EXPECT_TRUE(ItemLines(empty).empty());
+}
+
+}  // namespace
+}  // namespace tallix
