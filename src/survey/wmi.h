@@ -1,0 +1,131 @@
+#pragma once
+// What the survey needs of WMI, as an interface of our own: a locator that connects to a
+// host's namespace, the services that hand out a class, the class's instances, and each
+// instance's properties with their values. The Windows program implements it over COM
+// (platform/); tests use doubles. Every call may throw EWmiError.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/error.h"
+
+namespace tallix::wmi {
+
+TALLIX_EXCEPTION(EWmiError, Exception);
+
+// A property value, converted from the platform's VARIANT.
+enum class VarType {
+  Empty,    // VT_EMPTY
+  Null,     // VT_NULL
+  Integer,  // every integer width (VT_I1 ... VT_UI8, VT_INT, VT_UINT)
+  Real,     // VT_R4, VT_R8 (and VT_CY, VT_DECIMAL as their value)
+  Boolean,  // VT_BOOL
+  String,   // VT_BSTR (UTF-8 here)
+  Date,     // VT_DATE (a TDateTime)
+  Object,   // VT_UNKNOWN / VT_DISPATCH: an embedded object; its content is never read
+  Array,    // a one-dimensional SAFEARRAY of any of the above
+};
+
+struct Variant {
+  VarType type = VarType::Empty;
+  int64_t integer = 0;  // Integer; also Boolean as 0 or 1
+  bool isUnsigned = false;
+  uint64_t uinteger = 0;  // Integer when isUnsigned
+  double real = 0;        // Real, Date
+  std::string text;       // String
+  std::vector<Variant> elements;  // Array
+
+  static Variant Null() { return {VarType::Null}; }
+  static Variant Int(int64_t v) {
+    Variant x{VarType::Integer};
+    x.integer = v;
+    return x;
+  }
+  static Variant UInt(uint64_t v) {
+    Variant x{VarType::Integer};
+    x.isUnsigned = true;
+    x.uinteger = v;
+    x.integer = static_cast<int64_t>(v);
+    return x;
+  }
+  static Variant Real(double v) {
+    Variant x{VarType::Real};
+    x.real = v;
+    return x;
+  }
+  static Variant Bool(bool v) {
+    Variant x{VarType::Boolean};
+    x.integer = v ? 1 : 0;
+    return x;
+  }
+  static Variant Str(std::string v) {
+    Variant x{VarType::String};
+    x.text = std::move(v);
+    return x;
+  }
+  static Variant Arr(std::vector<Variant> v) {
+    Variant x{VarType::Array};
+    x.elements = std::move(v);
+    return x;
+  }
+};
+
+// WMI's CIM type codes that the value texts distinguish.
+enum CimType : int32_t {
+  kCimSInt16 = 2, kCimSInt32 = 3, kCimReal32 = 4, kCimReal64 = 5, kCimString = 8,
+  kCimBoolean = 11, kCimObject = 13, kCimSInt8 = 16, kCimUInt8 = 17, kCimUInt16 = 18,
+  kCimUInt32 = 19, kCimSInt64 = 20, kCimUInt64 = 21, kCimDateTime = 101,
+  kCimReference = 102, kCimChar16 = 103,
+};
+
+class Property {
+ public:
+  virtual ~Property() = default;
+  virtual std::string Name() const = 0;
+  virtual Variant Value() const = 0;
+  virtual int32_t CIMType() const = 0;
+};
+
+class Object {
+ public:
+  virtual ~Object() = default;
+  // The non-system properties, in the order WMI yields them.
+  virtual std::vector<std::unique_ptr<Property>> Properties() = 0;
+};
+
+class ObjectSet {
+ public:
+  virtual ~ObjectSet() = default;
+  // The number of instances in the set (read afresh at every call).
+  virtual int32_t Count() = 0;
+  // The next instance, nullptr after the last.
+  virtual std::unique_ptr<Object> Next() = 0;
+};
+
+class ClassObject {
+ public:
+  virtual ~ClassObject() = default;
+  virtual std::unique_ptr<ObjectSet> Instances(int32_t flags) = 0;
+};
+
+class Services {
+ public:
+  virtual ~Services() = default;
+  // The class object at `path` (a class name); flags as WMI takes them.
+  virtual std::unique_ptr<ClassObject> Get(const std::string& path, int32_t flags) = 0;
+};
+
+class Locator {
+ public:
+  virtual ~Locator() = default;
+  virtual std::unique_ptr<Services> ConnectServer(const std::string& server,
+                                                  const std::string& nameSpace,
+                                                  const std::string& user,
+                                                  const std::string& password,
+                                                  const std::string& locale,
+                                                  const std::string& authority,
+                                                  int32_t securityFlags) = 0;
+};
+
+}  // namespace tallix::wmi
