@@ -1,0 +1,58 @@
+#include "model/tree_listing.h"
+
+#include "model/hash.h"
+#include "model/item_lines.h"
+#include "text/cp1251.h"
+
+namespace tallix {
+
+namespace {
+
+int PictureOfMark(int mark) {
+  switch (mark) {
+    case kAdded:
+      return kAddedLine;
+    case kChanged:
+      return kChangedLine;
+    default:
+      return kNoPicture;
+  }
+}
+
+}  // namespace
+
+std::vector<TreeLine> TreeLines(const TContainer& root) {
+  std::vector<TreeLine> lines;
+  for (const TContainer* host : root.Children()) {
+    const size_t hostLine = lines.size();
+    lines.push_back({0, host->Caption, host->Enabled ? kChecked : kUnchecked, host});
+    for (const TContainer* item : host->Children()) {
+      lines.push_back({1, item->Caption, item->Enabled ? kChecked : kUnchecked, item});
+      // A host left unchecked over a checked class is shown greyed.
+      if (item->Enabled && lines[hostLine].state == kUnchecked)
+        lines[hostLine].state = kPartlyChecked;
+      for (MarkedLine& line : ItemLines(*item))
+        lines.push_back({2, std::move(line.text), PictureOfMark(line.mark), nullptr});
+    }
+  }
+  return lines;
+}
+
+std::vector<ListingLine> ListingLines(const std::vector<TreeLine>& lines) {
+  std::vector<ListingLine> out;
+  out.reserve(lines.size());
+  for (const TreeLine& line : lines) out.push_back({line.level, line.text});
+  return out;
+}
+
+std::string TreeListing(const std::vector<ListingLine>& lines) {
+  std::string out;
+  for (const ListingLine& line : lines) {
+    out.append(line.level > 0 ? static_cast<size_t>(line.level) : 0, '\t');
+    out += Utf8ToCp1251(line.text);
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace tallix

@@ -1,0 +1,43 @@
+#pragma once
+// The lines of the equipment tree view, top to bottom over all levels, and the listing file
+// that "Сохранить дерево" writes from them.
+#include <string>
+#include <vector>
+
+#include "model/container.h"
+
+namespace tallix {
+
+// State pictures of the tree view's nodes.
+enum TreeState : int {
+  kNoPicture = -1,
+  kUnchecked = 1,
+  kChecked = 2,
+  kPartlyChecked = 3,
+  kAddedLine = 6,
+  kChangedLine = 8,
+};
+
+struct TreeLine {
+  int level = 0;  // 0 host, 1 WMI class, 2 value line or empty separator
+  std::string text;
+  int state = kNoPicture;
+  const TContainer* data = nullptr;  // the host or class shown; none for value lines
+};
+
+// The nodes the view builds for `root`: every child of the root as a host node, every child
+// of a host as a class node with the lines of ItemLines below it.
+std::vector<TreeLine> TreeLines(const TContainer& root);
+
+struct ListingLine {
+  int level = 0;
+  std::string text;  // UTF-8
+};
+
+std::vector<ListingLine> ListingLines(const std::vector<TreeLine>& lines);
+
+// Per line one TAB per level, the text, CR LF; code page 1251 bytes (a character that code
+// page lacks becomes '?').
+std::string TreeListing(const std::vector<ListingLine>& lines);
+
+}  // namespace tallix
