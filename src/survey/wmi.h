@@ -31,41 +31,54 @@ struct Variant {
   VarType type = VarType::Empty;
   int64_t integer = 0;  // Integer; also Boolean as 0 or 1
   bool isUnsigned = false;
+  // Width in bits of the source Integer (8, 16, 32, 64) or Real (32, 64); 0 when not
+  // known, taken as 64. It only names the source type in conversion messages.
+  uint8_t bits = 0;
   uint64_t uinteger = 0;  // Integer when isUnsigned
   double real = 0;        // Real, Date
   std::string text;       // String
   std::vector<Variant> elements;  // Array
 
-  static Variant Null() { return {VarType::Null}; }
+  static Variant Of(VarType t) {
+    Variant x;
+    x.type = t;
+    return x;
+  }
+  static Variant Null() { return Of(VarType::Null); }
   static Variant Int(int64_t v) {
-    Variant x{VarType::Integer};
+    Variant x = Of(VarType::Integer);
     x.integer = v;
     return x;
   }
   static Variant UInt(uint64_t v) {
-    Variant x{VarType::Integer};
+    Variant x = Of(VarType::Integer);
     x.isUnsigned = true;
     x.uinteger = v;
     x.integer = static_cast<int64_t>(v);
     return x;
   }
   static Variant Real(double v) {
-    Variant x{VarType::Real};
+    Variant x = Of(VarType::Real);
     x.real = v;
     return x;
   }
   static Variant Bool(bool v) {
-    Variant x{VarType::Boolean};
+    Variant x = Of(VarType::Boolean);
     x.integer = v ? 1 : 0;
     return x;
   }
+  static Variant Date(double v) {
+    Variant x = Of(VarType::Date);
+    x.real = v;
+    return x;
+  }
   static Variant Str(std::string v) {
-    Variant x{VarType::String};
+    Variant x = Of(VarType::String);
     x.text = std::move(v);
     return x;
   }
   static Variant Arr(std::vector<Variant> v) {
-    Variant x{VarType::Array};
+    Variant x = Of(VarType::Array);
     x.elements = std::move(v);
     return x;
   }
