@@ -1,0 +1,506 @@
+#include "controls/tree_check_list_view.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "controls/wide.h"
+#include "text/error.h"
+
+namespace tallix {
+namespace {
+
+using controls_internal::Narrow;
+using controls_internal::Widen;
+
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kMaxStateIndex = 15;  // TVIS_STATEIMAGEMASK is four bits wide
+constexpr size_t kMaxTextLength = size_t{1} << 22;
+
+HTREEITEM ToItem(CheckNode node) { return static_cast<HTREEITEM>(node); }
+
+POINT MessagePoint() {
+  const DWORD pos = GetMessagePos();
+  return POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+}
+
+[[noreturn]] void Fail(const char* what) {
+  throw Exception(
+      Format("Ошибка дерева: %s (ошибка %s)", {what, std::to_string(GetLastError())}));
+}
+
+}  // namespace
+
+// ---- the rules' view of the native tree ----
+
+int TTreeCheckListView::NativeTree::StateIndex(CheckNode node) const {
+  return static_cast<int>(TreeView_GetItemState(hwnd_, ToItem(node), TVIS_STATEIMAGEMASK) >> 12);
+}
+
+void TTreeCheckListView::NativeTree::SetStateIndex(CheckNode node, int state) {
+  const UINT index = state >= 1 && state <= kMaxStateIndex ? static_cast<UINT>(state) : 0;
+  TreeView_SetItemState(hwnd_, ToItem(node), INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK);
+}
+
+CheckNode TTreeCheckListView::NativeTree::Parent(CheckNode node) const {
+  return TreeView_GetParent(hwnd_, ToItem(node));
+}
+
+CheckNode TTreeCheckListView::NativeTree::FirstChild(CheckNode node) const {
+  return node ? TreeView_GetChild(hwnd_, ToItem(node)) : TreeView_GetRoot(hwnd_);
+}
+
+CheckNode TTreeCheckListView::NativeTree::NextSibling(CheckNode node) const {
+  return TreeView_GetNextSibling(hwnd_, ToItem(node));
+}
+
+// ---- life cycle ----
+
+TTreeCheckListView::TTreeCheckListView(const TreeCheckListViewArgs& args) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+                TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+  if (args.editLabels) style |= TVS_EDITLABELS;
+  const RECT& r = args.bounds;
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", style, r.left, r.top,
+                          r.right - r.left, r.bottom - r.top, args.parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)),
+                          GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd_) Fail("CreateWindowEx");
+  if (!SetWindowSubclass(hwnd_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    DestroyWindow(hwnd_);
+    Fail("SetWindowSubclass");
+  }
+  HFONT font = args.font ? args.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+  rules_.OnCheck = [this](CheckNode node) {
+    if (OnCheck) OnCheck(ToItem(node));
+  };
+  rules_.OnUnCheck = [this](CheckNode node) {
+    if (OnUnCheck) OnUnCheck(ToItem(node));
+  };
+}
+
+TTreeCheckListView::~TTreeCheckListView() {
+  destroying_ = true;
+  if (hwnd_) {
+    RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
+    DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+  }
+}
+
+template <typename F>
+void TTreeCheckListView::Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& error) {
+    if (!OnError) return;
+    try {
+      OnError(error);
+    } catch (...) {
+      // Nothing may leave a window procedure.
+    }
+  } catch (...) {
+    if (!OnError) return;
+    try {
+      OnError(Exception("Неизвестная ошибка"));
+    } catch (...) {
+    }
+  }
+}
+
+LRESULT CALLBACK TTreeCheckListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam,
+                                                  LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+  return reinterpret_cast<TTreeCheckListView*>(self)->OnMessage(hwnd, msg, wParam, lParam);
+}
+
+LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (wParam & MK_CONTROL) {
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        TreeView_HitTest(hwnd, &hit);
+        // Ctrl+click on a label or icon is ours; on the state picture it stays a click.
+        if (hit.hItem && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON))) {
+          SetFocus(hwnd);
+          Guarded([&] { ToggleSelection(hit.hItem); });
+          return 0;
+        }
+      }
+      break;
+    case WM_CHAR:
+      // Space toggles the check box; the native incremental search must not see it.
+      if (wParam == L' ') return 0;
+      break;
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == hwnd) {
+        Guarded([&] { ShowContextMenu(lParam); });
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY: {
+      // The parent destroyed the window before the wrapper went away.
+      RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+      hwnd_ = nullptr;
+      selection_.clear();
+      return DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- properties ----
+
+void TTreeCheckListView::SetStateImages(HIMAGELIST images) {
+  TreeView_SetImageList(hwnd_, images, TVSIL_STATE);
+}
+
+HIMAGELIST TTreeCheckListView::StateImages() const {
+  return TreeView_GetImageList(hwnd_, TVSIL_STATE);
+}
+
+void TTreeCheckListView::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+
+bool TTreeCheckListView::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
+
+void TTreeCheckListView::CheckAll() { rules_.CheckAll(); }
+
+void TTreeCheckListView::UncheckAll() { rules_.UncheckAll(); }
+
+// ---- nodes ----
+
+HTREEITEM TTreeCheckListView::Insert(HTREEITEM parent, std::string_view text, void* data) {
+  std::wstring wide = Widen(text);
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+  insert.item.pszText = wide.data();
+  insert.item.lParam = reinterpret_cast<LPARAM>(data);
+  insert.item.state = INDEXTOSTATEIMAGEMASK(0);
+  insert.item.stateMask = TVIS_STATEIMAGEMASK;
+  HTREEITEM item = TreeView_InsertItem(hwnd_, &insert);
+  if (!item) Fail("TVM_INSERTITEM");
+  return item;
+}
+
+HTREEITEM TTreeCheckListView::AddChild(HTREEITEM parent, std::string_view text, void* data) {
+  return Insert(parent, text, data);
+}
+
+HTREEITEM TTreeCheckListView::Add(HTREEITEM sibling, std::string_view text, void* data) {
+  return Insert(sibling ? Parent(sibling) : nullptr, text, data);
+}
+
+void TTreeCheckListView::Delete(HTREEITEM node) {
+  if (!node) return;
+  ForgetSubtree(node);
+  TreeView_DeleteItem(hwnd_, node);
+}
+
+void TTreeCheckListView::Clear() {
+  selection_.clear();
+  TreeView_DeleteAllItems(hwnd_);
+}
+
+size_t TTreeCheckListView::Count() const { return TreeView_GetCount(hwnd_); }
+
+std::vector<HTREEITEM> TTreeCheckListView::Nodes() const {
+  std::vector<HTREEITEM> nodes;
+  nodes.reserve(Count());
+  HTREEITEM node = TreeView_GetRoot(hwnd_);
+  while (node) {
+    nodes.push_back(node);
+    if (HTREEITEM child = TreeView_GetChild(hwnd_, node)) {
+      node = child;
+      continue;
+    }
+    while (node && !TreeView_GetNextSibling(hwnd_, node)) node = TreeView_GetParent(hwnd_, node);
+    if (node) node = TreeView_GetNextSibling(hwnd_, node);
+  }
+  return nodes;
+}
+
+HTREEITEM TTreeCheckListView::Parent(HTREEITEM node) const { return ToItem(tree_.Parent(node)); }
+
+HTREEITEM TTreeCheckListView::FirstChild(HTREEITEM node) const {
+  return ToItem(tree_.FirstChild(node));
+}
+
+HTREEITEM TTreeCheckListView::NextSibling(HTREEITEM node) const {
+  return ToItem(tree_.NextSibling(node));
+}
+
+std::string TTreeCheckListView::Text(HTREEITEM node) const {
+  // The control copies at most the buffer's length: grow it until the text fits.
+  for (size_t capacity = 256;; capacity *= 4) {
+    std::wstring buffer(capacity, L'\0');
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(capacity);
+    if (!TreeView_GetItem(hwnd_, &item)) return {};
+    const size_t length = wcsnlen(item.pszText, capacity);
+    if (length + 1 < capacity || capacity >= kMaxTextLength) {
+      return Narrow(std::wstring_view(item.pszText, length));
+    }
+  }
+}
+
+void TTreeCheckListView::SetText(HTREEITEM node, std::string_view text) {
+  std::wstring wide = Widen(text);
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = node;
+  item.pszText = wide.data();
+  TreeView_SetItem(hwnd_, &item);
+}
+
+void* TTreeCheckListView::Data(HTREEITEM node) const {
+  TVITEMW item{};
+  item.mask = TVIF_PARAM;
+  item.hItem = node;
+  if (!TreeView_GetItem(hwnd_, &item)) return nullptr;
+  return reinterpret_cast<void*>(item.lParam);
+}
+
+void TTreeCheckListView::SetData(HTREEITEM node, void* data) {
+  TVITEMW item{};
+  item.mask = TVIF_PARAM;
+  item.hItem = node;
+  item.lParam = reinterpret_cast<LPARAM>(data);
+  TreeView_SetItem(hwnd_, &item);
+}
+
+int TTreeCheckListView::StateIndex(HTREEITEM node) const { return tree_.StateIndex(node); }
+
+void TTreeCheckListView::SetStateIndex(HTREEITEM node, int state) {
+  tree_.SetStateIndex(node, state);
+}
+
+void TTreeCheckListView::Expand(HTREEITEM node, bool recursive) {
+  if (!node) return;
+  TreeView_Expand(hwnd_, node, TVE_EXPAND);
+  if (!recursive) return;
+  for (HTREEITEM child = FirstChild(node); child; child = NextSibling(child)) {
+    Expand(child, true);
+  }
+}
+
+// ---- selection ----
+
+HTREEITEM TTreeCheckListView::Selected() const { return TreeView_GetSelection(hwnd_); }
+
+void TTreeCheckListView::Select(HTREEITEM node) { SelectOnly(node); }
+
+bool TTreeCheckListView::IsSelected(HTREEITEM node) const {
+  if (!node) return false;
+  return node == Selected() ||
+         std::find(selection_.begin(), selection_.end(), node) != selection_.end();
+}
+
+std::vector<HTREEITEM> TTreeCheckListView::SelectedNodes() const {
+  std::vector<HTREEITEM> nodes;
+  for (HTREEITEM node : Nodes()) {
+    if (IsSelected(node)) nodes.push_back(node);
+  }
+  return nodes;
+}
+
+void TTreeCheckListView::MarkSelected(HTREEITEM node, bool selected) {
+  TreeView_SetItemState(hwnd_, node, selected ? TVIS_SELECTED : 0, TVIS_SELECTED);
+}
+
+void TTreeCheckListView::MoveCaret(HTREEITEM node) {
+  ++caretMoves_;
+  TreeView_SelectItem(hwnd_, node);
+  --caretMoves_;
+  // The control takes the highlight off the node it leaves: put the selection's back.
+  for (HTREEITEM selected : selection_) MarkSelected(selected, true);
+}
+
+void TTreeCheckListView::SelectOnly(HTREEITEM node) {
+  if (node != Selected()) MoveCaret(node);
+  for (HTREEITEM selected : selection_) {
+    if (selected != node) MarkSelected(selected, false);
+  }
+  selection_.clear();
+  if (node) selection_.push_back(node);
+}
+
+void TTreeCheckListView::ToggleSelection(HTREEITEM node) {
+  // The caret belongs to the selection even if a change of it was never reported.
+  HTREEITEM caret = Selected();
+  if (caret && std::find(selection_.begin(), selection_.end(), caret) == selection_.end()) {
+    selection_.push_back(caret);
+  }
+  auto found = std::find(selection_.begin(), selection_.end(), node);
+  if (found == selection_.end()) {
+    selection_.push_back(node);
+    MoveCaret(node);
+    return;
+  }
+  selection_.erase(found);
+  MarkSelected(node, false);
+  if (node == caret) MoveCaret(selection_.empty() ? nullptr : selection_.back());
+}
+
+void TTreeCheckListView::Forget(HTREEITEM node) {
+  selection_.erase(std::remove(selection_.begin(), selection_.end(), node), selection_.end());
+}
+
+void TTreeCheckListView::ForgetSubtree(HTREEITEM node) {
+  if (selection_.empty()) return;
+  Forget(node);
+  for (HTREEITEM child = FirstChild(node); child; child = NextSibling(child)) {
+    ForgetSubtree(child);
+  }
+}
+
+// ---- editing and updates ----
+
+void TTreeCheckListView::EditLabel(HTREEITEM node) {
+  if (!node) return;
+  SetFocus(hwnd_);
+  TreeView_EditLabel(hwnd_, node);
+}
+
+void TTreeCheckListView::BeginUpdate() {
+  if (updateDepth_++ == 0) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+}
+
+void TTreeCheckListView::EndUpdate() {
+  if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// ---- notifications ----
+
+TVHITTESTINFO TTreeCheckListView::HitTestScreen(POINT screen) const {
+  TVHITTESTINFO hit{};
+  hit.pt = screen;
+  ScreenToClient(hwnd_, &hit.pt);
+  TreeView_HitTest(hwnd_, &hit);
+  return hit;
+}
+
+void TTreeCheckListView::OnNodeClick() {
+  // Where the cursor was when the click was posted, not where it is now.
+  const TVHITTESTINFO hit = HitTestScreen(MessagePoint());
+  if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) {
+    // The control may not have selected the node yet (it does so after this notice, or not
+    // at all for the state picture): select it first, so the click never toggles another node.
+    SelectOnly(hit.hItem);
+    rules_.Toggle(Selected());
+  } else if (hit.hItem && (hit.flags & TVHT_ONITEM) && hit.hItem == Selected()) {
+    // A plain click on the caret makes it the only selected node (no change is reported).
+    SelectOnly(hit.hItem);
+  }
+  if (OnClick) OnClick();
+}
+
+void TTreeCheckListView::OnKey(WORD key) {
+  // Any shift state: Shift, Ctrl or Alt with Space toggle too.
+  if (key == VK_SPACE) rules_.Toggle(Selected());
+  if (OnKeyDown) OnKeyDown(key);
+}
+
+bool TTreeCheckListView::OnEndLabelEdit(const NMTVDISPINFOW& info) {
+  if (!info.item.pszText) return false;  // cancelled
+  if (OnEdited) OnEdited(info.item.hItem, Narrow(info.item.pszText));
+  return true;
+}
+
+void TTreeCheckListView::OnCustomDraw(NMTVCUSTOMDRAW& draw, LRESULT& result) const {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+    result = selection_.size() > 1 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    return;
+  }
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  // The control highlights the caret itself; the other selected nodes look the same.
+  const auto node = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
+  if (node == Selected() || !IsSelected(node)) return;
+  const bool focused = GetFocus() == hwnd_;
+  draw.clrText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+  draw.clrTextBk = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  result = CDRF_NEWFONT;
+}
+
+void TTreeCheckListView::ShowContextMenu(LPARAM lParam) {
+  HTREEITEM node = nullptr;
+  POINT screen{};
+  if (lParam == -1) {
+    // From the keyboard: the menu opens below the selected node's text.
+    node = Selected();
+    RECT r{};
+    if (node && TreeView_GetItemRect(hwnd_, node, &r, TRUE)) screen = POINT{r.left, r.bottom};
+    ClientToScreen(hwnd_, &screen);
+  } else {
+    screen = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const TVHITTESTINFO hit = HitTestScreen(screen);
+    if (hit.hItem && (hit.flags & TVHT_ONITEM)) {
+      node = hit.hItem;
+      if (IsSelected(node)) {
+        if (node != Selected()) MoveCaret(node);
+      } else {
+        SelectOnly(node);
+      }
+    }
+  }
+  if (OnContextMenu) OnContextMenu(node, screen);
+}
+
+bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
+  if (!header || !hwnd_ || header->hwndFrom != hwnd_) return false;
+  result = 0;
+  if (destroying_) return true;
+  switch (header->code) {
+    case NM_CLICK:
+      Guarded([&] { OnNodeClick(); });
+      break;
+    case TVN_KEYDOWN: {
+      const WORD key = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey;
+      Guarded([&] { OnKey(key); });
+      // Keeps Space out of the incremental search.
+      result = key == VK_SPACE;
+      break;
+    }
+    case TVN_SELCHANGEDW:
+    case TVN_SELCHANGEDA:
+      // The A and W forms differ only in the text pointer, which is not read here.
+      if (caretMoves_ == 0) {
+        // A change the control made itself (plain click, arrow keys, deletion): one node.
+        HTREEITEM node = reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem;
+        SelectOnly(node);
+      }
+      break;
+    case TVN_DELETEITEMW:
+    case TVN_DELETEITEMA:
+      Forget(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.hItem);
+      break;
+    case TVN_ENDLABELEDITW: {
+      bool accepted = false;
+      Guarded([&] { accepted = OnEndLabelEdit(*reinterpret_cast<NMTVDISPINFOW*>(header)); });
+      result = accepted;
+      break;
+    }
+    case NM_CUSTOMDRAW:
+      OnCustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(header), result);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace tallix

@@ -1,0 +1,173 @@
+#pragma once
+// TTreeCheckListView: the Win32 tree view whose nodes carry a state picture that works as a
+// check box (1 unchecked, 2 checked, 3 partly checked) or a radio button (4 off, 5 on).
+// A click on a node's state picture or Space toggles the selected node by the rules of
+// check_rules.h, raising OnCheck / OnUnCheck.
+//
+// What the owner does:
+//  - Forward WM_NOTIFY from the window that is the control's parent:
+//        case WM_NOTIFY: {
+//          LRESULT result = 0;
+//          if (tree.HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) return result;
+//          break;
+//        }
+//    Clicks, Space, label editing and the multi-selection all arrive that way.
+//  - Assign the state pictures, which must outlive their use by the control:
+//        images = CreateCheckImageList(StateImageSize(GetDpiForWindow(parent)));
+//        tree.SetStateImages(images.Get());
+//
+// State indexes: 0 is no picture, 1..15 picture 1..15 of the state list (the native field is
+// 4 bits wide). Setting a value of 0 or below, or above 15, shows no picture and reads back 0.
+//
+// Selection: the native tree view selects one node (Selected(), the caret). On top of it the
+// control keeps a multi-selection of its own: a plain click, the arrow keys or Select() select
+// one node; Ctrl+click on a node's label or icon adds it to the selection or takes it out
+// (the node becomes the caret when added). Selected nodes carry TVIS_SELECTED and are drawn
+// highlighted. A right click selects the node under the cursor (keeping the selection when
+// the node is already part of it) and raises OnContextMenu, as does the keyboard's menu key.
+//
+// Events raised while the control handles a message (clicks, keys, notifications) run inside
+// a window procedure: an exception they throw is passed to OnError and goes no further.
+// Events raised inside a call the owner makes (CheckAll, ...) propagate out of that call.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/check_rules.h"
+
+namespace tallix {
+
+struct TreeCheckListViewArgs {
+  HWND parent = nullptr;
+  RECT bounds{};             // in the parent's client coordinates
+  int id = 0;                // control id, the idFrom of its notifications
+  bool editLabels = true;    // in-place editing (slow click, EditLabel)
+  HFONT font = nullptr;      // nullptr: the default GUI font; not owned
+};
+
+using TCheck = std::function<void(HTREEITEM node)>;
+using TUnCheck = std::function<void(HTREEITEM node)>;
+
+class TTreeCheckListView {
+ public:
+  // Throws tallix::Exception when the window cannot be created.
+  explicit TTreeCheckListView(const TreeCheckListViewArgs& args);
+  ~TTreeCheckListView();  // destroys the window, unless its parent already did
+  TTreeCheckListView(const TTreeCheckListView&) = delete;
+  TTreeCheckListView& operator=(const TTreeCheckListView&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+
+  // Properties.
+  bool CheckChildNodes() const { return rules_.CheckChildNodes; }
+  void SetCheckChildNodes(bool value) { rules_.CheckChildNodes = value; }
+  // Recorded only; nothing reads it.
+  bool DefaultStateList() const { return defaultStateList_; }
+  void SetDefaultStateList(bool value) { defaultStateList_ = value; }
+  void SetStateImages(HIMAGELIST images);  // not owned
+  HIMAGELIST StateImages() const;
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
+
+  // Events; each is raised only when assigned.
+  TCheck OnCheck;
+  TUnCheck OnUnCheck;
+  std::function<void()> OnClick;             // after a click has been handled
+  std::function<void(WORD key)> OnKeyDown;   // after a key has been handled, key unchanged
+  // In-place editing ended with a new text, before the node shows it.
+  std::function<void(HTREEITEM node, const std::string& newText)> OnEdited;
+  // Show the popup menu at `screen`; `node` is the node it is for, or nullptr.
+  std::function<void(HTREEITEM node, POINT screen)> OnContextMenu;
+  std::function<void(const std::exception& error)> OnError;
+
+  // Check boxes.
+  void CheckAll();
+  void UncheckAll();
+
+  // Nodes. New nodes come last among their siblings and show no picture.
+  HTREEITEM AddChild(HTREEITEM parent, std::string_view text, void* data = nullptr);  // nullptr: top level
+  HTREEITEM Add(HTREEITEM sibling, std::string_view text, void* data = nullptr);  // at sibling's level
+  void Delete(HTREEITEM node);  // with its subtree
+  void Clear();
+  size_t Count() const;
+  std::vector<HTREEITEM> Nodes() const;  // every node, top to bottom, all levels
+  HTREEITEM Parent(HTREEITEM node) const;
+  HTREEITEM FirstChild(HTREEITEM node) const;  // nullptr: the first top-level node
+  HTREEITEM NextSibling(HTREEITEM node) const;
+  std::string Text(HTREEITEM node) const;
+  void SetText(HTREEITEM node, std::string_view text);
+  void* Data(HTREEITEM node) const;
+  void SetData(HTREEITEM node, void* data);
+  int StateIndex(HTREEITEM node) const;
+  void SetStateIndex(HTREEITEM node, int state);
+  void Expand(HTREEITEM node, bool recursive = false);
+
+  // Selection.
+  HTREEITEM Selected() const;
+  void Select(HTREEITEM node);  // selects only `node`; nullptr: nothing
+  std::vector<HTREEITEM> SelectedNodes() const;  // in view order
+  bool IsSelected(HTREEITEM node) const;
+
+  // Focuses the control and starts editing the node's text; the end raises OnEdited.
+  void EditLabel(HTREEITEM node);
+
+  // Suspends drawing while many nodes are built; calls nest.
+  void BeginUpdate();
+  void EndUpdate();
+
+  // The owner's WM_NOTIFY; true when the notification came from this control, with the
+  // value the window procedure returns in `result`.
+  bool HandleNotify(NMHDR* header, LRESULT& result);
+
+ private:
+  class NativeTree : public CheckTree {
+   public:
+    explicit NativeTree(const HWND& hwnd) : hwnd_(hwnd) {}
+    int StateIndex(CheckNode node) const override;
+    void SetStateIndex(CheckNode node, int state) override;
+    CheckNode Parent(CheckNode node) const override;
+    CheckNode FirstChild(CheckNode node) const override;
+    CheckNode NextSibling(CheckNode node) const override;
+
+   private:
+    const HWND& hwnd_;
+  };
+
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR self);
+  LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  template <typename F>
+  void Guarded(F&& f);
+
+  HTREEITEM Insert(HTREEITEM parent, std::string_view text, void* data);
+  TVHITTESTINFO HitTestScreen(POINT screen) const;
+  void OnNodeClick();
+  void OnKey(WORD key);
+  bool OnEndLabelEdit(const NMTVDISPINFOW& info);
+  void OnCustomDraw(NMTVCUSTOMDRAW& draw, LRESULT& result) const;
+  void ShowContextMenu(LPARAM lParam);
+
+  // The multi-selection; `selection_` holds the selected nodes in the order they were added.
+  void SelectOnly(HTREEITEM node);
+  void ToggleSelection(HTREEITEM node);
+  void MoveCaret(HTREEITEM node);  // without touching the multi-selection
+  void MarkSelected(HTREEITEM node, bool selected);
+  void Forget(HTREEITEM node);
+  void ForgetSubtree(HTREEITEM node);
+
+  HWND hwnd_ = nullptr;
+  NativeTree tree_{hwnd_};
+  CheckRules rules_{tree_};
+  bool defaultStateList_ = false;
+  int updateDepth_ = 0;
+  int caretMoves_ = 0;  // above 0 while the control itself moves the caret
+  bool destroying_ = false;
+  std::vector<HTREEITEM> selection_;
+};
+
+}  // namespace tallix
