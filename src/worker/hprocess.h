@@ -29,6 +29,11 @@ class THProcess;
 class THMonitor;
 class THChannel;
 
+namespace detail {
+struct ProcessShared;
+struct WorkerState;
+}  // namespace detail
+
 enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 // The system's thread priority for each value, in order: idle, lowest, below normal,
@@ -126,17 +131,17 @@ class THProcess {
   virtual void HandleException(const std::exception& E);
 
  private:
-  struct Shared;
-  struct Worker;
-  friend struct Worker;
+  friend struct detail::WorkerState;
 
   void CreateWorker();
-  void ThreadTerminated(const std::shared_ptr<Worker>& worker);
+  void ThreadTerminated(const std::shared_ptr<detail::WorkerState>& worker);
   void RaiseTerminate(THProcess* hp);
-  const Worker* OwnWorker() const;  // the calling thread's worker when it is one of ours
+  void ReportException(const std::exception_ptr& error);
+  // The calling thread's worker when it is one of ours, otherwise the current one.
+  const detail::WorkerState* ViewedWorker() const;
 
-  std::shared_ptr<Shared> shared_;
-  std::shared_ptr<Worker> worker_;
+  std::shared_ptr<detail::ProcessShared> shared_;
+  std::shared_ptr<detail::WorkerState> worker_;
   std::string traceName_;
   ErrorBox* errorBox_ = nullptr;
 };
