@@ -1,0 +1,28 @@
+// tallixctl import TEXT STORE: the open text form into the store file.
+#include <cerrno>
+#include <cstring>
+
+#include "ctl/commands.h"
+#include "ctl/store_file.h"
+#include "store/store.h"
+#include "text/file_errors.h"
+#include "text/files.h"
+
+namespace tallix {
+
+int ImportCommand(const std::vector<std::string>& args) {
+  ExpectArgumentCount(args, 2);
+  const std::string& text = args[0];
+  const std::string& store = args[1];
+  // The window ignores a missing file; here it would silently rewrite the store unchanged.
+  if (!FileExists(text))
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {text, std::strerror(ENOENT)}));
+  TTallix root;
+  // The root's own settings (User, Limit) stay as the store has them unless the text names them.
+  LoadStoreIfExists(root, store);
+  ImportFromFile(root, text, false);
+  SaveStore(root, store);
+  return 0;
+}
+
+}  // namespace tallix

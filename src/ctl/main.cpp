@@ -1,0 +1,141 @@
+// tallixctl: the console companion of the window, working on store files without it.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "text/utf.h"
+#endif
+
+#include "ctl/commands.h"
+#include "ctl/console.h"
+
+namespace tallix {
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view summary;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+constexpr Command kCommands[] = {
+    {"export", "export STORE TEXT", "store file -> open text form", ExportCommand},
+    {"import", "import TEXT STORE", "open text form -> store file; STORE is read first when it exists",
+     ImportCommand},
+    {"list", "list STORE LISTING", "the tree listing file, as \"Сохранить дерево\" writes it",
+     ListCommand},
+    {"add", "add STORE NAME [CAPTION] [--catalogue FILE]",
+     "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
+     "      beside the program, and STORE is created when missing",
+     AddCommand},
+#ifdef TALLIX_CTL_SURVEY
+    {"survey", "survey STORE", "survey the enabled hosts of STORE and save their values",
+     SurveyCommand},
+#endif
+};
+
+std::string UsageText() {
+  std::string text = "usage: tallixctl COMMAND ARGUMENTS\n";
+  for (const Command& c : kCommands) {
+    text += "  tallixctl ";
+    text += c.synopsis;
+    text += "\n      ";
+    text += c.summary;
+    text += '\n';
+  }
+  text += "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n";
+  return text;
+}
+
+int Run(const std::vector<std::string>& argv) {
+  if (argv.empty()) {
+    WriteText(stderr, UsageText());
+    return 2;
+  }
+  if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h") {
+    WriteText(stdout, UsageText());
+    return 0;
+  }
+  const Command* command = nullptr;
+  for (const Command& c : kCommands)
+    if (c.name == argv[0]) command = &c;
+  if (!command) {
+    PrintError("unknown command " + argv[0]);
+    WriteText(stderr, UsageText());
+    return 2;
+  }
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  try {
+    return command->run(args);
+  } catch (const UsageError& e) {
+    PrintError(e.what());
+    WriteText(stderr, UsageText());
+    return 2;
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    return 1;
+  } catch (...) {
+    PrintError("unexpected failure");
+    return 1;
+  }
+}
+
+#ifdef _WIN32
+struct LocalFreeDeleter {
+  void operator()(LPWSTR* p) const { LocalFree(p); }
+};
+
+// The wide command line, so that file names outside the ANSI code page arrive intact.
+std::vector<std::string> WideArguments() {
+  int n = 0;
+  std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &n));
+  std::vector<std::string> args;
+  for (int i = 1; argv && i < n; ++i)
+    args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv.get()[i])));
+  return args;
+}
+
+// The messages are UTF-8 bytes; a console shows them as such only in code page 65001.
+class Utf8Console {
+ public:
+  Utf8Console() : previous_(GetConsoleOutputCP()) {
+    if (previous_) SetConsoleOutputCP(CP_UTF8);
+  }
+  ~Utf8Console() {
+    if (previous_) SetConsoleOutputCP(previous_);
+  }
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  UINT previous_;
+};
+#endif
+
+}  // namespace
+
+void ExpectArgumentCount(const std::vector<std::string>& args, size_t count) {
+  if (args.size() != count)
+    throw UsageError("expected " + std::to_string(count) + " arguments, got " +
+                     std::to_string(args.size()));
+}
+
+}  // namespace tallix
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  tallix::Utf8Console console;
+  return tallix::Run(tallix::WideArguments());
+#else
+  return tallix::Run(std::vector<std::string>(argv + 1, argv + argc));
+#endif
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Store files as the window keeps "db.dat": always through the root's codec.
+#include <string>
+
+#include "model/tallix.h"
+
+namespace tallix {
+
+// Reads `path` into `root`; a missing file is an error (EFOpenError), not an empty tree.
+void LoadStore(TTallix& root, const std::string& path);
+// Reads `path` into `root` when it exists; false when it does not.
+bool LoadStoreIfExists(TTallix& root, const std::string& path);
+// Replaces `path` in one step; a failure leaves the old file.
+void SaveStore(const TTallix& root, const std::string& path);
+
+}  // namespace tallix
