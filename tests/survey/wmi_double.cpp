@@ -56,11 +56,11 @@ class FakeObjectSet : public wmi::ObjectSet {
                 const FakeClass& c)
       : wmi_(std::move(wmi)), server_(std::move(server)), name_(std::move(name)), c_(c) {}
   int32_t Count() override {
-    wmi_->Log({"Count", server_, name_});
+    wmi_->Log(WmiCall::Of("Count", server_, name_));
     return static_cast<int32_t>(c_.instances.size());
   }
   std::unique_ptr<wmi::Object> Next() override {
-    wmi_->Log({"Next", server_, name_});
+    wmi_->Log(WmiCall::Of("Next", server_, name_));
     wmi_->PassGate("Next", server_, name_);
     if (next_ >= c_.instances.size()) return nullptr;
     return std::make_unique<FakeObject>(c_.instances[next_++]);
@@ -79,9 +79,7 @@ class FakeClassObject : public wmi::ClassObject {
                   const FakeClass& c)
       : wmi_(std::move(wmi)), server_(std::move(server)), name_(std::move(name)), c_(c) {}
   std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
-    WmiCall call{"Instances", server_, name_};
-    call.flags = flags;
-    wmi_->Log(call);
+    wmi_->Log(WmiCall::Of("Instances", server_, name_, flags));
     wmi_->PassGate("Instances", server_, name_);
     return std::make_unique<FakeObjectSet>(wmi_, server_, name_, c_);
   }
@@ -97,9 +95,7 @@ class FakeServices : public wmi::Services {
   FakeServices(std::shared_ptr<FakeWmi> wmi, std::string server, const FakeHost& host)
       : wmi_(std::move(wmi)), server_(std::move(server)), host_(host) {}
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
-    WmiCall call{"Get", server_, path};
-    call.flags = flags;
-    wmi_->Log(call);
+    wmi_->Log(WmiCall::Of("Get", server_, path, flags));
     wmi_->PassGate("Get", server_, path);
     const auto found = host_.classes.find(path);
     if (found == host_.classes.end()) throw wmi::EWmiError("Not found");
@@ -122,8 +118,12 @@ class FakeLocator : public wmi::Locator {
                                                const std::string& locale,
                                                const std::string& authority,
                                                int32_t securityFlags) override {
-    wmi_->Log({"ConnectServer", server, nameSpace, user, password, locale, authority,
-               securityFlags});
+    WmiCall call = WmiCall::Of("ConnectServer", server, nameSpace, securityFlags);
+    call.user = user;
+    call.password = password;
+    call.locale = locale;
+    call.authority = authority;
+    wmi_->Log(std::move(call));
     const auto found = wmi_->hosts.find(server);
     if (found == wmi_->hosts.end()) throw wmi::EWmiError("The RPC server is unavailable.");
     if (nameSpace != "root\\CIMV2") throw wmi::EWmiError("Invalid namespace");
@@ -173,10 +173,10 @@ int FakeWmi::LocatorsMade() const {
 }
 
 std::shared_ptr<Gate> FakeWmi::BlockAt(const std::string& what, const std::string& server,
-                                       const std::string& className) {
+                                       const std::string& className, int occurrence) {
   auto gate = std::make_shared<Gate>();
   std::lock_guard lock(mutex_);
-  gates_.push_back({what, server, className, gate});
+  gates_.push_back({what, server, className, gate, occurrence});
   return gate;
 }
 
@@ -191,11 +191,9 @@ void FakeWmi::PassGate(const std::string& what, const std::string& server,
   {
     std::lock_guard lock(mutex_);
     for (auto& g : gates_)
-      if (!g.used && g.what == what && g.server == server && g.arg == arg) {
-        g.used = true;
+      if (g.remaining > 0 && g.what == what && g.server == server && g.arg == arg &&
+          --g.remaining == 0)
         gate = g.gate;
-        break;
-      }
   }
   if (gate) gate->Pass();
 }

@@ -42,6 +42,15 @@ struct WmiCall {
   std::string user, password, locale, authority;
   int32_t flags = 0;
   std::thread::id thread;
+
+  static WmiCall Of(std::string what, std::string server, std::string arg, int32_t flags = 0) {
+    WmiCall c;
+    c.what = std::move(what);
+    c.server = std::move(server);
+    c.arg = std::move(arg);
+    c.flags = flags;
+    return c;
+  }
 };
 
 class Gate {
@@ -69,10 +78,10 @@ class FakeWmi : public std::enable_shared_from_this<FakeWmi> {
   std::vector<WmiCall> Calls(const std::string& what) const;
   int LocatorsMade() const;
 
-  // Holds the first call `what` (Get, Instances, Next) of class `className` on `server`
-  // until the gate is opened.
+  // Holds the `occurrence`th call `what` (Get, Instances, Next) of class `className` on
+  // `server` until the gate is opened.
   std::shared_ptr<Gate> BlockAt(const std::string& what, const std::string& server,
-                                const std::string& className);
+                                const std::string& className, int occurrence = 1);
   void OpenAllGates();
 
   // Used by the double's objects.
@@ -83,7 +92,7 @@ class FakeWmi : public std::enable_shared_from_this<FakeWmi> {
   struct GateAt {
     std::string what, server, arg;
     std::shared_ptr<Gate> gate;
-    bool used = false;
+    int remaining = 1;  // matching calls until the one held
   };
   mutable std::mutex mutex_;
   std::vector<WmiCall> calls_;

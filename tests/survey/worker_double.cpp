@@ -25,6 +25,11 @@ void TestMainThread::PumpPending() {
   }
 }
 
+bool TestMainThread::HasPending() {
+  std::lock_guard lock(mutex_);
+  return !queue_.empty();
+}
+
 bool TestMainThread::PumpUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -29,6 +29,7 @@ class TestMainThread {
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Runs what is queued now, without waiting.
   void PumpPending();
+  bool HasPending();
   // Waits until every worker thread has ended (without pumping: abandoned runs need none).
   void JoinAll();
 

@@ -1,0 +1,202 @@
+#include "survey/survey_body.h"
+
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "model/hash.h"
+#include "survey/property_text.h"
+#include "text/datetime.h"
+
+namespace tallix {
+
+namespace {
+
+// Thrown inside the body once the run has been abandoned; only RunSurvey catches it.
+struct RunAbandoned {};
+
+void Guard(WorkerRun& run, const std::function<void()>& write) {
+  if (!run.Guarded(write)) throw RunAbandoned{};
+}
+
+// Raises an event on the main thread; a handler's failure comes back here to give up the
+// class or the host.
+void Raise(WorkerRun& run, const std::function<void()>& raise) {
+  std::exception_ptr failure;
+  const bool ran = run.SyncCall([&] {
+    try {
+      raise();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (!ran) throw RunAbandoned{};
+  if (failure) std::rethrow_exception(failure);
+}
+
+// What the body needs of a host, read in one guarded section.
+struct HostPlan {
+  THost* host = nullptr;  // nullptr: not surveyed
+  std::string name;
+  std::string user;
+  std::string password;
+  int32_t limit = -1;
+  int classCount = 0;
+};
+
+// What the body needs of a class: the first child of each name, as IndexOfName finds it
+// (nullptr when that child is no value).
+struct ClassPlan {
+  TItem* item = nullptr;  // nullptr: not surveyed
+  std::string name;
+  std::unordered_map<std::string, TValue*> byName;
+};
+
+class SurveyRun {
+ public:
+  SurveyRun(WorkerRun& run, TTallix* root, const SurveyTools& tools)
+      : run_(run), root_(root), tools_(tools) {}
+
+  void Walk() {
+    int count = 0, first = 0;
+    Guard(run_, [&] {
+      SnapshotValues(*root_);
+      count = root_->ChildCount();
+      first = root_->NextHost;
+    });
+    for (int i = first < 0 ? 0 : first; i < count; ++i) {
+      HostPlan plan;
+      Guard(run_, [&] { plan = PlanHost(i); });
+      if (plan.host) SurveyHost(plan);
+    }
+    Guard(run_, [&] { root_->NextHost = 0; });
+  }
+
+ private:
+  HostPlan PlanHost(int index) {
+    HostPlan plan;
+    THost* host = As<THost>(root_->Child(index));
+    if (!host || !host->Enabled) return plan;
+    root_->NextHost = index + 1;
+    plan.host = host;
+    plan.name = host->Name;
+    plan.user = root_->User;
+    plan.password = root_->Password;
+    plan.limit = root_->Limit;
+    plan.classCount = host->ChildCount();
+    return plan;
+  }
+
+  void SurveyHost(const HostPlan& plan) {
+    THost& host = *plan.host;
+    // Declared first so that they are released after OnDisconnect, services before locator.
+    std::unique_ptr<wmi::Locator> locator;
+    std::unique_ptr<wmi::Services> services;
+    try {
+      Raise(run_, [&] {
+        if (root_->OnConnect) root_->OnConnect(host);
+      });
+      locator = tools_.locators();
+      if (IsLocalHostName(plan.name))
+        services = locator->ConnectServer(".", kWmiNamespace, "", "", "", "", 0);
+      else
+        services = locator->ConnectServer(plan.name, kWmiNamespace, plan.user, plan.password,
+                                          "", "", 0);
+      if (!services) throw wmi::EWmiError("no services");
+      for (int c = 0; c < plan.classCount; ++c) SurveyClass(host, c, *services, plan.limit);
+    } catch (const RunAbandoned&) {
+      throw;
+    } catch (...) {
+      // The host cannot be reached or refused us: the rest of it is given up.
+    }
+    try {
+      Raise(run_, [&] {
+        if (root_->OnDisconnect) root_->OnDisconnect(host);
+      });
+    } catch (const RunAbandoned&) {
+      throw;
+    } catch (...) {
+    }
+  }
+
+  void SurveyClass(THost& host, int index, wmi::Services& services, int32_t limit) {
+    ClassPlan plan;
+    Guard(run_, [&] {
+      TItem* item = As<TItem>(host.Child(index));
+      if (!item || !item->Enabled) return;
+      plan.item = item;
+      plan.name = item->Name;
+      for (TContainer* value : item->Children()) {
+        value->Values.Clear();
+        plan.byName.try_emplace(value->Name, As<TValue>(value));
+      }
+    });
+    if (!plan.item) return;
+    TItem& item = *plan.item;
+    try {
+      std::unique_ptr<wmi::ClassObject> classObject = services.Get(plan.name, kWmiAmendedQualifiers);
+      if (!classObject) throw wmi::EWmiError("no class object");
+      std::unique_ptr<wmi::ObjectSet> instances = classObject->Instances(0);
+      if (!instances) throw wmi::EWmiError("no instances");
+      for (int32_t k = 1; limit <= 0 || k <= limit; ++k) {
+        std::unique_ptr<wmi::Object> instance = instances->Next();
+        if (!instance) break;
+        for (const auto& property : instance->Properties()) {
+          const auto found = plan.byName.find(property->Name());
+          if (found == plan.byName.end()) continue;
+          TValue* value = found->second;
+          if (!value) continue;
+          std::string text = PropertyText(*property);
+          Guard(run_, [&] {
+            const uint32_t tag = UniqueStrHash(text, value->Values);
+            value->Values.Add(std::move(text), tag);
+            value->LastUpdate = NowDateTime();
+          });
+          const int32_t valCount = instances->Count();
+          Raise(run_, [&] {
+            if (root_->OnGetInfo) root_->OnGetInfo(host, item, *value, k, valCount);
+          });
+        }
+      }
+    } catch (const RunAbandoned&) {
+      throw;
+    } catch (...) {
+      // The class is given up: what it added stays, the rest stays cleared.
+    }
+  }
+
+  WorkerRun& run_;
+  TTallix* root_;
+  const SurveyTools& tools_;
+};
+
+}  // namespace
+
+bool IsLocalHostName(const std::string& name) {
+  if (name == "." || name == "127.0.0.1") return true;
+  // Only ASCII letters can upper-case to "LOCALHOST" (as in code page 1251).
+  static constexpr std::string_view kLocalhost = "LOCALHOST";
+  if (name.size() != kLocalhost.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kLocalhost[i]) return false;
+  }
+  return true;
+}
+
+void RunSurvey(WorkerRun& run, TTallix* root, const SurveyTools& tools) {
+  try {
+    // A thread that cannot be prepared still walks the hosts: each one then fails on its own.
+    if (tools.threadInit) tools.threadInit();
+  } catch (...) {
+  }
+  try {
+    SurveyRun(run, root, tools).Walk();
+  } catch (...) {
+    // Abandoned: the run ends without touching anything.
+  }
+}
+
+}  // namespace tallix

@@ -1,0 +1,59 @@
+#include "survey/survey_engine.h"
+
+#include <utility>
+
+namespace tallix {
+
+WmiSurveyEngine::WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<SurveyWorker> worker,
+                                 ThreadInit threadInit)
+    : tools_(std::make_shared<SurveyTools>(SurveyTools{std::move(locators), std::move(threadInit)})),
+      worker_(std::move(worker)) {}
+
+WmiSurveyEngine::~WmiSurveyEngine() {
+  alive_.reset();
+  if (worker_->Running()) worker_->Kill(false);
+}
+
+void WmiSurveyEngine::StartSurvey(TTallix& root) {
+  if (active_) return;
+  active_ = true;
+  Launch(root);
+}
+
+void WmiSurveyEngine::StopSurvey(TTallix& root) {
+  if (!active_) return;
+  worker_->Suspend();
+  worker_->Kill(true);
+  // A run whose body had already returned was not Running, so the kill raised nothing; its
+  // notice, still on its way, then finds the survey ended.
+  Finish(root);
+}
+
+void WmiSurveyEngine::SkipHost(TTallix& root) {
+  if (!worker_->Running()) return;
+  worker_->Suspend();
+  worker_->Kill(false);
+  Launch(root);
+}
+
+void WmiSurveyEngine::Launch(TTallix& root) {
+  SnapshotValues(root);
+  const uint64_t generation = ++generation_;
+  std::weak_ptr<int> alive = alive_;
+  TTallix* tree = &root;
+  worker_->Start(
+      WorkerPriority::Idle,
+      [tools = tools_, tree](WorkerRun& run) { RunSurvey(run, tree, *tools); },
+      [this, alive, generation, tree] {
+        if (!alive.expired() && generation == generation_) Finish(*tree);
+      });
+}
+
+void WmiSurveyEngine::Finish(TTallix& root) {
+  if (!active_) return;
+  active_ = false;
+  root.NextHost = 0;
+  if (root.OnGetInfoTerminate) root.OnGetInfoTerminate();
+}
+
+}  // namespace tallix

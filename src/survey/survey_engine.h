@@ -1,0 +1,47 @@
+#pragma once
+// The survey over WMI behind TTallix's StartSurvey, StopSurvey, SkipHost and Active.
+//
+// The events OnConnect, OnGetInfo and OnDisconnect reach their handlers on the main thread
+// through the worker's SyncCall, the worker waiting until the handler has run; a killed
+// worker's calls are dropped, so no update of a stopped or skipped host comes late.
+// OnGetInfoTerminate is raised on the main thread once per survey: at the natural end
+// through the worker's termination notice, on a stop from within StopSurvey.
+#include <cstdint>
+#include <memory>
+
+#include "model/tallix.h"
+#include "survey/survey_body.h"
+#include "survey/survey_worker.h"
+
+namespace tallix {
+
+class WmiSurveyEngine : public SurveyEngine {
+ public:
+  WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<SurveyWorker> worker,
+                  ThreadInit threadInit = {});
+  ~WmiSurveyEngine() override;
+
+  // Snapshot, then a run from NextHost on. Does nothing while a survey is Active.
+  void StartSurvey(TTallix& root) override;
+  // Abandons the run, NextHost 0, OnGetInfoTerminate. Nothing while no survey is Active.
+  void StopSurvey(TTallix& root) override;
+  // Abandons the run without OnDisconnect or OnGetInfoTerminate and starts a new run at
+  // NextHost, the host after the one given up. Nothing while the worker is not Running.
+  void SkipHost(TTallix& root) override;
+  // From StartSurvey until OnGetInfoTerminate has been raised: also while the termination
+  // notice of a finished run is still on its way, so that no new survey can start before
+  // the end handling of the last one has run.
+  bool Active() const override { return active_; }
+
+ private:
+  void Launch(TTallix& root);
+  void Finish(TTallix& root);
+
+  std::shared_ptr<const SurveyTools> tools_;  // shared with runs that outlive a kill
+  std::unique_ptr<SurveyWorker> worker_;
+  bool active_ = false;
+  uint64_t generation_ = 0;  // of the current run; a stale notice names an older one
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // notices after destruction do nothing
+};
+
+}  // namespace tallix

@@ -1,0 +1,449 @@
+#include "survey/survey_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/hash.h"
+#include "text/datetime.h"
+#include "wmi_double.h"
+#include "worker_double.h"
+
+namespace tallix {
+namespace {
+
+using testing::FakeProperty;
+using testing::FakeWmi;
+using testing::TestMainThread;
+using testing::ThreadWorker;
+
+FakeProperty Str(std::string name, std::string text) {
+  return {std::move(name), wmi::Variant::Str(std::move(text)), wmi::kCimString};
+}
+FakeProperty Int(std::string name, int64_t v) {
+  return {std::move(name), wmi::Variant::Int(v), wmi::kCimSInt32};
+}
+
+std::vector<std::string> Lines(const TStrings& s) {
+  std::vector<std::string> out;
+  for (int i = 0; i < s.Count(); ++i) out.push_back(s[i]);
+  return out;
+}
+using V = std::vector<std::string>;
+
+class Survey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::make_unique<TTallix>();
+    auto w = std::make_unique<ThreadWorker>(main);
+    worker = w.get();
+    root->AttachEngine(std::make_unique<WmiSurveyEngine>(wmi->Factory(), std::move(w), [this] {
+      ++threadInits;
+      if (std::this_thread::get_id() == main.Id()) ++offWorker;
+    }));
+    root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
+    root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
+    root->OnGetInfo = [this](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
+      Log("info " + h.Caption + " " + c.Caption + " " + v.Caption + " " + std::to_string(k) +
+          "/" + std::to_string(n));
+    };
+    root->OnGetInfoTerminate = [this] { Log("end"); };
+  }
+  void TearDown() override {
+    wmi->OpenAllGates();
+    root.reset();
+    main.JoinAll();
+  }
+
+  void Log(std::string event) {
+    if (std::this_thread::get_id() != main.Id()) ++offMain;
+    events.push_back(std::move(event));
+  }
+
+  THost* Host(const std::string& name, bool enabled = true) {
+    auto* h = new THost(root.get());
+    h->Name = h->Caption = name;
+    h->Enabled = enabled;
+    return h;
+  }
+  // A class with its properties; each starts with the line "old" from an earlier survey.
+  TItem* Class(THost* host, const std::string& name, const std::vector<std::string>& props,
+               bool enabled = true) {
+    auto* c = new TItem(host);
+    c->Name = c->Caption = name;
+    c->Enabled = enabled;
+    for (const auto& p : props) {
+      auto* v = new TValue(c);
+      v->Name = v->Caption = p;
+      v->Values.Add("old", StrHash("old"));
+    }
+    return c;
+  }
+  TValue* Value(TItem* c, int i) { return As<TValue>(c->Child(i)); }
+
+  void RunToEnd() {
+    root->StartSurvey();
+    ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+
+  TestMainThread main;  // first: outlives the threads' users
+  std::shared_ptr<FakeWmi> wmi = std::make_shared<FakeWmi>();
+  std::unique_ptr<TTallix> root;
+  ThreadWorker* worker = nullptr;
+  std::vector<std::string> events;
+  std::atomic<int> offMain{0}, threadInits{0}, offWorker{0};
+};
+
+TEST_F(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
+  auto& local = wmi->hosts["."];
+  local.classes["Win32_BIOS"].instances = {
+      {Str("Manufacturer", "Acme"), Str("Unlisted", "x"), Str("Version", "1.0")}};
+  local.classes["Win32_Disk"].instances = {{Str("Name", "C:"), Int("Size", 100)},
+                                           {Str("Name", "C:"), Int("Size", 200)}};
+  THost* h = Host(".");
+  TItem* bios = Class(h, "Win32_BIOS", {"Manufacturer", "Version", "NotReported"});
+  TItem* disk = Class(h, "Win32_Disk", {"Name", "Size"});
+  Host("off", false);
+  const double before = NowDateTime();
+
+  RunToEnd();
+
+  EXPECT_EQ(events, (V{"connect .", "info . Win32_BIOS Manufacturer 1/1",
+                       "info . Win32_BIOS Version 1/1", "info . Win32_Disk Name 1/2",
+                       "info . Win32_Disk Size 1/2", "info . Win32_Disk Name 2/2",
+                       "info . Win32_Disk Size 2/2", "disconnect .", "end"}));
+  EXPECT_EQ(offMain, 0);
+  EXPECT_EQ(Lines(Value(bios, 0)->Values), V{"Acme"});
+  EXPECT_EQ(Lines(Value(bios, 1)->Values), V{"1.0"});
+  EXPECT_EQ(Lines(Value(bios, 2)->Values), V{});  // listed, not reported: cleared
+  EXPECT_EQ(Lines(Value(disk, 1)->Values), (V{"100", "200"}));
+  // Equal texts get distinct tags.
+  const TStrings& names = Value(disk, 0)->Values;
+  ASSERT_EQ(Lines(names), (V{"C:", "C:"}));
+  EXPECT_EQ(names.Hash(0), StrHash("C:"));
+  TStrings first;
+  first.Add("C:", StrHash("C:"));
+  EXPECT_EQ(names.Hash(1), UniqueStrHash("C:", first));
+  // The snapshot holds what the survey before left.
+  EXPECT_EQ(Lines(Value(bios, 2)->LastValues), V{"old"});
+  const double after = NowDateTime();
+  EXPECT_GE(Value(bios, 0)->LastUpdate, before);
+  EXPECT_LE(Value(bios, 0)->LastUpdate, after);
+  EXPECT_EQ(Value(bios, 2)->LastUpdate, 0);
+
+  EXPECT_EQ(root->NextHost, 0);
+  EXPECT_EQ(threadInits, 1);
+  EXPECT_EQ(offWorker, 0);
+  EXPECT_EQ(worker->lastPriority, WorkerPriority::Idle);
+  const auto connects = wmi->Calls("ConnectServer");
+  ASSERT_EQ(connects.size(), 1u);
+  EXPECT_EQ(connects[0].arg, "root\\CIMV2");
+  EXPECT_EQ(connects[0].flags, 0);
+  EXPECT_NE(connects[0].thread, main.Id());
+  for (const auto& get : wmi->Calls("Get")) EXPECT_EQ(get.flags, 0x20000);
+  for (const auto& inst : wmi->Calls("Instances")) EXPECT_EQ(inst.flags, 0);
+  EXPECT_EQ(wmi->Calls("Get").size(), 2u);
+}
+
+TEST_F(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
+  struct Case {
+    const char* name;
+    const char* server;
+    bool account;
+  };
+  const Case cases[] = {
+      {".", ".", false},          {"127.0.0.1", ".", false},   {"localhost", ".", false},
+      {"LocalHost", ".", false},  {"LOCALHOST", ".", false},   {" localhost", " localhost", true},
+      {"localhost ", "localhost ", true}, {"127.0.0.1 ", "127.0.0.1 ", true},
+      {"pc1", "pc1", true},
+  };
+  for (const auto& c : cases) Host(c.name);
+  root->User = "admin";
+  root->Password = "secret";
+
+  RunToEnd();
+
+  const auto connects = wmi->Calls("ConnectServer");
+  ASSERT_EQ(connects.size(), std::size(cases));
+  for (size_t i = 0; i < connects.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(connects[i].server, cases[i].server);
+    EXPECT_EQ(connects[i].user, cases[i].account ? "admin" : "");
+    EXPECT_EQ(connects[i].password, cases[i].account ? "secret" : "");
+    EXPECT_EQ(connects[i].locale, "");
+    EXPECT_EQ(connects[i].authority, "");
+  }
+  // Every host works on a locator of its own, also after a failed connection.
+  EXPECT_EQ(wmi->LocatorsMade(), static_cast<int>(std::size(cases)));
+}
+
+TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
+  wmi->hosts["pc"].account = {{"admin", "right"}};
+  wmi->hosts["pc"].classes["Win32_BIOS"].instances = {{Str("Version", "pc")}};
+  auto& local = wmi->hosts["."].classes;
+  wmi::Variant boolArray = wmi::Variant::Arr({wmi::Variant::Bool(true)});
+  local["Win32_Bad"].instances = {{Str("A", "a1"), Str("B", "b1")},
+                                  {Str("A", "a2"), {"B", boolArray, wmi::kCimBoolean, false}},
+                                  {Str("A", "a3"), Str("B", "b3")}};
+  local["Win32_Unreadable"].instances = {{{"P", wmi::Variant::Str("p"), wmi::kCimString, true}}};
+  local["Win32_OK"].instances = {{Str("Q", "q")}};
+  local["Win32_Off"].instances = {{Str("R", "new")}};
+
+  TItem* down = Class(Host("down"), "Win32_BIOS", {"Version"});
+  root->User = "admin";
+  root->Password = "wrong";
+  TItem* refused = Class(Host("pc"), "Win32_BIOS", {"Version"});
+  THost* h = Host(".");
+  TItem* gone = Class(h, "Win32_Gone", {"X"});
+  TItem* bad = Class(h, "Win32_Bad", {"A", "B", "C"});
+  TItem* unreadable = Class(h, "Win32_Unreadable", {"P"});
+  TItem* ok = Class(h, "Win32_OK", {"Q"});
+  TItem* off = Class(h, "Win32_Off", {"R"}, false);
+
+  RunToEnd();
+
+  EXPECT_EQ(events, (V{"connect down", "disconnect down", "connect pc", "disconnect pc",
+                       "connect .", "info . Win32_Bad A 1/3", "info . Win32_Bad B 1/3",
+                       "info . Win32_Bad A 2/3", "info . Win32_OK Q 1/1", "disconnect .",
+                       "end"}));
+  // Hosts that were never reached keep their values.
+  EXPECT_EQ(Lines(Value(down, 0)->Values), V{"old"});
+  EXPECT_EQ(Lines(Value(refused, 0)->Values), V{"old"});
+  // A class that fails keeps what it added; the rest stays cleared.
+  EXPECT_EQ(Lines(Value(gone, 0)->Values), V{});
+  EXPECT_EQ(Lines(Value(bad, 0)->Values), (V{"a1", "a2"}));
+  EXPECT_EQ(Lines(Value(bad, 1)->Values), V{"b1"});
+  EXPECT_EQ(Lines(Value(bad, 2)->Values), V{});
+  EXPECT_EQ(Lines(Value(unreadable, 0)->Values), V{});
+  EXPECT_EQ(Lines(Value(gone, 0)->LastValues), V{"old"});
+  EXPECT_EQ(Lines(Value(ok, 0)->Values), V{"q"});
+  // A disabled class is not asked for and keeps its values.
+  EXPECT_EQ(Lines(Value(off, 0)->Values), V{"old"});
+  for (const auto& get : wmi->Calls("Get")) {
+    EXPECT_NE(get.arg, "Win32_Off");
+  }
+}
+
+TEST_F(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
+  struct Case {
+    int32_t limit;
+    int lines;
+    size_t nexts;  // instances asked for, the end of the set included
+  };
+  for (const Case c : {Case{-1, 3, 4}, Case{0, 3, 4}, Case{1, 1, 1}, Case{2, 2, 2}, Case{5, 3, 4}}) {
+    SCOPED_TRACE(c.limit);
+    TearDown();
+    wmi = std::make_shared<FakeWmi>();
+    events.clear();
+    SetUp();
+    wmi->hosts["."].classes["Win32_X"].instances = {{Int("N", 1)}, {Int("N", 2)}, {Int("N", 3)}};
+    TItem* x = Class(Host("."), "Win32_X", {"N"});
+    root->Limit = c.limit;
+
+    RunToEnd();
+
+    EXPECT_EQ(Value(x, 0)->Values.Count(), c.lines);
+    EXPECT_EQ(wmi->Calls("Next").size(), c.nexts);
+    for (const auto& e : events) {
+      if (e.rfind("info", 0) == 0) {
+        EXPECT_EQ(e.substr(e.size() - 2), "/3");
+      }
+    }
+  }
+}
+
+TEST_F(Survey, FailingHandlersGiveUpTheirHostOrClass) {
+  auto& classes = wmi->hosts["."].classes;
+  classes["Win32_X"].instances = {{Str("A", "a1"), Str("B", "b1")}};
+  classes["Win32_Y"].instances = {{Str("C", "c1")}};
+  TItem* first = Class(Host("."), "Win32_X", {"A"});
+  THost* second = Host("localhost");
+  TItem* x = Class(second, "Win32_X", {"A", "B"});
+  TItem* y = Class(second, "Win32_Y", {"C"});
+  root->OnConnect = [this](THost& h) {
+    Log("connect " + h.Caption);
+    if (h.Name == ".") throw Exception("connect handler failed");
+  };
+  root->OnGetInfo = [this](THost&, TItem& c, TValue& v, int32_t, int32_t) {
+    Log("info " + c.Caption + " " + v.Caption);
+    if (v.Name == "A") throw Exception("value handler failed");
+  };
+
+  RunToEnd();
+
+  EXPECT_EQ(events, (V{"connect .", "disconnect .", "connect localhost", "info Win32_X A",
+                       "info Win32_Y C", "disconnect localhost", "end"}));
+  EXPECT_EQ(Lines(Value(first, 0)->Values), V{"old"});
+  EXPECT_EQ(Lines(Value(x, 0)->Values), V{"a1"});  // added before its handler failed
+  EXPECT_EQ(Lines(Value(x, 1)->Values), V{});
+  EXPECT_EQ(Lines(Value(y, 0)->Values), V{"c1"});
+}
+
+TEST_F(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
+  TItem* c = Class(Host(".", false), "Win32_BIOS", {"Version"});
+  Value(c, 0)->LastValues.Clear();
+  root->NextHost = 0;
+
+  RunToEnd();
+
+  EXPECT_EQ(events, V{"end"});
+  EXPECT_TRUE(wmi->Calls().empty());
+  EXPECT_EQ(Lines(Value(c, 0)->LastValues), V{"old"});  // the snapshot was still taken
+}
+
+TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  wmi->hosts["."].classes["Win32_B"].instances = {{Str("B", "b")}};
+  TItem* a = Class(Host("."), "Win32_A", {"A"});
+  TItem* b = Class(Host("localhost"), "Win32_B", {"B"});
+  auto gate = wmi->BlockAt("Get", ".", "Win32_B");
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_EQ(root->NextHost, 2);
+  root->StopSurvey();
+
+  // Raised within StopSurvey, once, and the survey is over.
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_EQ(Count("end"), 1);
+  EXPECT_FALSE(root->Active());
+  EXPECT_EQ(root->NextHost, 0);
+  const double stamp = Value(b, 0)->LastUpdate;
+
+  gate->Open();
+  main.JoinAll();
+  main.PumpPending();
+  EXPECT_EQ(Count("end"), 1);
+  EXPECT_EQ(events.size(), 5u);  // connect, info, disconnect, connect, end
+  EXPECT_EQ(Lines(Value(b, 0)->Values), V{});  // cleared before the stop, never filled
+  EXPECT_EQ(Value(b, 0)->LastUpdate, stamp);
+  EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
+
+  // A new start begins at the first host again.
+  events.clear();
+  RunToEnd();
+  EXPECT_EQ(events.front(), "connect .");
+  EXPECT_EQ(Lines(Value(b, 0)->Values), V{"b"});
+  EXPECT_EQ(Count("end"), 1);
+}
+
+TEST_F(Survey, StopDropsAnUpdateStillWaitingForTheMainThread) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  Class(Host("."), "Win32_A", {"A"});
+
+  root->StartSurvey();
+  // The worker now waits for its OnConnect to run on the main thread.
+  for (int i = 0; i < 1000 && !main.HasPending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(main.HasPending());
+  root->StopSurvey();
+  main.JoinAll();
+  main.PumpPending();
+
+  EXPECT_EQ(events, V{"end"});
+  EXPECT_TRUE(wmi->Calls().empty());
+}
+
+TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
+  auto& classes = wmi->hosts["."].classes;
+  classes["Win32_A"].instances = {{Str("A", "a")}};
+  classes["Win32_B"].instances = {{Str("B", "b")}};
+  classes["Win32_C"].instances = {{Str("C", "c1")}, {Str("C", "c2")}};
+  classes["Win32_D"].instances = {{Str("D", "d")}};
+  classes["Win32_E"].instances = {{Str("E", "e")}};
+  TItem* a = Class(Host("."), "Win32_A", {"A"});
+  THost* skipped = Host("localhost");
+  TItem* b = Class(skipped, "Win32_B", {"B"});
+  TItem* c = Class(skipped, "Win32_C", {"C"});
+  TItem* d = Class(skipped, "Win32_D", {"D"});
+  Host("off", false);
+  TItem* e = Class(Host("127.0.0.1"), "Win32_E", {"E"});
+  // Held while asking for the second instance of Win32_C: the first is recorded.
+  auto gate = wmi->BlockAt("Next", ".", "Win32_C", 2);
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  root->SkipHost();
+  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+
+  EXPECT_EQ(events, (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
+                       "info localhost Win32_B B 1/1", "info localhost Win32_C C 1/2",
+                       "connect 127.0.0.1", "info 127.0.0.1 Win32_E E 1/1",
+                       "disconnect 127.0.0.1", "end"}));
+  EXPECT_EQ(worker->starts, 2);
+  // The restart took a new snapshot.
+  EXPECT_EQ(Lines(Value(a, 0)->LastValues), V{"a"});
+  EXPECT_EQ(Lines(Value(b, 0)->LastValues), V{"b"});
+  EXPECT_EQ(Lines(Value(c, 0)->LastValues), V{"c1"});
+  EXPECT_EQ(Lines(Value(d, 0)->LastValues), V{"old"});
+  EXPECT_EQ(Lines(Value(d, 0)->Values), V{"old"});
+  EXPECT_EQ(Lines(Value(e, 0)->LastValues), V{"old"});
+  EXPECT_EQ(Lines(Value(e, 0)->Values), V{"e"});
+
+  // The given-up worker, let go now, changes nothing.
+  gate->Open();
+  main.JoinAll();
+  main.PumpPending();
+  EXPECT_EQ(Lines(Value(c, 0)->Values), V{"c1"});
+  EXPECT_EQ(Lines(Value(d, 0)->Values), V{"old"});
+  EXPECT_EQ(Count("end"), 1);
+  EXPECT_EQ(Count("disconnect localhost"), 0);
+}
+
+TEST_F(Survey, SkippingTheLastHostEndsTheSurvey) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  Class(Host("."), "Win32_A", {"A"});
+  Host("off", false);
+  auto gate = wmi->BlockAt("Get", ".", "Win32_A");
+
+  root->SkipHost();  // nothing runs: nothing happens
+  EXPECT_EQ(worker->starts, 0);
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  root->SkipHost();
+  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  EXPECT_EQ(events, (V{"connect .", "end"}));
+  EXPECT_EQ(root->NextHost, 0);
+}
+
+TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
+  Host(".", false);
+  root->StartSurvey();
+  // The body has returned but its notice has not reached the main thread yet.
+  for (int i = 0; i < 1000 && worker->Running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_FALSE(worker->Running());
+  EXPECT_TRUE(root->Active());
+  root->StartSurvey();  // refused: the last survey's end handling has not run
+  EXPECT_EQ(worker->starts, 1);
+
+  root->StopSurvey();
+  EXPECT_EQ(events, V{"end"});
+  main.PumpPending();
+  EXPECT_EQ(events, V{"end"});
+  EXPECT_FALSE(root->Active());
+}
+
+TEST_F(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}, {Str("A", "b")}};
+  Class(Host("."), "Win32_A", {"A"});
+  auto gate = wmi->BlockAt("Next", ".", "Win32_A");
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  root.reset();  // the engine abandons its run; the thread still holds its WMI call
+  gate->Open();
+  main.JoinAll();
+  main.PumpPending();
+  EXPECT_EQ(events, V{"connect ."});
+}
+
+}  // namespace
+}  // namespace tallix
