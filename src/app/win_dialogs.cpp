@@ -1,0 +1,32 @@
+#include <windows.h>
+#include <commdlg.h>
+
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/ui/win_text.h"
+
+namespace tallix::app {
+
+int WinDialogs::Message(HWND owner, const std::string& text, const std::string& caption,
+                        UINT flags) {
+  return MessageBoxW(owner, ui::Wide(text).c_str(), ui::Wide(caption).c_str(), flags);
+}
+
+bool WinDialogs::OpenFile(HWND owner, std::string& fileName) {
+  // Room for a long path; the dialog writes the chosen name into this buffer.
+  std::vector<wchar_t> buffer(32768, L'\0');
+  const std::wstring initial = ui::Wide(fileName);
+  if (initial.size() < buffer.size()) std::copy(initial.begin(), initial.end(), buffer.begin());
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  if (!GetOpenFileNameW(&ofn)) return false;
+  fileName = ui::Narrow(buffer.data());
+  return true;
+}
+
+}  // namespace tallix::app
