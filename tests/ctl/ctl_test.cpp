@@ -1,0 +1,264 @@
+// tallixctl end to end: the real program on scratch files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/catalogue.h"
+#include "run_ctl.h"
+#include "text/cp1251.h"
+#include "text/files.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+namespace tallix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+std::string Read(const std::string& path) {
+  std::string data;
+  EXPECT_TRUE(ReadWholeFile(path, data)) << path;
+  return data;
+}
+
+// The open-text example: a root, a host with a Cyrillic caption, one class, one property.
+const std::string kExample = Lines({
+    "object TTallix",
+    "  Limit = -1",
+    "  object THost",
+    "    Name = 'pc1'",
+    "    Caption = #1057#1077#1088#1074#1077#1088",
+    "    Enabled = True",
+    "    object TItem",
+    "      Name = 'Win32_BIOS'",
+    "      Caption = 'BIOS'",
+    "      Enabled = True",
+    "      object TValue",
+    "        Name = 'Version'",
+    "        Caption = #1042#1077#1088#1089#1080#1103",
+    "        LastUpdate = 2.250000000000000000",
+    "        Values.Strings = (",
+    "          'A01')",
+    "      end",
+    "    end",
+    "  end",
+    "end",
+});
+
+class Ctl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("tallixctl_") + info->name() + "_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Path(const std::string& name) const { return Utf8(dir_) + "/" + name; }
+  CtlResult Run(const std::vector<std::string>& args) const { return RunCtl(Utf8(dir_), args); }
+  std::string Write(const std::string& name, const std::string& content) const {
+    WriteWholeFile(Path(name), content);
+    return Path(name);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Ctl, OpenTextExampleSurvivesImportAndExport) {
+  const std::string text = Write("in.txt", kExample);
+  const CtlResult imported = Run({"import", text, Path("s.dat")});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+
+  // The store is kept as the window keeps db.dat: the codec's header, then scrambled blocks.
+  const std::string store = Read(Path("s.dat"));
+  EXPECT_EQ(store.substr(0, 4), std::string("TLX\0", 4));
+  EXPECT_EQ(store.find("TPF0"), std::string::npos);
+  EXPECT_EQ(store.find("Win32_BIOS"), std::string::npos);
+
+  const CtlResult exported = Run({"export", Path("s.dat"), Path("out.txt")});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Read(Path("out.txt")), kExample);
+}
+
+TEST_F(Ctl, ImportReadsTheStoreFirst) {
+  // Root settings the text does not name stay as the store had them; the hosts are replaced.
+  Write("user.txt", Lines({"object TTallix", "  User = 'admin'", "  Limit = 5", "  object THost",
+                           "    Name = 'old'", "  end", "end"}));
+  ASSERT_EQ(Run({"import", Path("user.txt"), Path("s.dat")}).status, 0);
+  Write("hosts.txt", Lines({"object TTallix", "  object THost", "    Name = 'new'", "  end", "end"}));
+  ASSERT_EQ(Run({"import", Path("hosts.txt"), Path("s.dat")}).status, 0);
+  ASSERT_EQ(Run({"export", Path("s.dat"), Path("out.txt")}).status, 0);
+  EXPECT_EQ(Read(Path("out.txt")),
+            Lines({"object TTallix", "  User = 'admin'", "  Limit = 5", "  object THost",
+                   "    Name = 'new'", "  end", "end"}));
+}
+
+TEST_F(Ctl, WrongUsageGivesTwoAndTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"export", "a.dat"},
+      {"export", "a.dat", "b.txt", "c"},
+      {"import", "a.txt"},
+      {"list"},
+      {"add", "a.dat"},
+      {"add", "a.dat", "name", "caption", "extra"},
+      {"add", "a.dat", "name", "--catalogue"},
+      {"add", "a.dat", "name", "--catalogue", "x.lst", "--catalogue", "y.lst"},
+      {"add", "a.dat", "name", "--bogus"},
+  };
+  for (const auto& args : cases) {
+    const CtlResult r = Run(args);
+    const std::string shown = args.empty() ? "(none)" : args[0] + "/" + std::to_string(args.size());
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_NE(r.err.find("usage: tallixctl"), std::string::npos) << shown << ": " << r.err;
+  }
+  EXPECT_FALSE(FileExists(Path("a.dat")));
+
+  const CtlResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("tallixctl add STORE NAME"), std::string::npos);
+}
+
+TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
+  const std::string missing = Path("missing.dat");
+  const std::string cannotOpen = "Cannot open file \"" + missing + "\"";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"export of a missing store", {"export", missing, Path("out.txt")}, cannotOpen},
+      {"list of a missing store", {"list", missing, Path("out.txt")}, cannotOpen},
+      {"import of a missing text", {"import", Path("missing.txt"), Path("new.dat")},
+       "Cannot open file \"" + Path("missing.txt") + "\""},
+      {"add with a missing catalogue", {"add", Path("new.dat"), "pc", "--catalogue", Path("none.lst")},
+       "tallixctl: Не удается загрузить файл WMI свойств:\n" + Path("none.lst")},
+  };
+  for (const Case& c : cases) {
+    const CtlResult r = Run(c.args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(FileExists(Path("out.txt"))) << c.name;
+    EXPECT_FALSE(FileExists(Path("new.dat"))) << c.name;
+  }
+
+  // A text that does not parse leaves the store as it was.
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), Path("s.dat")}).status, 0);
+  const std::string before = Read(Path("s.dat"));
+  const CtlResult bad = Run({"import", Write("bad.txt", "object TTallix\r\n  Limit = \r\n"), Path("s.dat")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find(" on line "), std::string::npos) << bad.err;
+  EXPECT_EQ(Read(Path("s.dat")), before);
+
+  // A store that is not one is reported, and a text that cannot be created too.
+  Write("junk.dat", "not a store");
+  EXPECT_EQ(Run({"export", Path("junk.dat"), Path("out.txt")}).status, 1);
+  const CtlResult create = Run({"export", Path("s.dat"), Path("no/such/dir/out.txt")});
+  EXPECT_EQ(create.status, 1);
+  EXPECT_NE(create.err.find("Cannot create file"), std::string::npos) << create.err;
+}
+
+TEST_F(Ctl, AddBuildsEnabledHostsFromTheCatalogue) {
+  // Code page 1251 catalogue: [Win32_BIOS] captioned "БИОС", two properties.
+  const std::string catalogue =
+      Write("small.lst", "[Win32_BIOS]\r\nWin32_BIOS=\xC1\xC8\xCE\xD1\r\nVersion=\r\nSerialNumber=SN\r\n");
+  ASSERT_EQ(Run({"add", Path("s.dat"), "pc1", "Сервер", "--catalogue", catalogue}).status, 0);
+  // A second host goes after the first; its caption defaults to its name.
+  const CtlResult second = Run({"add", "--catalogue=" + catalogue, Path("s.dat"), "pc2"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  ASSERT_EQ(Run({"export", Path("s.dat"), Path("out.txt")}).status, 0);
+
+  auto host = [](const char* name, const char* caption) {
+    return Lines({"  object THost", name, caption, "    Enabled = True", "    object TItem",
+                  "      Name = 'Win32_BIOS'", "      Caption = #1041#1048#1054#1057",
+                  "      Enabled = True", "      object TValue", "        Name = 'Version'",
+                  "        Caption = 'Version'", "      end", "      object TValue",
+                  "        Name = 'SerialNumber'", "        Caption = 'SN'", "      end", "    end",
+                  "  end"});
+  };
+  EXPECT_EQ(Read(Path("out.txt")),
+            Lines({"object TTallix", "  Limit = -1"}) +
+                host("    Name = 'pc1'", "    Caption = #1057#1077#1088#1074#1077#1088") +
+                host("    Name = 'pc2'", "    Caption = 'pc2'") + Lines({"end"}));
+}
+
+TEST_F(Ctl, ListWritesTheTreeListing) {
+  // Cyrillic file names reach the program intact (on Windows through the wide command line).
+  fs::create_directories(dir_ / fs::path(u8"папка"));
+  const std::string store = Path("папка/база.dat");
+  Write("tree.txt",
+        Lines({"object TTallix", "  object THost", "    Caption = #1057#1077#1088#1074#1077#1088",
+               "    object TItem", "      Caption = 'BIOS'", "      Enabled = True",
+               "      object TValue", "        Caption = 'Ver'", "        Values.Strings = (",
+               "          'A01'", "          'A02')", "      end", "    end", "  end", "end"}));
+  ASSERT_EQ(Run({"import", Path("tree.txt"), store}).status, 0);
+  const CtlResult r = Run({"list", store, Path("папка/дерево.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(Path("папка/дерево.txt")),
+            "\xD1\xE5\xF0\xE2\xE5\xF0\r\n\tBIOS\r\n\t\tVer: A01\r\n\t\t\r\n\t\tVer: A02\r\n");
+}
+
+TEST(CtlData, SampleIsTheCatalogueOnTheLocalHost) {
+  // sample.txt is what add makes of WMI.lst for "."; the build turns it into sample.dat.
+  const std::string sample = Read(TALLIX_SOURCE_DIR "/data/sample.txt");
+  const auto dir = fs::temp_directory_path() / ("tallixctl_sample_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string store = Utf8(dir / "s.dat");
+  const std::string text = Utf8(dir / "s.txt");
+  ASSERT_EQ(RunCtl(Utf8(dir), {"add", store, ".", "Этот компьютер"}).status, 0);
+  ASSERT_EQ(RunCtl(Utf8(dir), {"export", store, text}).status, 0);
+  EXPECT_EQ(Read(text), sample);
+  ASSERT_EQ(RunCtl(Utf8(dir), {"export", "sample.dat", text}).status, 0);
+  EXPECT_EQ(Read(text), sample);
+  fs::remove_all(dir);
+}
+
+TEST(CtlData, CatalogueIsItsSourceInCodePage1251) {
+  std::string source = Read(TALLIX_SOURCE_DIR "/data/WMI.lst.utf8");
+  std::string expected;
+  for (char c : source) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(Read(TALLIX_SOURCE_DIR "/data/WMI.lst"), Utf8ToCp1251(expected))
+      << "run data/make-wmi-lst.sh";
+
+  TContainer host;
+  LoadPropertyList(host, "WMI.lst");
+  std::vector<std::string> classes;
+  for (const TContainer* item : host.Children()) {
+    classes.push_back(item->Name);
+    EXPECT_NE(item->Caption, item->Name);
+    EXPECT_GT(item->ChildCount(), 0) << item->Name;
+  }
+  EXPECT_EQ(classes, (std::vector<std::string>{
+                         "Win32_ComputerSystem", "Win32_BIOS", "Win32_BaseBoard", "Win32_Processor",
+                         "Win32_PhysicalMemory", "Win32_DiskDrive", "Win32_LogicalDisk",
+                         "Win32_OperatingSystem", "Win32_NetworkAdapterConfiguration",
+                         "Win32_VideoController", "Win32_QuickFixEngineering"}));
+}
+
+}  // namespace
+}  // namespace tallix
