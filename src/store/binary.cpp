@@ -1,0 +1,207 @@
+#include "store/binary.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "text/cp1251.h"
+#include "text/file_errors.h"
+#include "text/utf.h"
+
+namespace tallix::store {
+
+void ThrowReadError() { throw EReadError("Stream read error"); }
+void ThrowInvalidPropertyValue() { throw EReadError("Invalid property value"); }
+
+uint8_t ByteReader::Peek() const {
+  if (pos_ >= data_.size()) ThrowReadError();
+  return static_cast<uint8_t>(data_[pos_]);
+}
+
+uint8_t ByteReader::U8() {
+  const uint8_t b = Peek();
+  ++pos_;
+  return b;
+}
+
+std::string_view ByteReader::Bytes(size_t n) {
+  if (n > Remaining()) ThrowReadError();
+  const std::string_view b = data_.substr(pos_, n);
+  pos_ += n;
+  return b;
+}
+
+uint64_t ByteReader::Le(int n) {
+  const std::string_view b = Bytes(static_cast<size_t>(n));
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[i]);
+  return v;
+}
+
+void ByteWriter::ShortString(std::string_view s) {
+  if (s.size() > 255) throw EWriteError("Stream write error");
+  U8(static_cast<uint8_t>(s.size()));
+  Bytes(s);
+}
+
+void WriteInteger(ByteWriter& w, int64_t v) {
+  if (v >= -128 && v <= 127) {
+    w.Type(ValueType::Int8);
+    w.Le(static_cast<uint64_t>(v), 1);
+  } else if (v >= -32768 && v <= 32767) {
+    w.Type(ValueType::Int16);
+    w.Le(static_cast<uint64_t>(v), 2);
+  } else if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+    w.Type(ValueType::Int32);
+    w.Le(static_cast<uint64_t>(v), 4);
+  } else {
+    w.Type(ValueType::Int64);
+    w.Le(static_cast<uint64_t>(v), 8);
+  }
+}
+
+bool ReadIntegerPayload(ByteReader& r, ValueType t, int64_t& v) {
+  switch (t) {
+    case ValueType::Int8: v = r.I8(); return true;
+    case ValueType::Int16: v = r.I16(); return true;
+    case ValueType::Int32: v = r.I32(); return true;
+    case ValueType::Int64: v = r.I64(); return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+void WriteAnsi(ByteWriter& w, std::string_view ascii) {
+  if (ascii.size() <= 255) {
+    w.Type(ValueType::String);
+    w.U8(static_cast<uint8_t>(ascii.size()));
+  } else {
+    w.Type(ValueType::LString);
+    w.Le(ascii.size(), 4);
+  }
+  w.Bytes(ascii);
+}
+
+void WriteUtf8(ByteWriter& w, std::string_view utf8) {
+  w.Type(ValueType::Utf8String);
+  w.Le(utf8.size(), 4);
+  w.Bytes(utf8);
+}
+
+// Well-formed UTF-8 of any text: a malformed byte becomes U+FFFD.
+std::string CleanUtf8(std::string_view text) {
+  return IsAscii(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+}
+
+std::string_view LongPayload(ByteReader& r) { return r.Bytes(r.U32()); }
+
+std::u16string Utf16Payload(ByteReader& r) {
+  const uint32_t count = r.U32();
+  if (count > r.Remaining() / 2) ThrowReadError();
+  const std::string_view b = r.Bytes(size_t{count} * 2);
+  std::u16string units(count, u'\0');
+  for (uint32_t i = 0; i < count; ++i)
+    units[i] = static_cast<char16_t>(static_cast<uint8_t>(b[2 * i]) |
+                                     static_cast<uint8_t>(b[2 * i + 1]) << 8);
+  return units;
+}
+
+}  // namespace
+
+void WritePropertyString(ByteWriter& w, std::string_view utf8) {
+  if (!utf8.empty() && IsAscii(utf8)) return WriteAnsi(w, utf8);
+  const std::u16string units = Utf8ToUtf16(utf8);
+  const std::string clean = Utf16ToUtf8(units);
+  if (clean.size() < 2 * units.size()) return WriteUtf8(w, clean);
+  // Mostly Cyrillic (two UTF-8 bytes a letter) or wider: UTF-16 is no longer.
+  w.Type(ValueType::WString);
+  w.Le(units.size(), 4);
+  for (char16_t u : units) w.Le(u, 2);
+}
+
+void WriteLineString(ByteWriter& w, std::string_view utf8) {
+  if (IsAscii(utf8)) return WriteAnsi(w, utf8);
+  WriteUtf8(w, CleanUtf8(utf8));
+}
+
+bool IsStringType(ValueType t) {
+  return t == ValueType::String || t == ValueType::LString || t == ValueType::WString ||
+         t == ValueType::Utf8String;
+}
+
+std::string ReadStringPayload(ByteReader& r, ValueType t) {
+  switch (t) {
+    case ValueType::String:
+    case ValueType::LString: {
+      const std::string_view b = t == ValueType::String ? r.ShortString() : LongPayload(r);
+      return IsAscii(b) ? std::string(b) : Cp1251ToUtf8(b);
+    }
+    case ValueType::WString: return Utf16ToUtf8(Utf16Payload(r));
+    case ValueType::Utf8String: return CleanUtf8(LongPayload(r));
+    default: ThrowInvalidPropertyValue();
+  }
+}
+
+std::u16string ReadStringUnits(ByteReader& r, ValueType t) {
+  switch (t) {
+    case ValueType::String:
+    case ValueType::LString: {
+      const std::string_view b = t == ValueType::String ? r.ShortString() : LongPayload(r);
+      std::u16string units(b.size(), u'\0');
+      for (size_t i = 0; i < b.size(); ++i) units[i] = static_cast<uint8_t>(b[i]);
+      return units;
+    }
+    case ValueType::WString: return Utf16Payload(r);
+    case ValueType::Utf8String: return Utf8ToUtf16(LongPayload(r));
+    default: ThrowInvalidPropertyValue();
+  }
+}
+
+std::array<uint8_t, 10> DoubleToExtended(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  const bool negative = bits >> 63;
+  const int e = static_cast<int>(bits >> 52 & 0x7FF);
+  const uint64_t f = bits & ((uint64_t{1} << 52) - 1);
+  uint64_t mantissa = 0;
+  int exponent = 0;
+  if (e == 0x7FF) {  // infinity or NaN, payload kept
+    exponent = 0x7FFF;
+    mantissa = uint64_t{1} << 63 | f << 11;
+  } else if (e != 0) {
+    exponent = e - 1023 + 16383;
+    mantissa = uint64_t{1} << 63 | f << 11;
+  } else if (f != 0) {  // subnormal double: normalised, the extended range holds it
+    const int shift = std::countl_zero(f);
+    mantissa = f << shift;
+    exponent = 16383 + 63 - 1074 - shift;
+  }
+  std::array<uint8_t, 10> out{};
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(mantissa >> (8 * i));
+  const unsigned se = static_cast<unsigned>(exponent) | (negative ? 0x8000u : 0u);
+  out[8] = static_cast<uint8_t>(se);
+  out[9] = static_cast<uint8_t>(se >> 8);
+  return out;
+}
+
+double ExtendedToDouble(const uint8_t* b) {
+  uint64_t mantissa = 0;
+  for (int i = 7; i >= 0; --i) mantissa = mantissa << 8 | b[i];
+  const unsigned se = b[8] | static_cast<unsigned>(b[9]) << 8;
+  const bool negative = se & 0x8000;
+  const int exponent = static_cast<int>(se & 0x7FFF);
+  double v;
+  if (exponent == 0x7FFF) {
+    v = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
+                             : std::numeric_limits<double>::quiet_NaN();
+  } else {
+    // value = mantissa * 2^(exponent - 16383 - 63); denormals use exponent 1. The one
+    // rounding is that of the 64-bit significand to 53 bits; ldexp saturates to 0 or inf.
+    v = std::ldexp(static_cast<double>(mantissa), (exponent == 0 ? 1 : exponent) - 16383 - 63);
+  }
+  return negative ? -v : v;
+}
+
+}  // namespace tallix::store

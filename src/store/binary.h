@@ -1,0 +1,111 @@
+#pragma once
+// Byte-level pieces of the component stream. Layout of a stream:
+//   "TPF0", then one object:
+//   [flags byte 0xF?, child position if flag 2]  class name  object name   (short strings)
+//   properties: name (short string) + value ... 00
+//   children: objects ... 00
+// A value starts with a type byte (ValueType); integers are little-endian.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tallix::store {
+
+inline constexpr std::string_view kStreamSignature = "TPF0";
+// Objects and lists deeper than this are refused: the tree has four levels, and a hostile
+// stream must not run the readers (or the tree's destructor) out of stack.
+inline constexpr int kMaxNesting = 64;
+
+enum class ValueType : uint8_t {
+  Null = 0x00,
+  List = 0x01,
+  Int8 = 0x02,
+  Int16 = 0x03,
+  Int32 = 0x04,
+  Extended = 0x05,
+  String = 0x06,
+  Ident = 0x07,
+  False = 0x08,
+  True = 0x09,
+  Binary = 0x0A,
+  Set = 0x0B,
+  LString = 0x0C,
+  Nil = 0x0D,
+  Collection = 0x0E,
+  Single = 0x0F,
+  Currency = 0x10,
+  Date = 0x11,
+  WString = 0x12,
+  Int64 = 0x13,
+  Utf8String = 0x14,
+};
+
+// Reads a byte buffer; running past its end raises EReadError "Stream read error".
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view data) : data_(data) {}
+
+  size_t Position() const { return pos_; }
+  size_t Remaining() const { return data_.size() - pos_; }
+
+  uint8_t Peek() const;
+  uint8_t U8();
+  int8_t I8() { return static_cast<int8_t>(U8()); }
+  int16_t I16() { return static_cast<int16_t>(Le(2)); }
+  int32_t I32() { return static_cast<int32_t>(Le(4)); }
+  uint32_t U32() { return static_cast<uint32_t>(Le(4)); }
+  int64_t I64() { return static_cast<int64_t>(Le(8)); }
+  uint64_t U64() { return Le(8); }
+  std::string_view Bytes(size_t n);
+  // One length byte, then that many bytes.
+  std::string_view ShortString() { return Bytes(U8()); }
+
+ private:
+  uint64_t Le(int n);
+  std::string_view data_;
+  size_t pos_ = 0;
+};
+
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::string& out) : out_(out) {}
+
+  void U8(uint8_t v) { out_ += static_cast<char>(v); }
+  void Type(ValueType t) { U8(static_cast<uint8_t>(t)); }
+  void Le(uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) out_ += static_cast<char>(v >> (8 * i));
+  }
+  void Bytes(std::string_view b) { out_.append(b); }
+  // Names are at most 255 bytes; longer ones raise EWriteError.
+  void ShortString(std::string_view s);
+
+ private:
+  std::string& out_;
+};
+
+[[noreturn]] void ThrowReadError();            // "Stream read error"
+[[noreturn]] void ThrowInvalidPropertyValue();  // "Invalid property value"
+
+// The smallest of the types 02, 03, 04 (13 beyond 32 bits) that holds v.
+void WriteInteger(ByteWriter& w, int64_t v);
+// An integer of type 02, 03, 04 or 13 whose type byte has been read.
+bool ReadIntegerPayload(ByteReader& r, ValueType t, int64_t& v);
+
+// Strings: property strings choose 06/0C, 14 or 12 by their UTF-8 and UTF-16 lengths; list
+// lines never use 12. `utf8` is the program's text.
+void WritePropertyString(ByteWriter& w, std::string_view utf8);
+void WriteLineString(ByteWriter& w, std::string_view utf8);
+bool IsStringType(ValueType t);
+// The payload of a string whose type byte has been read, as UTF-8 (types 06/0C are code
+// page 1251 bytes).
+std::string ReadStringPayload(ByteReader& r, ValueType t);
+// The same as characters: the bytes of 06/0C, the UTF-16 code units of 12/14.
+std::u16string ReadStringUnits(ByteReader& r, ValueType t);
+
+// x87 80-bit extended precision: 64-bit significand with explicit integer bit, then 15-bit
+// biased exponent and the sign bit, little-endian.
+std::array<uint8_t, 10> DoubleToExtended(double v);
+double ExtendedToDouble(const uint8_t* bytes);
+
+}  // namespace tallix::store

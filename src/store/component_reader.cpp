@@ -1,0 +1,183 @@
+// Reads a component stream into an existing container. Every object nested in another is
+// created under the root being read and then moved by the parent rule of its class; the
+// after-loading step runs only once the root's last byte has been read.
+#include <optional>
+#include <vector>
+
+#include "model/tallix.h"
+#include "store/binary.h"
+#include "store/names.h"
+#include "store/store.h"
+#include "text/error.h"
+#include "text/file_errors.h"
+
+namespace tallix {
+
+using store::ByteReader;
+using store::ValueType;
+
+namespace {
+
+enum class Prop {
+  Name, Tag, Description, Caption,
+  LastUpdate, ValuesStrings, LastValuesStrings, Enabled,
+  User, Password, Limit,
+  NoValue,  // published, but nothing a stream can hold is accepted (lists, Active, events)
+};
+
+struct PropName {
+  std::string_view name;
+  Prop prop;
+};
+
+constexpr PropName kContainerProps[] = {
+    {"Name", Prop::Name}, {"Tag", Prop::Tag}, {"Description", Prop::Description},
+    {"Caption", Prop::Caption}};
+constexpr PropName kValueProps[] = {
+    {"LastUpdate", Prop::LastUpdate}, {"Values.Strings", Prop::ValuesStrings},
+    {"LastValues.Strings", Prop::LastValuesStrings}, {"Values", Prop::NoValue},
+    {"LastValues", Prop::NoValue}};
+constexpr PropName kEnabledProps[] = {{"Enabled", Prop::Enabled}};
+constexpr PropName kTallixProps[] = {
+    {"User", Prop::User}, {"Password", Prop::Password}, {"Limit", Prop::Limit},
+    {"Active", Prop::NoValue}, {"OnGetInfo", Prop::NoValue}, {"OnConnect", Prop::NoValue},
+    {"OnDisconnect", Prop::NoValue}, {"OnGetInfoTerminate", Prop::NoValue}};
+
+template <size_t N>
+std::optional<Prop> Find(const PropName (&table)[N], std::string_view name) {
+  for (const auto& p : table)
+    if (store::SameText(p.name, name)) return p.prop;
+  return std::nullopt;
+}
+
+// Property names are matched without regard to case, as the platform's reader does.
+std::optional<Prop> FindProperty(const TContainer& c, std::string_view name) {
+  if (auto p = Find(kContainerProps, name)) return p;
+  switch (c.Kind()) {
+    case ContainerKind::Value: return Find(kValueProps, name);
+    case ContainerKind::Item:
+    case ContainerKind::Host: return Find(kEnabledProps, name);
+    case ContainerKind::Tallix: return Find(kTallixProps, name);
+    case ContainerKind::Container: break;
+  }
+  return std::nullopt;
+}
+
+class ComponentReader {
+ public:
+  ComponentReader(TContainer& root, std::string_view stream) : root_(root), in_(stream) {}
+
+  void Read() {
+    if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
+    if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
+      throw EReadError("Invalid stream format");
+    ReadHeader();  // the root's class name is ignored
+    root_.ComponentName = objectName_;
+    ReadBody(root_, 1);
+    for (TContainer* c : created_) c->AfterLoading();
+  }
+
+ private:
+  // Flags (inherited, child position, inline) are accepted and skipped; the class name and
+  // the object name are left in className_ and objectName_.
+  void ReadHeader() {
+    if ((in_.Peek() & 0xF0) == 0xF0) {
+      const uint8_t flags = in_.U8() & 0x0F;
+      if (flags & 0x02) {
+        int64_t position;
+        if (!store::ReadIntegerPayload(in_, static_cast<ValueType>(in_.U8()), position))
+          store::ThrowInvalidPropertyValue();
+      }
+    }
+    className_ = in_.ShortString();
+    objectName_ = store::ComponentNameFromStream(in_.ShortString());
+  }
+
+  void ReadBody(TContainer& object, int depth) {
+    while (in_.Peek() != 0) ReadProperty(object);
+    in_.U8();
+    while (in_.Peek() != 0) ReadChild(object, depth + 1);
+    in_.U8();
+  }
+
+  void ReadChild(TContainer& enclosing, int depth) {
+    if (depth > store::kMaxNesting) throw EReadError("Objects nested too deeply");
+    ReadHeader();
+    const std::string_view known = store::KnownClassName(className_);
+    if (known.empty())
+      throw EClassNotFound(Format("Class %s not found", {store::NameForMessage(className_)}));
+    TContainer* child = CreateContainer(known, &root_);
+    created_.push_back(child);
+    if (child->MovesUnder(enclosing)) child->MoveTo(&enclosing);
+    child->ComponentName = objectName_;
+    ReadBody(*child, depth);
+  }
+
+  void ReadProperty(TContainer& c) {
+    const std::string_view name = in_.ShortString();
+    const auto prop = FindProperty(c, name);
+    if (!prop)
+      throw EReadError(Format("Property %s does not exist", {store::NameForMessage(name)}));
+    const auto type = static_cast<ValueType>(in_.U8());
+    switch (*prop) {
+      case Prop::Name: c.Name = String(type); break;
+      case Prop::Description: c.Description = String(type); break;
+      case Prop::Caption: c.Caption = String(type); break;
+      case Prop::Tag: c.Tag = Integer(type); break;
+      case Prop::Enabled:
+        if (type != ValueType::True && type != ValueType::False)
+          store::ThrowInvalidPropertyValue();
+        c.Enabled = type == ValueType::True;
+        break;
+      case Prop::LastUpdate: static_cast<TValue&>(c).LastUpdate = Float(type); break;
+      case Prop::ValuesStrings: Lines(type, c.Values); break;
+      case Prop::LastValuesStrings: Lines(type, c.LastValues); break;
+      case Prop::User: static_cast<TTallix&>(c).User = String(type); break;
+      case Prop::Password: static_cast<TTallix&>(c).Password = String(type); break;
+      case Prop::Limit: static_cast<TTallix&>(c).Limit = Integer(type); break;
+      case Prop::NoValue: store::ThrowInvalidPropertyValue();
+    }
+  }
+
+  std::string String(ValueType type) {
+    if (!store::IsStringType(type)) store::ThrowInvalidPropertyValue();
+    return store::ReadStringPayload(in_, type);
+  }
+
+  int32_t Integer(ValueType type) {
+    int64_t v;
+    if (type == ValueType::Int64 || !store::ReadIntegerPayload(in_, type, v))
+      store::ThrowInvalidPropertyValue();
+    return static_cast<int32_t>(v);
+  }
+
+  double Float(ValueType type) {
+    if (type == ValueType::Extended) {
+      const std::string_view b = in_.Bytes(10);
+      return store::ExtendedToDouble(reinterpret_cast<const uint8_t*>(b.data()));
+    }
+    return Integer(type);
+  }
+
+  // The list replaces the lines; those read before an error stay.
+  void Lines(ValueType type, TStrings& lines) {
+    if (type != ValueType::List) store::ThrowInvalidPropertyValue();
+    lines.Clear();
+    while (in_.Peek() != 0) lines.Add(String(static_cast<ValueType>(in_.U8())));
+    in_.U8();
+  }
+
+  TContainer& root_;
+  ByteReader in_;
+  std::string_view className_;
+  std::string objectName_;
+  std::vector<TContainer*> created_;
+};
+
+}  // namespace
+
+void ReadComponentStream(TContainer& root, std::string_view stream) {
+  ComponentReader(root, stream).Read();
+}
+
+}  // namespace tallix

@@ -1,0 +1,82 @@
+// Writes the tree as a component stream: per object its class name, its component name,
+// the properties that differ from their defaults, then its children.
+#include "model/tallix.h"
+#include "store/binary.h"
+#include "store/store.h"
+#include "text/cp1251.h"
+
+namespace tallix {
+
+using store::ByteWriter;
+using store::ValueType;
+
+namespace {
+
+void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string& value) {
+  if (value.empty()) return;
+  w.ShortString(name);
+  store::WritePropertyString(w, value);
+}
+
+void WriteObject(ByteWriter& w, const TContainer& c) {
+  w.ShortString(c.ClassName());
+  w.ShortString(Utf8ToCp1251(c.ComponentName));
+
+  WriteStringProperty(w, "Name", c.Name);
+  if (c.Tag != 0) {
+    w.ShortString("Tag");
+    store::WriteInteger(w, c.Tag);
+  }
+  WriteStringProperty(w, "Description", c.Description);
+  WriteStringProperty(w, "Caption", c.Caption);
+  switch (c.Kind()) {
+    case ContainerKind::Value: {
+      const auto& v = static_cast<const TValue&>(c);
+      if (v.LastUpdate != 0) {
+        w.ShortString("LastUpdate");
+        w.Type(ValueType::Extended);
+        const auto x = store::DoubleToExtended(v.LastUpdate);
+        w.Bytes(std::string_view(reinterpret_cast<const char*>(x.data()), x.size()));
+      }
+      if (!v.Values.Empty()) {
+        w.ShortString("Values.Strings");
+        w.Type(ValueType::List);
+        for (const auto& line : v.Values.Lines()) store::WriteLineString(w, line.text);
+        w.Type(ValueType::Null);
+      }
+      break;
+    }
+    case ContainerKind::Host:
+    case ContainerKind::Item:
+      if (c.Enabled) {
+        w.ShortString("Enabled");
+        w.Type(ValueType::True);
+      }
+      break;
+    case ContainerKind::Tallix: {
+      const auto& t = static_cast<const TTallix&>(c);
+      // The password is held in memory only.
+      WriteStringProperty(w, "User", t.User);
+      w.ShortString("Limit");
+      store::WriteInteger(w, t.Limit);
+      break;
+    }
+    case ContainerKind::Container: break;
+  }
+  w.Type(ValueType::Null);
+
+  for (const TContainer* child : c.Children()) WriteObject(w, *child);
+  w.Type(ValueType::Null);
+}
+
+}  // namespace
+
+std::string WriteComponentStream(const TContainer& root) {
+  std::string out;
+  ByteWriter w(out);
+  w.Bytes(store::kStreamSignature);
+  WriteObject(w, root);
+  return out;
+}
+
+}  // namespace tallix

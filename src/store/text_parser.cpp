@@ -1,0 +1,343 @@
+// Converts the text notation back into a component stream. The tokens are identifiers,
+// numbers, strings (quoted runs and #codes written next to each other) and single-character
+// symbols; errors carry the line of the token ("%s on line %d").
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "store/binary.h"
+#include "store/names.h"
+#include "store/store.h"
+#include "text/cp1251.h"
+#include "text/error.h"
+#include "text/file_errors.h"
+#include "text/utf.h"
+
+namespace tallix {
+
+using store::ByteWriter;
+using store::ValueType;
+
+namespace {
+
+enum class Tok { Eof, Ident, Integer, Float, String, Symbol };
+
+struct Token {
+  Tok kind = Tok::Eof;
+  int line = 1;
+  std::string_view text;  // identifier, number without its suffix, symbol
+  std::u16string str;     // string value
+  char floatSuffix = 0;   // 's', 'c', 'd' or 0
+};
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Tokenizer {
+ public:
+  // `text` is UTF-8.
+  explicit Tokenizer(std::string_view text) : s_(text) {}
+
+  [[noreturn]] void Error(std::string_view reason, int line) const {
+    throw EParserError(Format("%s on line %s", {reason, std::to_string(line)}));
+  }
+
+  Token Next() {
+    SkipBlanks();
+    Token t;
+    t.line = line_;
+    if (p_ >= s_.size()) return t;
+    const char c = s_[p_];
+    const size_t start = p_;
+    if (IsLetter(c)) {
+      while (p_ < s_.size() && (IsLetter(s_[p_]) || IsDigit(s_[p_]))) ++p_;
+      t.kind = Tok::Ident;
+      t.text = s_.substr(start, p_ - start);
+    } else if (IsDigit(c) || (c == '-' && p_ + 1 < s_.size() && IsDigit(s_[p_ + 1]))) {
+      Number(t);
+    } else if (c == '\'' || c == '#') {
+      String(t);
+    } else {
+      ++p_;
+      t.kind = Tok::Symbol;
+      t.text = s_.substr(start, 1);
+    }
+    return t;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (p_ < s_.size()) {
+      const char c = s_[p_];
+      if (c == '\n' || (c == '\r' && (p_ + 1 >= s_.size() || s_[p_ + 1] != '\n'))) ++line_;
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' && c != '\0')
+        break;
+      ++p_;
+    }
+  }
+
+  void Digits() {
+    while (p_ < s_.size() && IsDigit(s_[p_])) ++p_;
+  }
+
+  // -?digits[.digits][(e|E)[+|-]digits][s|c|d]
+  void Number(Token& t) {
+    const size_t start = p_;
+    t.kind = Tok::Integer;
+    if (s_[p_] == '-') ++p_;
+    Digits();
+    if (p_ < s_.size() && s_[p_] == '.') {
+      t.kind = Tok::Float;
+      ++p_;
+      Digits();
+    }
+    if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+      size_t q = p_ + 1;
+      if (q < s_.size() && (s_[q] == '+' || s_[q] == '-')) ++q;
+      if (q < s_.size() && IsDigit(s_[q])) {
+        t.kind = Tok::Float;
+        p_ = q;
+        Digits();
+      }
+    }
+    t.text = s_.substr(start, p_ - start);
+    if (p_ < s_.size()) {
+      const char c = static_cast<char>(s_[p_] | 0x20);
+      if ((c == 's' || c == 'c' || c == 'd') &&
+          (p_ + 1 >= s_.size() || !(IsLetter(s_[p_ + 1]) || IsDigit(s_[p_ + 1])))) {
+        t.kind = Tok::Float;
+        t.floatSuffix = c;
+        ++p_;
+      }
+    }
+  }
+
+  void String(Token& t) {
+    t.kind = Tok::String;
+    for (;;) {
+      if (p_ < s_.size() && s_[p_] == '\'') {
+        ++p_;
+        for (;;) {
+          if (p_ >= s_.size() || s_[p_] == '\r' || s_[p_] == '\n')
+            Error("Invalid string constant", line_);
+          if (s_[p_] == '\'') {
+            if (p_ + 1 < s_.size() && s_[p_ + 1] == '\'') {
+              t.str += u'\'';
+              p_ += 2;
+              continue;
+            }
+            ++p_;
+            break;
+          }
+          const auto b = static_cast<unsigned char>(s_[p_]);
+          if (b < 0x80) {
+            t.str += static_cast<char16_t>(b);
+            ++p_;
+          } else {
+            const char32_t cp = NextCodePoint(s_, p_);
+            if (cp > 0xFFFF) {
+              t.str += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+              t.str += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+              t.str += static_cast<char16_t>(cp);
+            }
+          }
+        }
+      } else if (p_ < s_.size() && s_[p_] == '#') {
+        ++p_;
+        const size_t start = p_;
+        unsigned code = 0;
+        while (p_ < s_.size() && IsDigit(s_[p_]) && code <= 0xFFFF) code = code * 10 + (s_[p_++] - '0');
+        if (p_ == start || code > 0xFFFF) Error("Invalid string constant", line_);
+        t.str += static_cast<char16_t>(code);
+      } else {
+        return;
+      }
+    }
+  }
+
+  std::string_view s_;
+  size_t p_ = 0;
+  int line_ = 1;
+};
+
+class TextParser {
+ public:
+  explicit TextParser(std::string_view text) : lex_(text), w_(out_) {}
+
+  std::string Convert() {
+    w_.Bytes(store::kStreamSignature);
+    Advance();
+    ConvertObject(1);
+    return std::move(out_);
+  }
+
+ private:
+  void Advance() { tok_ = lex_.Next(); }
+  [[noreturn]] void Error(std::string_view reason) const { lex_.Error(reason, tok_.line); }
+
+  bool IsKeyword(std::string_view word) const {
+    return tok_.kind == Tok::Ident && store::SameText(tok_.text, word);
+  }
+  bool IsSymbol(char c) const { return tok_.kind == Tok::Symbol && tok_.text[0] == c; }
+
+  std::string_view TakeIdent() {
+    if (tok_.kind != Tok::Ident) Error("Identifier expected");
+    const std::string_view id = tok_.text;
+    Advance();
+    return id;
+  }
+
+  void ShortString(std::string_view s) {
+    if (s.size() > 255) Error("Identifier too long");
+    w_.ShortString(s);
+  }
+
+  // After the root's "end" nothing more is read: a decoded file carries fill bytes there.
+  void ConvertObject(int depth) {
+    if (depth > store::kMaxNesting) Error("Objects nested too deeply");
+    if (!IsKeyword("object")) Error("'object' expected");
+    Advance();
+    std::string_view objectName;
+    std::string_view className = TakeIdent();
+    if (IsSymbol(':')) {
+      Advance();
+      objectName = className;
+      className = TakeIdent();
+    }
+    ShortString(className);
+    ShortString(objectName);
+    while (!IsKeyword("end") && !IsKeyword("object")) ConvertProperty(depth);
+    w_.Type(ValueType::Null);
+    while (IsKeyword("object")) ConvertObject(depth + 1);
+    if (!IsKeyword("end")) Error("'end' expected");
+    w_.Type(ValueType::Null);
+    if (depth > 1) Advance();
+  }
+
+  void ConvertProperty(int depth) {
+    std::string name(TakeIdent());
+    while (IsSymbol('.')) {
+      Advance();
+      name += '.';
+      name += TakeIdent();
+    }
+    ShortString(name);
+    if (!IsSymbol('=')) Error("'=' expected");
+    Advance();
+    ConvertValue(depth);
+  }
+
+  void ConvertValue(int depth) {
+    switch (tok_.kind) {
+      case Tok::String: {
+        std::u16string s = std::move(tok_.str);
+        Advance();
+        while (IsSymbol('+')) {
+          Advance();
+          if (tok_.kind != Tok::String) Error("String expected");
+          s += tok_.str;
+          Advance();
+        }
+        store::WritePropertyString(w_, Utf16ToUtf8(s));
+        return;
+      }
+      case Tok::Integer: {
+        int64_t v;
+        const auto r = std::from_chars(tok_.text.data(), tok_.text.data() + tok_.text.size(), v);
+        if (r.ec != std::errc()) Error("Invalid integer");
+        store::WriteInteger(w_, v);
+        Advance();
+        return;
+      }
+      case Tok::Float:
+        ConvertFloat();
+        Advance();
+        return;
+      case Tok::Ident:
+        if (IsKeyword("True")) {
+          w_.Type(ValueType::True);
+        } else if (IsKeyword("False")) {
+          w_.Type(ValueType::False);
+        } else if (IsKeyword("nil")) {
+          w_.Type(ValueType::Nil);
+        } else {
+          w_.Type(ValueType::Ident);
+          ShortString(tok_.text);
+        }
+        Advance();
+        return;
+      case Tok::Symbol:
+        if (IsSymbol('(')) {
+          if (depth > store::kMaxNesting) Error("Objects nested too deeply");
+          Advance();
+          w_.Type(ValueType::List);
+          while (!IsSymbol(')')) {
+            if (tok_.kind == Tok::Eof) Error("')' expected");
+            ConvertValue(depth + 1);
+          }
+          w_.Type(ValueType::Null);
+          Advance();
+          return;
+        }
+        break;
+      case Tok::Eof: break;
+    }
+    Error("Invalid property value");
+  }
+
+  void ConvertFloat() {
+    double v;
+    const auto r = std::from_chars(tok_.text.data(), tok_.text.data() + tok_.text.size(), v);
+    if (r.ec != std::errc() || r.ptr != tok_.text.data() + tok_.text.size())
+      Error("Invalid floating point value");
+    switch (tok_.floatSuffix) {
+      case 's': {
+        w_.Type(ValueType::Single);
+        const float f = static_cast<float>(v);
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        w_.Le(bits, 4);
+        return;
+      }
+      case 'c': {
+        const double scaled = std::round(v * 10000);
+        if (!(std::fabs(scaled) < 9.2e18)) Error("Invalid floating point value");
+        w_.Type(ValueType::Currency);
+        w_.Le(static_cast<uint64_t>(static_cast<int64_t>(scaled)), 8);
+        return;
+      }
+      case 'd': {
+        w_.Type(ValueType::Date);
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        w_.Le(bits, 8);
+        return;
+      }
+      default: {
+        w_.Type(ValueType::Extended);
+        const auto x = store::DoubleToExtended(v);
+        w_.Bytes(std::string_view(reinterpret_cast<const char*>(x.data()), x.size()));
+      }
+    }
+  }
+
+  Tokenizer lex_;
+  Token tok_;
+  std::string out_;
+  ByteWriter w_;
+};
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string TextToStream(std::string_view text) {
+  // The text is code page 1251 unless it begins with the UTF-8 byte order mark.
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) return TextParser(text.substr(3)).Convert();
+  if (IsAscii(text)) return TextParser(text).Convert();
+  return TextParser(Cp1251ToUtf8(text)).Convert();
+}
+
+}  // namespace tallix

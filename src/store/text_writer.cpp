@@ -1,0 +1,223 @@
+// Converts a component stream into the text notation: "object" lines, one "name = value"
+// line per property, "end" lines; two blanks of indentation per level, CR LF line ends,
+// nothing but characters below 128.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "store/binary.h"
+#include "store/store.h"
+#include "text/file_errors.h"
+
+namespace tallix {
+
+using store::ByteReader;
+using store::ValueType;
+
+namespace {
+
+constexpr size_t kLineLength = 64;  // characters of a string per line
+
+// Fixed point with 18 decimals, rounded to 16 significant digits (the rest are zeros);
+// values of 10^16 and above have no fixed form and are written with an exponent.
+std::string FormatExtended(double v) {
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+  if (v == 0) return "0.000000000000000000";
+  char buf[64];
+  auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15).ptr;
+  const std::string_view sci(buf, end - buf);
+  const size_t e = sci.find('e');
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+  if (exponent >= 16) return std::string(sci);
+  if (exponent < -3) {
+    // Sixteen significant digits would need more than 18 decimals: round at the 18th.
+    end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 18).ptr;
+    return std::string(buf, end - buf);
+  }
+  std::string out;
+  size_t i = 0;
+  if (sci[0] == '-') {
+    out += '-';
+    i = 1;
+  }
+  std::string digits;
+  for (; i < e; ++i)
+    if (sci[i] != '.') digits += sci[i];
+  std::string frac;
+  if (exponent >= 0) {
+    out.append(digits, 0, exponent + 1);
+    frac = digits.substr(exponent + 1);
+  } else {
+    out += '0';
+    frac = std::string(-exponent - 1, '0') + digits;
+  }
+  frac.resize(18, '0');
+  return out + "." + frac;
+}
+
+std::string FormatShortest(double v) {
+  if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  std::string s(buf, end - buf);
+  // A number without "." or exponent would read back as an integer.
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+class TextWriter {
+ public:
+  explicit TextWriter(std::string_view stream) : in_(stream) {}
+
+  std::string Convert() {
+    if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
+    if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
+      throw EReadError("Invalid stream format");
+    ConvertObject(1);
+    return std::move(out_);
+  }
+
+ private:
+  void Indent() { out_.append(2 * static_cast<size_t>(level_), ' '); }
+  void NewLine() {
+    out_ += "\r\n";
+    Indent();
+  }
+
+  void ConvertObject(int depth) {
+    if (depth > store::kMaxNesting) throw EReadError("Objects nested too deeply");
+    // Flags are skipped as the binary reader skips them.
+    if ((in_.Peek() & 0xF0) == 0xF0) {
+      const uint8_t flags = in_.U8() & 0x0F;
+      int64_t position;
+      if ((flags & 0x02) &&
+          !store::ReadIntegerPayload(in_, static_cast<ValueType>(in_.U8()), position))
+        store::ThrowInvalidPropertyValue();
+    }
+    const std::string_view className = in_.ShortString();
+    const std::string_view objectName = in_.ShortString();
+    Indent();
+    out_ += "object ";
+    if (!objectName.empty()) {
+      out_ += objectName;
+      out_ += ": ";
+    }
+    out_ += className;
+    out_ += "\r\n";
+    ++level_;
+    while (in_.Peek() != 0) {
+      Indent();
+      out_ += in_.ShortString();
+      out_ += " = ";
+      ConvertValue(depth);
+      out_ += "\r\n";
+    }
+    in_.U8();
+    while (in_.Peek() != 0) ConvertObject(depth + 1);
+    in_.U8();
+    --level_;
+    Indent();
+    out_ += "end\r\n";
+  }
+
+  void ConvertValue(int depth) {
+    const auto type = static_cast<ValueType>(in_.U8());
+    int64_t integer;
+    if (store::ReadIntegerPayload(in_, type, integer)) {
+      out_ += std::to_string(integer);
+      return;
+    }
+    if (store::IsStringType(type)) return ConvertString(store::ReadStringUnits(in_, type));
+    switch (type) {
+      case ValueType::List:
+        if (depth > store::kMaxNesting) throw EReadError("Objects nested too deeply");
+        out_ += '(';
+        ++level_;
+        while (in_.Peek() != 0) {
+          NewLine();
+          ConvertValue(depth + 1);
+        }
+        in_.U8();
+        --level_;
+        out_ += ')';
+        return;
+      case ValueType::Extended: {
+        const std::string_view b = in_.Bytes(10);
+        out_ += FormatExtended(store::ExtendedToDouble(reinterpret_cast<const uint8_t*>(b.data())));
+        return;
+      }
+      case ValueType::Single: {
+        const uint32_t bits = in_.U32();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        out_ += FormatShortest(f) + "s";
+        return;
+      }
+      case ValueType::Currency:
+        out_ += FormatShortest(static_cast<double>(in_.I64()) / 10000) + "c";
+        return;
+      case ValueType::Date: {
+        const uint64_t bits = in_.U64();
+        double d;
+        std::memcpy(&d, &bits, 8);
+        out_ += FormatShortest(d) + "d";
+        return;
+      }
+      case ValueType::Ident: out_ += in_.ShortString(); return;
+      case ValueType::False: out_ += "False"; return;
+      case ValueType::True: out_ += "True"; return;
+      case ValueType::Nil: out_ += "nil"; return;
+      default: store::ThrowInvalidPropertyValue();
+    }
+  }
+
+  // Runs of printable ASCII in quotes, every other character as "#" and its code; longer
+  // than a line: begins on a line of its own and is cut every 64 characters with " +".
+  void ConvertString(const std::u16string& s) {
+    if (s.empty()) {
+      out_ += "''";
+      return;
+    }
+    ++level_;
+    if (s.size() > kLineLength) NewLine();
+    size_t i = 0, lineStart = 0;
+    while (i < s.size()) {
+      bool lineBreak = false;
+      if (Printable(s[i])) {
+        out_ += '\'';
+        do {
+          out_ += static_cast<char>(s[i]);
+          ++i;
+        } while (i < s.size() && Printable(s[i]) && i - lineStart < kLineLength);
+        out_ += '\'';
+        lineBreak = i - lineStart >= kLineLength;
+      } else {
+        out_ += '#';
+        out_ += std::to_string(static_cast<unsigned>(s[i]));
+        ++i;
+        lineBreak = i - lineStart >= kLineLength;
+      }
+      if (lineBreak && i < s.size()) {
+        out_ += " +";
+        NewLine();
+        lineStart = i;
+      }
+    }
+    --level_;
+  }
+
+  static bool Printable(char16_t c) { return c >= 32 && c < 128 && c != '\''; }
+
+  ByteReader in_;
+  std::string out_;
+  int level_ = 0;
+};
+
+}  // namespace
+
+std::string StreamToText(std::string_view stream) { return TextWriter(stream).Convert(); }
+
+}  // namespace tallix

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "helpers.h"
+#include "model/tallix.h"
+#include "text/datetime.h"
+#include "text/error.h"
+
+namespace tallix {
+namespace {
+
+using testing::Bytes;
+using testing::Hex;
+
+std::string Encode(TTallix& root, std::string_view plain, int32_t blockSize) {
+  root.DrawBlockSize = [blockSize] { return blockSize; };
+  std::string coded;
+  root.CodeStream(std::string(plain), coded, 0);
+  return coded;
+}
+
+// A 40-byte header with the given version and block size, then `body`.
+std::string File(int32_t version, int32_t blockSize, std::string_view body,
+                 const char* signature = "TLX") {
+  TStoreHeader h;
+  std::memcpy(h.Signature.data(), signature, std::strlen(signature));
+  h.Version = version;
+  std::memcpy(h.Comment.data(), "Tallix store", 12);
+  h.BlockSize = blockSize;
+  h.Date = 2.25;
+  const auto b = h.ToBytes();
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size()) + std::string(body);
+}
+
+TEST(Codec, BlocksAreXoredByPositionAndTheLastIsWrittenWhole) {
+  struct Case {
+    int32_t b;
+    const char* plain;
+    const char* body;
+    const char* decoded;
+  } cases[] = {
+      // The fill of the second block repeats the first block's plain bytes.
+      {3, "10 20 30 40", "10 21 32 40 20 30", "10 20 30 40 21 32"},
+      // One block only: the fill is 0 ^ i.
+      {5, "10 20", "10 21 02 03 04", "10 20 00 00 00"},
+      {4, "01 02 03 04", "01 03 01 07", "01 02 03 04"},
+      {3, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    TTallix root;
+    const std::string coded = Encode(root, Bytes(c.plain), c.b);
+    ASSERT_GE(coded.size(), TStoreHeader::kSize);
+    EXPECT_EQ(Hex(coded.substr(TStoreHeader::kSize)), c.body) << c.plain;
+    std::string decoded;
+    root.CodeStream(coded, decoded, 1);
+    EXPECT_EQ(Hex(decoded), c.decoded) << c.plain;
+  }
+}
+
+TEST(Codec, HeaderLayout) {
+  TTallix root;
+  const double before = NowDateTime();
+  const std::string coded = Encode(root, "abc", 7);
+  const double after = NowDateTime();
+  ASSERT_EQ(coded.size(), 40u + 7u);
+  EXPECT_EQ(Hex(coded.substr(0, 8)), "54 4C 58 00 01 00 00 00");  // "TLX\0", Version 1
+  EXPECT_EQ(coded.substr(8, 16), std::string("Tallix store\0\0\0\0", 16));
+  EXPECT_EQ(Hex(coded.substr(24, 8)), "07 00 00 00 00 00 00 00");  // BlockSize, filler
+  double date;
+  std::memcpy(&date, coded.data() + 32, 8);
+  EXPECT_GE(date, before);
+  EXPECT_LE(date, after);
+  EXPECT_EQ(root.Header.BlockSize, 7);
+  EXPECT_EQ(root.Header.Date, date);
+}
+
+TEST(Codec, DrawnBlockSizesStayInRange) {
+  TTallix root;
+  for (int i = 0; i < 300; ++i) {
+    std::string coded;
+    root.CodeStream("TPF0", coded, 0);
+    ASSERT_GE(root.Header.BlockSize, 3);
+    ASSERT_LE(root.Header.BlockSize, 127);
+    EXPECT_EQ((coded.size() - 40) % root.Header.BlockSize, 0u);
+    std::string decoded;
+    root.CodeStream(coded, decoded, 1);
+    EXPECT_EQ(decoded.substr(0, 4), "TPF0");
+  }
+}
+
+TEST(Codec, UnsupportedVersionsAreRejectedWithTheHeaderText) {
+  SetUserLocale(LocaleFormats{});
+  for (int32_t version : {7, 2, 0, -1}) {
+    TTallix root;
+    std::string dest = "old";
+    try {
+      root.CodeStream(File(version, 3, "TPF"), dest, 1);
+      ADD_FAILURE() << "version " << version << " accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Error: Not support\n\rSignature: TLX\n\rVersion: " + std::to_string(version) +
+                    "\n\rComment: Tallix store\n\rDate: 01.01.1900 06:00:00\n\r");
+    }
+    EXPECT_EQ(dest, "");
+  }
+}
+
+TEST(Codec, UndecodableFilesAreRejected) {
+  const std::string full = File(1, 3, "TPF");
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"39 bytes", full.substr(0, 39)},
+      {"block size 0", File(1, 0, "TPF")},
+      {"negative block size", File(1, -5, "TPF")},
+      {"block size beyond the file", File(1, 0x7FFFFFFF, "TPF")},
+  };
+  for (const auto& c : cases) {
+    TTallix root;
+    std::string dest;
+    EXPECT_THROW(root.CodeStream(c.file, dest, 1), Exception) << c.what;
+  }
+}
+
+TEST(Codec, SignatureIsNotChecked) {
+  TTallix root;
+  std::string dest;
+  root.CodeStream(File(1, 3, Bytes("54 51 44 30")), dest, 1);  // "TPF0" coded with B = 3
+  EXPECT_EQ(dest.substr(0, 4), "TPF0");
+  root.CodeStream(File(1, 3, Bytes("54 51 44 30"), "ABCD"), dest, 1);
+  EXPECT_EQ(dest.substr(0, 4), "TPF0");
+}
+
+}  // namespace
+}  // namespace tallix

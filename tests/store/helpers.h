@@ -1,0 +1,110 @@
+#pragma once
+// Small helpers shared by the store tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/tallix.h"
+
+namespace tallix::testing {
+
+// "54 50 46 30" -> the four bytes.
+inline std::string Bytes(std::string_view hex) {
+  std::string out;
+  unsigned v = 0;
+  int n = 0;
+  for (char c : hex) {
+    if (c == ' ') continue;
+    v = v * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    if (++n == 2) {
+      out += static_cast<char>(v);
+      v = 0;
+      n = 0;
+    }
+  }
+  return out;
+}
+
+inline std::string Hex(std::string_view bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::temp_directory_path() /
+            (std::string("tallix_store_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  // UTF-8 path of a file in the folder.
+  std::string File(const std::string& name) const {
+    const auto u8 = (path_ / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string();
+    return std::string(u8.begin(), u8.end());
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The example tree: one enabled host pc1 "Сервер" with Win32_BIOS "BIOS" holding Version
+// "Версия", updated at 2.25, with the one value A01.
+inline void BuildExample(TTallix& root) {
+  auto* host = new THost(&root);
+  host->Name = "pc1";
+  host->Caption = "Сервер";
+  host->Enabled = true;
+  auto* item = new TItem(host);
+  item->Name = "Win32_BIOS";
+  item->Caption = "BIOS";
+  item->Enabled = true;
+  auto* value = new TValue(item);
+  value->Name = "Version";
+  value->Caption = "Версия";
+  value->LastUpdate = 2.25;
+  value->Values.Add("A01");
+}
+
+inline std::string Exact(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// The tree as lines "depth class name|caption|description|enabled|tag|lastupdate|values"
+// (values with their hashes), for comparing two trees.
+inline void Describe(const TContainer& c, int depth, std::vector<std::string>& out) {
+  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " +
+                  c.ComponentName + "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
+                  (c.Enabled ? "1" : "0") + "|" + std::to_string(c.Tag);
+  if (c.Kind() == ContainerKind::Value)
+    s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
+  for (const auto& l : c.Values.Lines()) s += "|" + l.text + "#" + std::to_string(l.hash);
+  out.push_back(s);
+  for (const TContainer* child : c.Children()) Describe(*child, depth + 1, out);
+}
+
+inline std::vector<std::string> Describe(const TContainer& c) {
+  std::vector<std::string> out;
+  Describe(c, 0, out);
+  return out;
+}
+
+}  // namespace tallix::testing

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "helpers.h"
+#include "model/hash.h"
+#include "model/tallix.h"
+#include "store/store.h"
+#include "text/error.h"
+#include "text/file_errors.h"
+#include "text/files.h"
+
+namespace tallix {
+namespace {
+
+using testing::Describe;
+using testing::Hex;
+
+std::string Read(const std::string& file) {
+  std::string data;
+  EXPECT_TRUE(ReadWholeFile(file, data)) << file;
+  return data;
+}
+
+TEST(StoreFile, EmptyRootIsOneBlock) {
+  testing::TempDir dir;
+  TTallix root;
+  root.DrawBlockSize = [] { return 30; };
+  const std::string file = dir.File("db.dat");
+  SaveToFile(root, file, true);
+  const std::string data = Read(file);
+  ASSERT_EQ(data.size(), 40u + 30u);
+  std::string plain;
+  root.CodeStream(data, plain, 1);
+  EXPECT_EQ(Hex(plain.substr(0, 23)), Hex(WriteComponentStream(root)));
+}
+
+TEST(StoreFile, SaveAndLoadThroughTheCodec) {
+  testing::TempDir dir;
+  TTallix root;
+  root.User = "admin";
+  root.Password = "secret";
+  root.Limit = 1000;
+  testing::BuildExample(root);
+  auto* v = As<TValue>(root.Child(0)->Child(0)->Child(0));
+  v->Values.Add("A01");
+  v->Values.Add("中文 and €");
+  // Cyrillic and a character outside code page 1251, in the file name too.
+  const std::string file = dir.File("база 中.dat");
+  SaveToFile(root, file, true);
+  EXPECT_EQ(Read(file).find("secret"), std::string::npos);
+
+  TTallix back;
+  back.Password = "typed";
+  EXPECT_TRUE(LoadFromFile(back, file, true));
+  EXPECT_EQ(back.User, "admin");
+  EXPECT_EQ(back.Password, "typed");
+  RecomputeHashes(v->Values);
+  EXPECT_EQ(Describe(back), Describe(root));
+  const auto* bv = As<TValue>(back.Child(0)->Child(0)->Child(0));
+  EXPECT_EQ(bv->LastValues.Count(), 3);
+
+  // Saving again over the file replaces it.
+  back.Clear();
+  SaveToFile(back, file, true);
+  TTallix again;
+  ASSERT_TRUE(LoadFromFile(again, file, true));
+  EXPECT_EQ(again.ChildCount(), 0);
+}
+
+TEST(StoreFile, WithoutTheCodecTheFileIsThePlainStream) {
+  testing::TempDir dir;
+  TTallix root;
+  testing::BuildExample(root);
+  const std::string file = dir.File("plain.dat");
+  SaveToFile(root, file, false);
+  EXPECT_EQ(Read(file), WriteComponentStream(root));
+  TTallix back;
+  EXPECT_TRUE(LoadFromFile(back, file, false));
+  EXPECT_EQ(back.ChildCount(), 1);
+}
+
+TEST(StoreFile, MissingFileChangesNothing) {
+  testing::TempDir dir;
+  TTallix root;
+  new THost(&root);
+  EXPECT_FALSE(LoadFromFile(root, dir.File("none.dat"), true));
+  EXPECT_EQ(root.ChildCount(), 1);
+}
+
+TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
+  testing::TempDir dir;
+  TTallix writer;
+  testing::BuildExample(writer);
+  writer.Header.Version = 7;
+  const std::string file = dir.File("db.dat");
+  SaveToFile(writer, file, true);
+
+  TTallix root;
+  root.User = "admin";
+  root.Limit = 4;
+  new THost(&root);
+  try {
+    LoadFromFile(root, file, true);
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("\n\rVersion: 7\n\r"), std::string::npos);
+  }
+  EXPECT_EQ(root.ChildCount(), 0);
+  EXPECT_EQ(root.User, "admin");
+  EXPECT_EQ(root.Limit, 4);
+}
+
+TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
+  testing::TempDir dir;
+  const std::string file = dir.File("db.dat");
+  TTallix root;
+  testing::BuildExample(root);
+  SaveToFile(root, file, true);
+  const std::string before = Read(file);
+
+  root.Clear();
+  // The temporary file beside it cannot be created.
+  std::filesystem::create_directory(dir.Path() / "db.dat.tmp");
+  EXPECT_THROW(SaveToFile(root, file, true), EFCreateError);
+  EXPECT_EQ(Read(file), before);
+  std::filesystem::remove(dir.Path() / "db.dat.tmp");
+
+  // The codec fails.
+  root.OnCode = [](const std::string&, std::string&, uint8_t) { throw Exception("codec"); };
+  EXPECT_THROW(SaveToFile(root, file, true), Exception);
+  EXPECT_EQ(Read(file), before);
+}
+
+TEST(StoreFile, CannotCreateNamesTheFile) {
+  testing::TempDir dir;
+  const std::string file = dir.File("no such folder/db.dat");
+  TTallix root;
+  try {
+    SaveToFile(root, file, true);
+    ADD_FAILURE() << "saved";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + file + "\". ", 0), 0u) << e.what();
+  }
+  EXPECT_THROW(ExportToFile(root, file, false), EFCreateError);
+}
+
+TEST(StoreFile, DamagedFileKeepsWhatWasRead) {
+  testing::TempDir dir;
+  TTallix writer;
+  testing::BuildExample(writer);
+  std::string stream = WriteComponentStream(writer);
+  stream.resize(stream.size() - 6);  // cut inside the value's list
+  const std::string file = dir.File("cut.dat");
+  WriteWholeFile(file, stream);
+  TTallix root;
+  EXPECT_THROW(LoadFromFile(root, file, false), EReadError);
+  ASSERT_EQ(root.ChildCount(), 1);
+  EXPECT_EQ(root.Child(0)->Name, "pc1");
+}
+
+}  // namespace
+}  // namespace tallix

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "helpers.h"
+#include "model/hash.h"
+#include "model/tallix.h"
+#include "store/store.h"
+#include "text/file_errors.h"
+#include "text/files.h"
+
+namespace tallix {
+namespace {
+
+using testing::Bytes;
+using testing::Describe;
+using testing::Hex;
+
+std::string Fixture(const std::string& name) {
+  std::string data;
+  EXPECT_TRUE(ReadWholeFile(std::string(TALLIX_SOURCE_DIR) + "/tests/store/fixtures/" + name, data));
+  return data;
+}
+
+std::string TextOf(const TContainer& c) { return StreamToText(WriteComponentStream(c)); }
+
+// The text of a lone host whose Caption is `caption`: the lines between the object line
+// and the end line.
+std::string CaptionText(const std::string& caption) {
+  THost host;
+  host.Caption = caption;
+  std::string t = TextOf(host);
+  const std::string head = "object THost\r\n";
+  EXPECT_EQ(t.substr(0, head.size()), head);
+  return t.substr(head.size(), t.size() - head.size() - 5);
+}
+
+TEST(TextForm, ExampleExportsAndImportsUnchanged) {
+  testing::TempDir dir;
+  TTallix root;
+  testing::BuildExample(root);
+  const std::string file = dir.File("example.txt");
+  ExportToFile(root, file, false);
+  std::string written;
+  ASSERT_TRUE(ReadWholeFile(file, written));
+  EXPECT_EQ(written, Fixture("example.txt"));
+
+  TTallix back;
+  ImportFromFile(back, std::string(TALLIX_SOURCE_DIR) + "/tests/store/fixtures/example.txt", false);
+  EXPECT_EQ(TextOf(back), written);
+  RecomputeHashes(As<TValue>(root.Child(0)->Child(0)->Child(0))->Values);
+  EXPECT_EQ(Describe(back), Describe(root));
+}
+
+TEST(TextForm, Strings) {
+  const std::string a64(64, 'a');
+  const struct {
+    const char* what;
+    std::string caption;
+    std::string text;
+  } cases[] = {
+      {"quote", "It's", "  Caption = 'It'#39's'\r\n"},
+      {"tab", "a\tb", "  Caption = 'a'#9'b'\r\n"},
+      {"control only", "\r\n", "  Caption = #13#10\r\n"},
+      {"Cyrillic and ASCII", "Сервер 1", "  Caption = #1057#1077#1088#1074#1077#1088' 1'\r\n"},
+      {"outside the code page", "😀", "  Caption = #55357#56832\r\n"},
+      {"64 characters stay on the line", a64, "  Caption = '" + a64 + "'\r\n"},
+      {"65 characters", a64 + "b", "  Caption = \r\n    '" + a64 + "' +\r\n    'b'\r\n"},
+      {"codes count as characters", std::string(63, 'a') + "\tbc",
+       "  Caption = \r\n    '" + std::string(63, 'a') + "'#9 +\r\n    'bc'\r\n"},
+      {"129 characters", a64 + a64 + "c",
+       "  Caption = \r\n    '" + a64 + "' +\r\n    '" + a64 + "' +\r\n    'c'\r\n"},
+      {"128 characters: no empty piece", a64 + a64,
+       "  Caption = \r\n    '" + a64 + "' +\r\n    '" + a64 + "'\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CaptionText(c.caption), c.text) << c.what;
+    THost back;
+    ReadComponentStream(back, TextToStream("object THost\r\n" + c.text + "end\r\n"));
+    EXPECT_EQ(back.Caption, c.caption) << c.what;
+  }
+}
+
+TEST(TextForm, ListsAndNumbers) {
+  TValue value;
+  value.Values.Add("");
+  value.Values.Add("Сервер");
+  value.Values.Add(std::string(65, 'x'));
+  value.Tag = -5;
+  value.LastUpdate = 45000.123456789;
+  EXPECT_EQ(TextOf(value),
+            "object TValue\r\n"
+            "  Tag = -5\r\n"
+            "  LastUpdate = 45000.123456789000000000\r\n"
+            "  Values.Strings = (\r\n"
+            "    ''\r\n"
+            "    #1057#1077#1088#1074#1077#1088\r\n"
+            "    \r\n"
+            "      '" + std::string(64, 'x') + "' +\r\n"
+            "      'x')\r\n"
+            "end\r\n");
+  TValue back;
+  ReadComponentStream(back, TextToStream(TextOf(value)));
+  ASSERT_EQ(back.Values.Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(back.Values[i], value.Values[i]);
+  EXPECT_EQ(back.Tag, -5);
+  EXPECT_EQ(back.LastUpdate, 45000.123456789);
+}
+
+TEST(TextForm, LastUpdateHasEighteenDecimalsAndSixteenDigits) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {2.25, "2.250000000000000000"},
+      {-2.5, "-2.500000000000000000"},
+      {0.1, "0.100000000000000000"},
+      {1.0 / 3, "0.333333333333333300"},
+      {45292.999988425923, "45292.999988425920000000"},
+      {1234567890123456.7, "1234567890123457.000000000000000000"},
+      {0.00123456789, "0.001234567890000000"},
+      {1e-5, "0.000010000000000000"},
+      {1e20, "1.000000000000000e+20"},
+  };
+  for (const auto& c : cases) {
+    TValue value;
+    value.LastUpdate = c.v;
+    const std::string t = TextOf(value);
+    const std::string line = std::string("  LastUpdate = ") + c.text + "\r\n";
+    EXPECT_NE(t.find(line), std::string::npos) << t;
+  }
+}
+
+TEST(TextForm, PasswordIsNotExported) {
+  TTallix root;
+  root.User = "admin";
+  root.Password = "secret";
+  EXPECT_EQ(TextOf(root), "object TTallix\r\n  User = 'admin'\r\n  Limit = -1\r\nend\r\n");
+  // A password line in a text is accepted.
+  ReadComponentStream(root, TextToStream("object TTallix Password = 'p2' end"));
+  EXPECT_EQ(root.Password, "p2");
+}
+
+TEST(TextForm, ExportWritesOnlyAsciiWithCrLf) {
+  testing::TempDir dir;
+  TTallix root;
+  root.User = "Администратор";
+  testing::BuildExample(root);
+  auto* v = As<TValue>(root.Child(0)->Child(0)->Child(0));
+  v->Values.Add("€\t中😀 \x7f'");
+  std::string longCyrillic;
+  for (int i = 0; i < 70; ++i) longCyrillic += "ж";
+  v->Values.Add(longCyrillic);
+  const std::string file = dir.File("tree.txt");
+  ExportToFile(root, file, false);
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(file, text));
+  for (size_t i = 0; i < text.size(); ++i) {
+    ASSERT_LT(static_cast<unsigned char>(text[i]), 128) << i;
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << i;
+    }
+    if (text[i] == '\r') {
+      ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << i;
+    }
+  }
+  TTallix back;
+  ImportFromFile(back, file, false);
+  RecomputeHashes(v->Values);
+  EXPECT_EQ(Describe(back), Describe(root));
+  EXPECT_EQ(back.User, root.User);
+}
+
+TEST(TextForm, TextToStreamValues) {
+  const auto Value = [](const std::string& text) {
+    const std::string s = TextToStream("object T P = " + text + " end");
+    const std::string head = Bytes("54 50 46 30 01 54 00 01 50");
+    EXPECT_EQ(s.substr(0, head.size()), head);
+    return Hex(s.substr(head.size(), s.size() - head.size() - 2));
+  };
+  const struct {
+    const char* text;
+    const char* bytes;
+  } cases[] = {
+      {"0", "02 00"},
+      {"-129", "03 7F FF"},
+      {"40000", "04 40 9C 00 00"},
+      {"5000000000", "13 00 F2 05 2A 01 00 00 00"},
+      {"2.25", "05 00 00 00 00 00 00 00 90 00 40"},
+      {"225E-2", "05 00 00 00 00 00 00 00 90 00 40"},
+      {"1.5s", "0F 00 00 C0 3F"},
+      {"1.5c", "10 98 3A 00 00 00 00 00 00"},
+      {"2d", "11 00 00 00 00 00 00 00 40"},
+      {"true", "09"},
+      {"FALSE", "08"},
+      {"clRed", "07 05 63 6C 52 65 64"},
+      {"'It''s'", "06 04 49 74 27 73"},
+      {"'a' +\r\n 'b'#33", "06 03 61 62 21"},
+      {"#1057#1077", "12 02 00 00 00 21 04 35 04"},
+      {"#1057'1'", "14 03 00 00 00 D0 A1 31"},
+      {"''", "12 00 00 00 00"},
+      {"('x' 1 ())", "01 06 01 78 02 01 01 00 00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Value(c.text), c.bytes) << c.text;
+  // Quoted bytes are code page 1251, unless the text carries the UTF-8 mark.
+  EXPECT_NE(TextToStream("object T P = '\xD1' end").find(Bytes("12 01 00 00 00 21 04")), std::string::npos);
+  EXPECT_NE(TextToStream("\xEF\xBB\xBFobject T P = '\xD0\xA1' end").find(Bytes("12 01 00 00 00 21 04")),
+            std::string::npos);
+}
+
+TEST(TextForm, ParserErrorsNameTheLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "'object' expected on line 1"},
+      {"objekt TTallix\r\nend", "'object' expected on line 1"},
+      {"object\r\n  = 1", "Identifier expected on line 2"},
+      {"object TTallix\r\n  Limit 1\r\nend", "'=' expected on line 2"},
+      {"object TTallix\r\n  Limit = \r\n\r\n", "Invalid property value on line 4"},
+      {"object TTallix\r\n  User = 'abc\r\nend", "Invalid string constant on line 2"},
+      {"object TTallix\r\n  User = #\r\nend", "Invalid string constant on line 2"},
+      {"object TTallix\r\n  User = #65536\r\nend", "Invalid string constant on line 2"},
+      {"object TTallix\r\n  User = 'a' +\r\n  1\r\nend", "String expected on line 3"},
+      {"object TTallix\r\n  V = ('a'\r\n", "')' expected on line 3"},
+      {"object TTallix\nobject THost\nend\nLimit = 1\nend", "'end' expected on line 4"},
+      {"object TTallix\r\n  Limit = 99999999999999999999\r\nend", "Invalid integer on line 2"},
+      {"object TTallix\r\n  Limit = [a]\r\nend", "Invalid property value on line 2"},
+      {"object TTallix\r  Limit = 1\r  Tag = {}\rend", "Invalid property value on line 3"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TextToStream(c.text);
+      ADD_FAILURE() << c.text << ": accepted";
+    } catch (const EParserError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+    }
+  }
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "object TContainer\n";
+  EXPECT_THROW(TextToStream(deep), EParserError);
+  EXPECT_THROW(TextToStream("object T V = " + std::string(5000, '(')), EParserError);
+}
+
+TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
+  testing::TempDir dir;
+  const std::string file = dir.File("in.txt");
+  WriteWholeFile(file,
+                 "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\nEND\r\n"
+                 "trailing bytes are not read: ' #");
+  TTallix root;
+  root.User = "admin";
+  root.Caption = "kept";
+  new THost(&root);
+  new THost(&root);
+  ImportFromFile(root, file, false);
+  EXPECT_EQ(root.User, "admin");
+  EXPECT_EQ(root.Caption, "kept");
+  EXPECT_EQ(root.Limit, 3);
+  ASSERT_EQ(root.ChildCount(), 1);
+  EXPECT_EQ(root.Child(0)->Name, "new");
+
+  // A syntax error: the hosts are gone, the root's own properties stay.
+  WriteWholeFile(file, "object TTallix\r\n  Limit = 9\r\n  object THost\r\n  Name = 'x\r\n");
+  EXPECT_THROW(ImportFromFile(root, file, false), EParserError);
+  EXPECT_EQ(root.ChildCount(), 0);
+  EXPECT_EQ(root.Limit, 3);
+
+  // A missing file changes nothing.
+  new THost(&root);
+  ImportFromFile(root, dir.File("missing.txt"), false);
+  EXPECT_EQ(root.ChildCount(), 1);
+}
+
+TEST(TextForm, ThroughTheCodec) {
+  testing::TempDir dir;
+  TTallix root;
+  testing::BuildExample(root);
+  root.DrawBlockSize = [] { return 11; };
+  const std::string file = dir.File("coded.txt");
+  ExportToFile(root, file, true);
+  std::string data;
+  ASSERT_TRUE(ReadWholeFile(file, data));
+  EXPECT_EQ(data.substr(0, 4), std::string("TLX\0", 4));
+  EXPECT_EQ((data.size() - 40) % 11, 0u);
+  TTallix back;
+  ImportFromFile(back, file, true);  // the fill bytes after the last "end" are ignored
+  EXPECT_EQ(TextOf(back), Fixture("example.txt"));
+}
+
+}  // namespace
+}  // namespace tallix
