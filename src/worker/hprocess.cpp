@@ -155,13 +155,13 @@ void WorkerState::ResumeOnce() {
 }
 
 void WorkerState::Abandon() {
-  {
-    // A worker abandoning itself may be inside its own Guarded write.
-    std::unique_lock lock(write, std::defer_lock);
-    if (tlsWorker != this) lock.lock();
-    abandoned = true;
-    running = false;
-    terminate = true;
+  // Marked first, so no new write starts (the lock is not fair: a worker writing in a
+  // loop could keep it); then taking the lock waits out the write under way, if any.
+  abandoned = true;
+  running = false;
+  terminate = true;
+  if (tlsWorker != this) {  // a worker abandoning itself may be inside its own write
+    std::lock_guard lock(write);
   }
   SetEvent(gone.get());
   SetEvent(stop.get());
