@@ -1,6 +1,5 @@
 #pragma once
-// The WMI interface over COM (IWbemLocator, IWbemServices, IWbemClassObject). COM must be
-// initialised on the calling thread; every object is used on the thread that made it.
+// The WMI interface over COM (IWbemLocator, IWbemServices, IWbemClassObject).
 #include <cstdint>
 #include <memory>
 
@@ -15,8 +14,11 @@ struct ComLocatorOptions {
   int probeTimeoutMs = 2000;
 };
 
-// Local names (".", "127.0.0.1", "localhost" in any case) connect without an account and
-// are never probed; other names get packet privacy with the account given.
+// Local names (".", "127.0.0.1", "localhost" in any case, or none) connect without an
+// account and are never probed; other names get packet privacy with the account given.
+// Every ConnectServer makes a fresh WMI locator on the calling thread, so the Locator may
+// be made and kept anywhere; the services and all they hand out belong to the thread that
+// connected, which must have initialised COM.
 std::unique_ptr<wmi::Locator> MakeComLocator(const ComLocatorOptions& options = {});
 
 // The process's COM security: default authentication, impersonation. Call once at start,

@@ -1,0 +1,42 @@
+#include "platform/bstr.h"
+
+#include <new>
+
+#include "text/utf.h"
+
+namespace tallix::platform {
+
+Bstr::Bstr(std::string_view utf8) {
+  if (utf8.empty()) return;
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  value_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
+                             static_cast<UINT>(wide.size()));
+  if (!value_) throw std::bad_alloc();
+}
+
+Bstr& Bstr::operator=(Bstr&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    value_ = other.value_;
+    other.value_ = nullptr;
+  }
+  return *this;
+}
+
+std::string Bstr::ToUtf8(BSTR value) {
+  if (!value) return {};
+  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(value),
+                                         SysStringLen(value)));
+}
+
+void Bstr::Wipe() {
+  if (value_) SecureZeroMemory(value_, SysStringByteLen(value_));
+  Reset();
+}
+
+void Bstr::Reset() {
+  if (value_) SysFreeString(value_);
+  value_ = nullptr;
+}
+
+}  // namespace tallix::platform

@@ -1,0 +1,288 @@
+#include "platform/wmi_com.h"
+
+#include <windows.h>
+#include <wbemidl.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/bstr.h"
+#include "platform/com_error.h"
+#include "platform/com_variant.h"
+#include "platform/tcp_probe.h"
+#include "platform/unique_variant.h"
+#include "text/utf.h"
+
+namespace tallix::platform {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+bool IsLocalName(const std::string& server) {
+  if (server.empty() || server == "." || server == "127.0.0.1") return true;
+  std::string upper = server;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return upper == "LOCALHOST";
+}
+
+// The account of a remote connection. Proxies keep a pointer to it, so it lives as long as
+// the last proxy that was given it; the password is wiped when it goes.
+class AuthIdentity {
+ public:
+  AuthIdentity(const std::string& account, const std::string& password) {
+    const std::u16string full = Utf8ToUtf16(account);
+    const size_t slash = full.find(u'\\');
+    if (slash == std::u16string::npos) {
+      user_ = full;
+    } else {
+      domain_ = full.substr(0, slash);
+      user_ = full.substr(slash + 1);
+    }
+    password_ = Utf8ToUtf16(password);
+    id_.User = Chars(user_);
+    id_.UserLength = static_cast<ULONG>(user_.size());
+    id_.Domain = domain_.empty() ? nullptr : Chars(domain_);
+    id_.DomainLength = static_cast<ULONG>(domain_.size());
+    id_.Password = Chars(password_);
+    id_.PasswordLength = static_cast<ULONG>(password_.size());
+    id_.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
+  }
+  ~AuthIdentity() { SecureZeroMemory(password_.data(), password_.size() * sizeof(char16_t)); }
+  AuthIdentity(const AuthIdentity&) = delete;
+  AuthIdentity& operator=(const AuthIdentity&) = delete;
+
+  COAUTHIDENTITY* Get() { return &id_; }
+
+ private:
+  static USHORT* Chars(std::u16string& s) { return reinterpret_cast<USHORT*>(s.data()); }
+  std::u16string user_, domain_, password_;
+  COAUTHIDENTITY id_{};
+};
+
+using Identity = std::shared_ptr<AuthIdentity>;
+
+// Packet privacy and impersonation on a proxy. Objects that are not proxies (WMI in the
+// same process) have no blanket to set and are left as they are.
+void SetBlanket(IUnknown* proxy, const Identity& identity, const std::string& what) {
+  auto set = [&](IUnknown* p) {
+    const HRESULT hr = CoSetProxyBlanket(p, RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT,
+                                         COLE_DEFAULT_PRINCIPAL, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
+                                         RPC_C_IMP_LEVEL_IMPERSONATE,
+                                         identity ? identity->Get() : nullptr, EOAC_NONE);
+    if (hr != E_NOINTERFACE) CheckHr(hr, "CoSetProxyBlanket(" + what + ")");
+  };
+  set(proxy);
+  // With an explicit account the proxy's own IUnknown (Release, QueryInterface) needs it too.
+  if (identity) {
+    ComPtr<IUnknown> unknown;
+    if (SUCCEEDED(proxy->QueryInterface(IID_PPV_ARGS(&unknown))) && unknown.Get() != proxy)
+      set(unknown.Get());
+  }
+}
+
+class ComProperty : public wmi::Property {
+ public:
+  ComProperty(std::string name, UniqueVariant value, CIMTYPE type)
+      : name_(std::move(name)), value_(std::move(value)), type_(type) {}
+  std::string Name() const override { return name_; }
+  wmi::Variant Value() const override { return FromComVariant(value_.Get()); }
+  // The base type, as the scripting objects' CIMType reports it; arrays are told by value.
+  int32_t CIMType() const override { return static_cast<int32_t>(type_ & ~CIM_FLAG_ARRAY); }
+
+ private:
+  std::string name_;
+  UniqueVariant value_;
+  CIMTYPE type_;
+};
+
+class ComObject : public wmi::Object {
+ public:
+  explicit ComObject(ComPtr<IWbemClassObject> object) : object_(std::move(object)) {}
+
+  std::vector<std::unique_ptr<wmi::Property>> Properties() override {
+    CheckHr(object_->BeginEnumeration(WBEM_FLAG_NONSYSTEM_ONLY), "BeginEnumeration");
+    struct EndEnumeration {
+      IWbemClassObject* object;
+      ~EndEnumeration() { object->EndEnumeration(); }
+    } end{object_.Get()};
+    std::vector<std::unique_ptr<wmi::Property>> out;
+    for (;;) {
+      Bstr name;
+      UniqueVariant value;
+      CIMTYPE type = 0;
+      const HRESULT hr = object_->Next(0, name.Out(), value.Out(), &type, nullptr);
+      if (hr == WBEM_S_NO_MORE_DATA) break;
+      CheckHr(hr, "IWbemClassObject::Next");
+      out.push_back(std::make_unique<ComProperty>(name.ToUtf8(), std::move(value), type));
+    }
+    return out;
+  }
+
+ private:
+  ComPtr<IWbemClassObject> object_;
+};
+
+// Gathers the whole set at the first Count or Next, so that Count is the number of
+// instances although a forward-only enumerator cannot tell it.
+class ComObjectSet : public wmi::ObjectSet {
+ public:
+  ComObjectSet(ComPtr<IEnumWbemClassObject> enumerator, Identity identity, std::string className)
+      : enumerator_(std::move(enumerator)), identity_(std::move(identity)),
+        className_(std::move(className)) {}
+
+  int32_t Count() override {
+    Gather();
+    return instances_.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(instances_.size());
+  }
+
+  std::unique_ptr<wmi::Object> Next() override {
+    Gather();
+    if (next_ >= instances_.size()) return nullptr;
+    return std::make_unique<ComObject>(instances_[next_++]);
+  }
+
+ private:
+  void Gather() {
+    if (!enumerator_) return;
+    constexpr ULONG kChunk = 32;
+    for (;;) {
+      IWbemClassObject* chunk[kChunk] = {};
+      ULONG returned = 0;
+      const HRESULT hr = enumerator_->Next(WBEM_INFINITE, kChunk, chunk, &returned);
+      for (ULONG i = 0; i < returned && i < kChunk; ++i) {
+        ComPtr<IWbemClassObject> object;
+        object.Attach(chunk[i]);
+        instances_.push_back(std::move(object));
+      }
+      if (FAILED(hr)) {
+        enumerator_.Reset();
+        ThrowHr(hr, "Enumerating " + className_);
+      }
+      if (hr != WBEM_S_NO_ERROR || returned == 0) break;  // WBEM_S_FALSE: the set is done
+    }
+    enumerator_.Reset();
+  }
+
+  ComPtr<IEnumWbemClassObject> enumerator_;
+  Identity identity_;  // outlives the enumerator's proxy
+  std::string className_;
+  std::vector<ComPtr<IWbemClassObject>> instances_;
+  size_t next_ = 0;
+};
+
+class ComClassObject : public wmi::ClassObject {
+ public:
+  ComClassObject(ComPtr<IWbemServices> services, Identity identity, std::string className)
+      : services_(std::move(services)), identity_(std::move(identity)),
+        className_(std::move(className)) {}
+
+  std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
+    const Bstr name(className_);
+    ComPtr<IEnumWbemClassObject> enumerator;
+    CheckHr(services_->CreateInstanceEnum(
+                name.Get(), flags | WBEM_FLAG_RETURN_IMMEDIATELY | WBEM_FLAG_FORWARD_ONLY,
+                nullptr, &enumerator),
+            "CreateInstanceEnum(" + className_ + ")");
+    SetBlanket(enumerator.Get(), identity_, "enumerator of " + className_);
+    return std::make_unique<ComObjectSet>(std::move(enumerator), identity_, className_);
+  }
+
+ private:
+  ComPtr<IWbemServices> services_;
+  Identity identity_;
+  std::string className_;
+};
+
+// The class's own name, which the instance enumeration takes (the path may be longer).
+std::string ClassNameOf(IWbemClassObject* object, const std::string& path) {
+  UniqueVariant value;
+  if (SUCCEEDED(object->Get(L"__CLASS", 0, value.Out(), nullptr, nullptr)) &&
+      value.Get().vt == VT_BSTR) {
+    std::string name = Bstr::ToUtf8(value.Get().bstrVal);
+    if (!name.empty()) return name;
+  }
+  return path;
+}
+
+class ComServices : public wmi::Services {
+ public:
+  ComServices(ComPtr<IWbemServices> services, Identity identity)
+      : services_(std::move(services)), identity_(std::move(identity)) {}
+
+  std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
+    // An empty path would give an empty class object, which has no instances to ask for.
+    if (path.empty()) ThrowHr(WBEM_E_INVALID_OBJECT_PATH, "GetObject()");
+    const Bstr objectPath(path);
+    ComPtr<IWbemClassObject> object;
+    CheckHr(services_->GetObject(objectPath.Get(), flags, nullptr, &object, nullptr),
+            "GetObject(" + path + ")");
+    return std::make_unique<ComClassObject>(services_, identity_, ClassNameOf(object.Get(), path));
+  }
+
+ private:
+  ComPtr<IWbemServices> services_;
+  Identity identity_;
+};
+
+class ComLocator : public wmi::Locator {
+ public:
+  explicit ComLocator(const ComLocatorOptions& options) : options_(options) {}
+
+  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
+                                               const std::string& nameSpace,
+                                               const std::string& user,
+                                               const std::string& password,
+                                               const std::string& locale,
+                                               const std::string& authority,
+                                               int32_t securityFlags) override {
+    // The name becomes part of the object path: it must not be able to pick the namespace.
+    if (server.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
+      throw wmi::EWmiError("Invalid host name: " + server);
+    const bool local = IsLocalName(server);
+    if (!local && !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs))
+      ThrowHr(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
+
+    ComPtr<IWbemLocator> locator;
+    CheckHr(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_PPV_ARGS(&locator)),
+            "Creating the WMI locator");
+    const std::string resource = "\\\\" + (local ? std::string(".") : server) + "\\" + nameSpace;
+    const Bstr bResource(resource);
+    const Bstr bUser(local ? std::string() : user);
+    Bstr bPassword(local ? std::string() : password);
+    const Bstr bLocale(locale);
+    const Bstr bAuthority(authority);
+    ComPtr<IWbemServices> services;
+    const HRESULT hr = locator->ConnectServer(bResource.Get(), bUser.Get(), bPassword.Get(),
+                                              bLocale.Get(), securityFlags, bAuthority.Get(),
+                                              nullptr, &services);
+    bPassword.Wipe();
+    CheckHr(hr, "ConnectServer(" + resource + ")");
+
+    Identity identity;
+    if (!local && !user.empty()) identity = std::make_shared<AuthIdentity>(user, password);
+    SetBlanket(services.Get(), identity, resource);
+    return std::make_unique<ComServices>(std::move(services), std::move(identity));
+  }
+
+ private:
+  ComLocatorOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<wmi::Locator> MakeComLocator(const ComLocatorOptions& options) {
+  return std::make_unique<ComLocator>(options);
+}
+
+void InitComSecurity() {
+  const HRESULT hr = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                          RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+  if (hr == RPC_E_TOO_LATE) return;
+  CheckHr(hr, "CoInitializeSecurity");
+}
+
+}  // namespace tallix::platform
