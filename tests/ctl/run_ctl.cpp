@@ -62,6 +62,11 @@ CtlResult RunCtl(const std::string& folder, const std::vector<std::string>& args
 #endif
   ReadWholeFile(outFile, r.out);
   ReadWholeFile(errFile, r.err);
+#ifdef _WIN32
+  // Console text on Windows ends its lines in CR LF.
+  for (std::string* s : {&r.out, &r.err})
+    for (size_t i = s->find("\r\n"); i != std::string::npos; i = s->find("\r\n", i)) s->erase(i, 1);
+#endif
   return r;
 }
 
