@@ -22,7 +22,6 @@ void WmiSurveyEngine::StartSurvey(TTallix& root) {
 
 void WmiSurveyEngine::StopSurvey(TTallix& root) {
   if (!active_) return;
-  worker_->Suspend();
   worker_->Kill(true);
   // A run whose body had already returned was not Running, so the kill raised nothing; its
   // notice, still on its way, then finds the survey ended.
@@ -31,7 +30,6 @@ void WmiSurveyEngine::StopSurvey(TTallix& root) {
 
 void WmiSurveyEngine::SkipHost(TTallix& root) {
   if (!worker_->Running()) return;
-  worker_->Suspend();
   worker_->Kill(false);
   Launch(root);
 }

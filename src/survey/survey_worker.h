@@ -4,6 +4,8 @@
 //
 // A kill abandons the run instead of ending its thread: the thread finishes its current call
 // and leaves by itself, but from the kill on nothing it does has any effect on the program.
+// There is no pause before the kill: a thread frozen inside its guarded write (or holding the
+// heap's lock) would block the kill, which takes the same lock.
 #include <functional>
 
 namespace tallix {
@@ -30,8 +32,6 @@ class SurveyWorker {
   // killed run gives no notice of its own. Called on the main thread.
   virtual void Start(WorkerPriority priority, std::function<void(WorkerRun&)> body,
                      std::function<void()> onTerminate) = 0;
-  // Pauses the current run (it goes on when killed).
-  virtual void Suspend() = 0;
   // Abandons the current run if it is Running: Running turns false, its pending and later
   // SyncCalls are dropped, its guarded writes are refused, and no guarded write is in
   // progress once Kill has returned. With `notify`, the run's onTerminate runs before Kill

@@ -70,7 +70,6 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
     auto self = shared_from_this();
     auto finished = std::make_shared<bool>(false);
     std::unique_lock lock(mutex_);
-    WaitWhileSuspended(lock);
     if (abandoned_) return false;
     // The main thread checks the flag before it runs the call, and Kill runs there too, so
     // a call dropped here is never run later (and `call`, gone by then, never touched).
@@ -91,8 +90,7 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
   }
 
   bool Guarded(const std::function<void()>& write) override {
-    std::unique_lock lock(mutex_);
-    WaitWhileSuspended(lock);
+    std::lock_guard lock(mutex_);
     if (abandoned_) return false;
     write();
     return true;
@@ -113,11 +111,6 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
     });
   }
 
-  void Suspend() {
-    std::lock_guard lock(mutex_);
-    if (!abandoned_) suspended_ = true;
-  }
-
   // With `onlyIfRunning`, a run whose body has returned keeps its notice. Returns whether
   // the run was Running.
   bool Abandon(bool onlyIfRunning) {
@@ -128,7 +121,6 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
       if (onlyIfRunning && !wasRunning) return false;
       abandoned_ = true;
       running_ = false;
-      suspended_ = false;
     }
     changed_.notify_all();
     return wasRunning;
@@ -142,17 +134,12 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
   const std::function<void()>& OnTerminate() const { return onTerminate_; }
 
  private:
-  void WaitWhileSuspended(std::unique_lock<std::mutex>& lock) {
-    changed_.wait(lock, [&] { return !suspended_ || abandoned_; });
-  }
-
   TestMainThread& main_;
   std::function<void()> onTerminate_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool running_ = true;
   bool abandoned_ = false;
-  bool suspended_ = false;
 };
 
 ThreadWorker::~ThreadWorker() {
@@ -166,10 +153,6 @@ void ThreadWorker::Start(WorkerPriority priority, std::function<void(WorkerRun&)
   lastPriority = priority;
   current_ = std::make_shared<Run>(main_, std::move(onTerminate));
   main_.Spawn([run = current_, body = std::move(body)] { run->Execute(body); });
-}
-
-void ThreadWorker::Suspend() {
-  if (current_) current_->Suspend();
 }
 
 void ThreadWorker::Kill(bool notify) {

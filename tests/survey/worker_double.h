@@ -51,7 +51,6 @@ class ThreadWorker : public SurveyWorker {
 
   void Start(WorkerPriority priority, std::function<void(WorkerRun&)> body,
              std::function<void()> onTerminate) override;
-  void Suspend() override;
   void Kill(bool notify) override;
   bool Running() const override;
 
