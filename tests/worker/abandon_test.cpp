@@ -215,5 +215,58 @@ TEST(AbandonTest, DestroyingTheComponentAbandonsItsWorker) {
   }
 }
 
+// An abandoned worker's state (its thread handle and events with it) goes when its
+// thread ends. Each worker holds a copy of the body, and so of the token it captures.
+TEST(AbandonTest, AbandonedWorkersAreFreedWhenTheirThreadsEnd) {
+  UniqueHandle release = MakeManualEvent();
+  Watchdog watchdog(release.get());
+  auto token = std::make_shared<int>(0);
+  {
+    THProcess p;
+    p.OnExecute = [&release, token](THProcess*) { WaitForSingleObject(release.get(), INFINITE); };
+    constexpr int kWorkers = 10;
+    for (int i = 0; i < kWorkers; ++i) {
+      p.Start();
+      p.Kill();
+    }
+    EXPECT_GE(token.use_count(), 2);
+    // Workers killed before their thread ran never enter the body; the others wait here.
+    SetEvent(release.get());
+    EXPECT_TRUE(PumpUntil([&] { return token.use_count() == 2; }, 10000))
+        << token.use_count() - 2 << " workers left";
+  }
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+// A body that kills its own worker: the end notice is posted to the main thread, and the
+// body's own guarded write does not deadlock on the lock it holds.
+TEST(AbandonTest, AWorkerMayKillItself) {
+  THProcess p;
+  std::atomic<int> ends{0};
+  THProcess* endHp = &p;
+  p.OnTerminate = [&](THProcess* hp) {
+    endHp = hp;
+    ++ends;
+  };
+  UniqueHandle thread;
+  std::atomic<bool> inside{false}, after{true}, abandoned{false};
+  p.OnExecute = [&](THProcess* hp) {
+    thread = CurrentThreadHandle();
+    inside = hp->Guarded([&] { hp->Kill(); });
+    abandoned = THProcess::Abandoned();
+    after = hp->Guarded([] {});
+  };
+  p.Start();
+  ASSERT_TRUE(PumpUntil([&] { return ends.load() == 1; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return thread && IsSet(thread.get()); }, 10000));
+  EXPECT_EQ(endHp, nullptr);
+  EXPECT_TRUE(inside.load());
+  EXPECT_TRUE(abandoned.load());
+  EXPECT_FALSE(after.load());
+  EXPECT_FALSE(p.Running());
+  PumpFor(50);
+  EXPECT_EQ(ends.load(), 1);
+}
+
 }  // namespace
 }  // namespace tallix
