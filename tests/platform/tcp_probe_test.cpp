@@ -61,6 +61,22 @@ TEST(TcpProbe, ClosedPortIsRefusedAtOnce) {
   EXPECT_LT(Seconds(start), 2.0);  // a refusal, not the timeout
 }
 
+TEST(TcpProbe, SilentPortIsGivenUpAtTheTimeout) {
+  // A listener that never accepts answers only while its queue has room; after that the
+  // system drops the connection requests unanswered, as a switched-off host does.
+  Listener listener(0);
+  int answered = 0;
+  std::chrono::steady_clock::time_point start;
+  for (;;) {
+    start = std::chrono::steady_clock::now();
+    if (!ProbeTcp("127.0.0.1", listener.Port(), 400)) break;
+    ASSERT_LT(++answered, 20) << "the queue never filled";
+  }
+  const double seconds = Seconds(start);
+  EXPECT_GE(seconds, 0.35);
+  EXPECT_LT(seconds, 2.0);
+}
+
 TEST(TcpProbe, BadNamesFail) {
   Listener listener;
   for (const char* name : {"", "no-such-host.invalid"})
