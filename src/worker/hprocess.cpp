@@ -1,7 +1,7 @@
 #include "worker/hprocess.h"
 
-#include <windows.h>
 #include <process.h>
+#include <windows.h>
 
 #include <atomic>
 
@@ -79,13 +79,20 @@ void DelayWait(int32_t ms, HANDLE stop, Terminated terminated) {
 
 int SystemThreadPriority(TThreadPriority priority) {
   switch (priority) {
-    case TThreadPriority::tpIdle: return THREAD_PRIORITY_IDLE;
-    case TThreadPriority::tpLowest: return THREAD_PRIORITY_LOWEST;
-    case TThreadPriority::tpLower: return THREAD_PRIORITY_BELOW_NORMAL;
-    case TThreadPriority::tpNormal: return THREAD_PRIORITY_NORMAL;
-    case TThreadPriority::tpHigher: return THREAD_PRIORITY_ABOVE_NORMAL;
-    case TThreadPriority::tpHighest: return THREAD_PRIORITY_HIGHEST;
-    case TThreadPriority::tpTimeCritical: return THREAD_PRIORITY_TIME_CRITICAL;
+    case TThreadPriority::tpIdle:
+      return THREAD_PRIORITY_IDLE;
+    case TThreadPriority::tpLowest:
+      return THREAD_PRIORITY_LOWEST;
+    case TThreadPriority::tpLower:
+      return THREAD_PRIORITY_BELOW_NORMAL;
+    case TThreadPriority::tpNormal:
+      return THREAD_PRIORITY_NORMAL;
+    case TThreadPriority::tpHigher:
+      return THREAD_PRIORITY_ABOVE_NORMAL;
+    case TThreadPriority::tpHighest:
+      return THREAD_PRIORITY_HIGHEST;
+    case TThreadPriority::tpTimeCritical:
+      return THREAD_PRIORITY_TIME_CRITICAL;
   }
   return THREAD_PRIORITY_NORMAL;
 }
@@ -95,7 +102,8 @@ int SystemThreadPriority(TThreadPriority priority) {
 unsigned __stdcall WorkerState::Entry(void* arg) {
   std::shared_ptr<WorkerState> w;
   {
-    std::unique_ptr<std::shared_ptr<WorkerState>> boxed(static_cast<std::shared_ptr<WorkerState>*>(arg));
+    std::unique_ptr<std::shared_ptr<WorkerState>> boxed(
+        static_cast<std::shared_ptr<WorkerState>*>(arg));
     w = std::move(*boxed);
   }
   tlsWorker = w.get();

@@ -34,7 +34,15 @@ struct ProcessShared;
 struct WorkerState;
 }  // namespace detail
 
-enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+enum class TThreadPriority {
+  tpIdle,
+  tpLowest,
+  tpLower,
+  tpNormal,
+  tpHigher,
+  tpHighest,
+  tpTimeCritical
+};
 
 // The system's thread priority for each value, in order: idle, lowest, below normal,
 // normal, above normal, highest, time critical.
@@ -62,7 +70,8 @@ class THProcess {
   // the next worker); the others are read when raised.
   TExecProc OnExecute;    // the body, on the worker
   TExecProc OnStart;      // on the worker, before every run of the body
-  TExecProc OnTerminate;  // on the main thread when the worker ended (HP: this) or was killed (HP: nullptr)
+  TExecProc OnTerminate;  // on the main thread when the worker ended (HP: this) or was killed (HP:
+                          // nullptr)
   TExecProc OnResume;     // by Resume, on the caller's thread, before starting
   TExecProc OnSuspend;    // by Suspend, on the caller's thread, before pausing
   TExceptProc OnException;  // replaces the error box for exceptions of the body and of OnTerminate
@@ -72,7 +81,7 @@ class THProcess {
   THChannel* Read = nullptr;
   THChannel* Write = nullptr;
 
-  std::string Name;  // empty for components made in code
+  std::string Name;               // empty for components made in code
   std::string TraceName() const;  // the stored text, or Name when it is empty
   void SetTraceName(std::string name) { traceName_ = std::move(name); }
 

@@ -45,8 +45,8 @@ void MainThread::Init() {
   wc.lpszClassName = kClassName;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     throw Exception("Cannot register the main thread's task window class");
-  HWND hwnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                              nullptr);
+  HWND hwnd =
+      CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
   if (!hwnd) throw Exception("Cannot create the main thread's task window");
   mainThreadId = GetCurrentThreadId();
   taskWindow = hwnd;

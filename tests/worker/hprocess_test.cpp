@@ -139,9 +139,9 @@ TEST(THProcessTest, IntervalPausesAfterTheBody) {
     p.OnTerminate = [&](THProcess*) { ended = Clock::now().time_since_epoch().count(); };
     p.Start();
     ASSERT_TRUE(PumpUntil([&] { return ended.load() != 0; }, 10000));
-    const double ms = std::chrono::duration<double, std::milli>(
-                          Clock::duration(ended.load() - returned.load()))
-                          .count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(Clock::duration(ended.load() - returned.load()))
+            .count();
     EXPECT_GE(ms, c.atLeast);
     EXPECT_LT(ms, c.below);
   }
