@@ -36,8 +36,8 @@ constexpr Command kCommands[] = {
      "      beside the program, and STORE is created when missing",
      AddCommand},
 #ifdef TALLIX_CTL_SURVEY
-    {"survey", "survey STORE", "survey the enabled hosts of STORE and save their values",
-     SurveyCommand},
+    {"survey", "survey STORE [--timings]",
+     "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
 #endif
 };
 
