@@ -5,8 +5,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "text/utf.h"
 #endif
@@ -27,8 +27,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"export", "export STORE TEXT", "store file -> open text form", ExportCommand},
-    {"import", "import TEXT STORE", "open text form -> store file; STORE is read first when it exists",
-     ImportCommand},
+    {"import", "import TEXT STORE",
+     "open text form -> store file; STORE is read first when it exists", ImportCommand},
     {"list", "list STORE LISTING", "the tree listing file, as \"Сохранить дерево\" writes it",
      ListCommand},
     {"add", "add STORE NAME [CAPTION] [--catalogue FILE]",
@@ -50,7 +50,8 @@ std::string UsageText() {
     text += c.summary;
     text += '\n';
   }
-  text += "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n";
+  text +=
+      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n";
   return text;
 }
 

@@ -109,12 +109,12 @@ TEST_F(Ctl, ImportReadsTheStoreFirst) {
   Write("user.txt", Lines({"object TTallix", "  User = 'admin'", "  Limit = 5", "  object THost",
                            "    Name = 'old'", "  end", "end"}));
   ASSERT_EQ(Run({"import", Path("user.txt"), Path("s.dat")}).status, 0);
-  Write("hosts.txt", Lines({"object TTallix", "  object THost", "    Name = 'new'", "  end", "end"}));
+  Write("hosts.txt",
+        Lines({"object TTallix", "  object THost", "    Name = 'new'", "  end", "end"}));
   ASSERT_EQ(Run({"import", Path("hosts.txt"), Path("s.dat")}).status, 0);
   ASSERT_EQ(Run({"export", Path("s.dat"), Path("out.txt")}).status, 0);
-  EXPECT_EQ(Read(Path("out.txt")),
-            Lines({"object TTallix", "  User = 'admin'", "  Limit = 5", "  object THost",
-                   "    Name = 'new'", "  end", "end"}));
+  EXPECT_EQ(Read(Path("out.txt")), Lines({"object TTallix", "  User = 'admin'", "  Limit = 5",
+                                          "  object THost", "    Name = 'new'", "  end", "end"}));
 }
 
 TEST_F(Ctl, WrongUsageGivesTwoAndTheUsage) {
@@ -154,9 +154,11 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
   } cases[] = {
       {"export of a missing store", {"export", missing, Path("out.txt")}, cannotOpen},
       {"list of a missing store", {"list", missing, Path("out.txt")}, cannotOpen},
-      {"import of a missing text", {"import", Path("missing.txt"), Path("new.dat")},
+      {"import of a missing text",
+       {"import", Path("missing.txt"), Path("new.dat")},
        "Cannot open file \"" + Path("missing.txt") + "\""},
-      {"add with a missing catalogue", {"add", Path("new.dat"), "pc", "--catalogue", Path("none.lst")},
+      {"add with a missing catalogue",
+       {"add", Path("new.dat"), "pc", "--catalogue", Path("none.lst")},
        "tallixctl: Не удается загрузить файл WMI свойств:\n" + Path("none.lst")},
   };
   for (const Case& c : cases) {
@@ -170,7 +172,8 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
   // A text that does not parse leaves the store as it was.
   ASSERT_EQ(Run({"import", Write("good.txt", kExample), Path("s.dat")}).status, 0);
   const std::string before = Read(Path("s.dat"));
-  const CtlResult bad = Run({"import", Write("bad.txt", "object TTallix\r\n  Limit = \r\n"), Path("s.dat")});
+  const CtlResult bad =
+      Run({"import", Write("bad.txt", "object TTallix\r\n  Limit = \r\n"), Path("s.dat")});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find(" on line "), std::string::npos) << bad.err;
   EXPECT_EQ(Read(Path("s.dat")), before);
@@ -186,7 +189,8 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
 TEST_F(Ctl, AddBuildsEnabledHostsFromTheCatalogue) {
   // Code page 1251 catalogue: [Win32_BIOS] captioned "БИОС", two properties.
   const std::string catalogue =
-      Write("small.lst", "[Win32_BIOS]\r\nWin32_BIOS=\xC1\xC8\xCE\xD1\r\nVersion=\r\nSerialNumber=SN\r\n");
+      Write("small.lst",
+            "[Win32_BIOS]\r\nWin32_BIOS=\xC1\xC8\xCE\xD1\r\nVersion=\r\nSerialNumber=SN\r\n");
   ASSERT_EQ(Run({"add", Path("s.dat"), "pc1", "Сервер", "--catalogue", catalogue}).status, 0);
   // A second host goes after the first; its caption defaults to its name.
   const CtlResult second = Run({"add", "--catalogue=" + catalogue, Path("s.dat"), "pc2"});

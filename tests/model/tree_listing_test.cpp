@@ -1,8 +1,9 @@
+#include "model/tree_listing.h"
+
 #include <gtest/gtest.h>
 
 #include "model/hash.h"
 #include "model/tallix.h"
-#include "model/tree_listing.h"
 
 namespace tallix {
 namespace {
@@ -79,10 +80,10 @@ TEST(TreeListing, StatesAndViewOrder) {
     const char* text;
     int state;
   } expected[] = {
-      {0, "off", kPartlyChecked}, {1, "c1", kUnchecked},  {2, "V: a", kNoPicture},
-      {2, "W: w0", kNoPicture},   {2, "", kNoPicture},    {2, "V: c", kChangedLine},
-      {2, "W: w1", kNoPicture},   {2, "", kNoPicture},    {2, "V: d", kAddedLine},
-      {1, "c2", kChecked},        {0, "on", kChecked},    {1, "c3", kUnchecked},
+      {0, "off", kPartlyChecked}, {1, "c1", kUnchecked}, {2, "V: a", kNoPicture},
+      {2, "W: w0", kNoPicture},   {2, "", kNoPicture},   {2, "V: c", kChangedLine},
+      {2, "W: w1", kNoPicture},   {2, "", kNoPicture},   {2, "V: d", kAddedLine},
+      {1, "c2", kChecked},        {0, "on", kChecked},   {1, "c3", kUnchecked},
       {0, "plain", kUnchecked},
   };
   const auto lines = TreeLines(root);
