@@ -154,6 +154,8 @@ void MainWindow::CreateFrame() {
   hints_.Create(hwnd_, font);
   SendMessageW(hints_.Handle(), TTM_SETMAXTIPWIDTH, 0, ui::Scale(300, dpi_));
   pageControl_.Create(hwnd_, kPageControl, font);
+  // The designer's narrow buttons: all four tabs fit the window's width in one row.
+  pageControl_.SetPadding(ui::Scale(4, dpi_), ui::Scale(3, dpi_));
   const int sheetIds[4] = {kSheetTree, kSheetNet, kSheetReport, kSheetOptions};
   for (int i = 0; i < 4; ++i) sheets_[i].Create({hwnd_, hwnd_, sheetIds[i]});
   CreateTreeSheet();
@@ -259,8 +261,10 @@ void MainWindow::CreateOptionsSheet() {
 
   leUser_.AddTo(optionsLayout_, {8, 24, 121, 21});
   lePassword_.AddTo(optionsLayout_, {8, 64, 121, 21});
-  optionsLayout_.Add(mInfo_.Handle(), {136, 8, 153, 97}, ui::kTopLeft);
-  optionsLayout_.Add(label3_.Handle(), {8, 104, 251, 13}, ui::kTopLeft);
+  // The system's UI face is wider than the designer's: the memo and the label take the room
+  // up to the sheet's right edge, so that no line wraps or is cut.
+  optionsLayout_.Add(mInfo_.Handle(), {136, 8, 170, 97}, ui::kTopLeft);
+  optionsLayout_.Add(label3_.Handle(), {8, 104, 298, 13}, ui::kTopLeft);
   optionsLayout_.Add(edLimit_.Handle(), {8, 120, 49, 21}, ui::kTopLeft);
   optionsLayout_.Add(udLimit_.Handle(), {57, 120, 17, 21}, ui::kTopLeft);
 }
@@ -308,6 +312,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
   MakeFont();
   ApplyFont();
   SendMessageW(hints_.Handle(), TTM_SETMAXTIPWIDTH, 0, ui::Scale(300, dpi_));
+  pageControl_.SetPadding(ui::Scale(4, dpi_), ui::Scale(3, dpi_));
   ImageListOwner pictures = CreateCheckImageList(StateImageSize(dpi_));
   treeView_->SetStateImages(pictures.Get());
   checkImages_ = std::move(pictures);

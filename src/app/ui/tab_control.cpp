@@ -8,7 +8,12 @@ namespace tallix::ui {
 
 void TabControl::Create(HWND parent, int id, HFONT font) {
   hwnd_ = CreateChild({parent, WC_TABCONTROLW, std::string(),
-                       TCS_BUTTONS | TCS_TABS | WS_TABSTOP | WS_CLIPSIBLINGS, 0, id, font});
+                       TCS_BUTTONS | TCS_MULTILINE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, id,
+                       font});
+}
+
+void TabControl::SetPadding(int horizontal, int vertical) {
+  SendMessageW(hwnd_, TCM_SETPADDING, 0, MAKELPARAM(horizontal, vertical));
 }
 
 void TabControl::AddPage(const std::string& caption, HWND page) {

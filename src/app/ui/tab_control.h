@@ -1,5 +1,6 @@
 #pragma once
-// Tab control drawn as buttons; each tab shows one page window over its display area.
+// Tab control drawn as buttons, in rows when they do not fit one; each tab shows one page
+// window over its display area.
 #include <vector>
 
 #include "app/ui/child.h"
@@ -11,6 +12,8 @@ class TabControl {
   void Create(HWND parent, int id, HFONT font);
   HWND Handle() const { return hwnd_; }
   void AddPage(const std::string& caption, HWND page);
+  // Room around each caption, in pixels.
+  void SetPadding(int horizontal, int vertical);
   int Count() const { return static_cast<int>(pages_.size()); }
   std::string Caption(int index) const;
   int Selected() const;
