@@ -5,8 +5,11 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <shellapi.h>
+// windows.h first: shellapi.h builds on it.
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 #include "text/utf.h"
 #endif
