@@ -1,0 +1,304 @@
+// The equipment tree in the view: building it with its marks, and the popup menu's commands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/command_ids.h"
+#include "app/ui/win_text.h"
+#include "gui_harness.h"
+#include "model/hash.h"
+#include "store/store.h"
+
+namespace tallix::test {
+namespace {
+
+using namespace tallix::app;
+
+THost* AddHost(TTallix& root, const std::string& name, bool enabled = false) {
+  auto* host = new THost(&root);
+  host->Name = host->Caption = name;
+  host->Enabled = enabled;
+  return host;
+}
+
+TItem* AddItem(THost& host, const std::string& name, bool enabled = false) {
+  auto* item = new TItem(&host);
+  item->Name = name;
+  item->Caption = name + " caption";
+  item->Enabled = enabled;
+  return item;
+}
+
+// A value with the lines `before` as LastValues and `now` as Values, hashed as a survey does.
+TValue* AddValue(TItem& item, const std::string& caption, const std::vector<std::string>& before,
+                 const std::vector<std::string>& now) {
+  auto* value = new TValue(&item);
+  value->Name = value->Caption = caption;
+  for (const std::string& line : before) value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
+  for (const std::string& line : now) value->Values.Add(line, UniqueStrHash(line, value->Values));
+  return value;
+}
+
+struct Shown {
+  int level;
+  std::string text;
+  int state;
+};
+
+std::vector<Shown> ViewLines(TTreeCheckListView& tree) {
+  std::vector<Shown> out;
+  for (HTREEITEM node : tree.Nodes()) {
+    int level = 0;
+    for (HTREEITEM p = tree.Parent(node); p; p = tree.Parent(p)) ++level;
+    out.push_back({level, tree.Text(node), tree.StateIndex(node)});
+  }
+  return out;
+}
+
+bool operator==(const Shown& a, const Shown& b) {
+  return a.level == b.level && a.text == b.text && a.state == b.state;
+}
+void PrintTo(const Shown& s, std::ostream* os) { *os << s.level << " '" << s.text << "' " << s.state; }
+
+class TreeTest : public ::testing::Test {
+ protected:
+  TreeTest() : app([](TempFolder& f, ScriptedDialogs& d) {
+                 f.AddCatalogue();
+                 d.answers = {IDCANCEL};
+               }) {
+    app.Dialogs().shown.clear();
+  }
+  MainWindow& W() { return app.Window(); }
+  TTreeCheckListView& Tree() { return app.Window().TreeView(); }
+  TTallix& Root() { return app.Window().Root(); }
+  HTREEITEM Node(int index) { return Tree().Nodes().at(static_cast<size_t>(index)); }
+  void SetEdits(const std::string& caption, const std::string& name, const std::string& description) {
+    SetWindowTextW(app.Control(kEditCaption), ui::Wide(caption).c_str());
+    SetWindowTextW(app.Control(kEditHost), ui::Wide(name).c_str());
+    SetWindowTextW(app.Control(kEditDescription), ui::Wide(description).c_str());
+  }
+
+  AppUnderTest app;
+};
+
+TEST_F(TreeTest, NodesShowStatesAndTheMarksOfChangedLines) {
+  THost* off = AddHost(Root(), "off");
+  TItem* bios = AddItem(*off, "Win32_BIOS", true);
+  // Lines a, b before and a, c, d now: a unchanged, c changed, d added; x, x: the second x is new.
+  AddValue(*bios, "V", {"a", "b"}, {"a", "c", "d"});
+  AddValue(*bios, "W", {"x"}, {"x", "x"});
+  THost* on = AddHost(Root(), "on", true);
+  TItem* disk = AddItem(*on, "Win32_LogicalDisk");
+  AddValue(*disk, "Empty", {}, {});
+  W().ShowTree(Root());
+
+  const std::vector<Shown> expected = {
+      {0, "off", 3},  // unchecked host over a checked class: greyed
+      {1, "Win32_BIOS caption", 2},
+      {2, "V: a", 0},
+      {2, "W: x", 0},
+      {2, "", 0},
+      {2, "V: c", 8},
+      {2, "W: x", 6},
+      {2, "", 0},
+      {2, "V: d", 6},
+      {0, "on", 2},
+      {1, "Win32_LogicalDisk caption", 1},
+  };
+  EXPECT_EQ(ViewLines(Tree()), expected);
+  EXPECT_EQ(W().IndexOfNodeData(on), 9);
+  EXPECT_EQ(W().IndexOfNodeData(disk), 10);
+  EXPECT_EQ(W().IndexOfNodeData(nullptr), -1);  // value lines carry no data
+  THost stray;
+  EXPECT_EQ(W().IndexOfNodeData(&stray), -1);
+}
+
+TEST_F(TreeTest, AddCreatesAHostWithTheCatalogueAndSelectsIt) {
+  Command(W().Handle(), kTreeAdd);
+  EXPECT_TRUE(IsWindowVisible(app.Control(kAddEditPanel)));
+  EXPECT_FALSE(IsWindowEnabled(Tree().Handle()));
+  EXPECT_EQ(GetFocus(), app.Control(kEditCaption));
+  SetEdits("Бухгалтерия", "pc-buh", "второй этаж");
+  Click(app.Control(kAddEditOk));
+
+  EXPECT_FALSE(IsWindowVisible(app.Control(kAddEditPanel)));
+  EXPECT_TRUE(IsWindowEnabled(Tree().Handle()));
+  ASSERT_EQ(Root().ChildCount(), 1);
+  THost* host = As<THost>(Root().Child(0));
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->Name, "pc-buh");
+  EXPECT_EQ(host->Caption, "Бухгалтерия");
+  EXPECT_EQ(host->Description, "второй этаж");
+  EXPECT_FALSE(host->Enabled);
+  EXPECT_GT(host->ChildCount(), 0);  // classes from WMI.lst
+  EXPECT_EQ(Tree().Data(Tree().Selected()), host);
+  EXPECT_EQ(Tree().Text(Tree().Selected()), "Бухгалтерия");
+  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_TRUE(app.Dialogs().shown.empty());
+}
+
+TEST_F(TreeTest, AddWithoutCatalogueShowsTheHostAndThenTheError) {
+  DeleteFileW(ui::Wide(app.Folder().File("WMI.lst")).c_str());
+  Command(W().Handle(), kTreeAdd);
+  SetEdits("x", "x", "");
+  Click(app.Control(kAddEditOk));
+  ASSERT_EQ(Root().ChildCount(), 1);
+  EXPECT_EQ(Root().Child(0)->ChildCount(), 0);
+  EXPECT_EQ(Tree().Data(Tree().Selected()), Root().Child(0));
+  EXPECT_EQ(app.Dialogs().Errors().size(), 1u);
+}
+
+TEST_F(TreeTest, EditOfAClassChangesItsNameAndNodeText) {
+  THost* host = AddHost(Root(), "h");
+  TItem* item = AddItem(*host, "Win32_BIOS");
+  item->Description = "d";
+  W().ShowTree(Root());
+  Tree().Select(Node(1));
+  Command(W().Handle(), kTreeEdit);
+  EXPECT_EQ(WindowText(app.Control(kEditHost)), "Win32_BIOS");
+  EXPECT_EQ(WindowText(app.Control(kEditCaption)), "Win32_BIOS caption");
+  EXPECT_EQ(WindowText(app.Control(kEditDescription)), "d");
+  SetEdits("Процессор", "Win32_Processor", "cpu");
+  Click(app.Control(kAddEditOk));
+  EXPECT_EQ(item->Name, "Win32_Processor");
+  EXPECT_EQ(item->Caption, "Процессор");
+  EXPECT_EQ(item->Description, "cpu");
+  EXPECT_EQ(Tree().Text(Node(1)), "Процессор");
+}
+
+TEST_F(TreeTest, EditWithNothingSelectedKeepsTheTextsAndChangesNothing) {
+  THost* host = AddHost(Root(), "h");
+  W().ShowTree(Root());
+  Tree().Select(nullptr);
+  SetEdits("left over", "y", "z");
+  Command(W().Handle(), kTreeEdit);
+  EXPECT_EQ(WindowText(app.Control(kEditCaption)), "left over");
+  Click(app.Control(kAddEditOk));
+  EXPECT_EQ(host->Caption, "h");
+  EXPECT_EQ(host->Name, "h");
+  EXPECT_EQ(Root().ChildCount(), 1);
+}
+
+TEST_F(TreeTest, CancelClosesThePanelWithoutChanges) {
+  AddHost(Root(), "h");
+  W().ShowTree(Root());
+  Tree().Select(Node(0));
+  Command(W().Handle(), kTreeEdit);
+  SetEdits("new", "new", "new");
+  Click(app.Control(kAddEditCancel));
+  EXPECT_FALSE(IsWindowVisible(app.Control(kAddEditPanel)));
+  EXPECT_TRUE(IsWindowEnabled(Tree().Handle()));
+  EXPECT_EQ(Root().Child(0)->Caption, "h");
+  EXPECT_EQ(W().EditMode(), 0);
+}
+
+TEST_F(TreeTest, RenameInPlaceSetsTheCaptionOfAHostOnly) {
+  THost* host = AddHost(Root(), "h");
+  TItem* item = AddItem(*host, "Win32_BIOS");
+  AddValue(*item, "V", {}, {"1"});
+  W().ShowTree(Root());
+  Tree().Expand(Node(0), true);
+  for (int index : {0, 2}) {
+    Tree().Select(Node(index));
+    Command(W().Handle(), kTreeRename);
+    HWND edit = TreeView_GetEditControl(Tree().Handle());
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, index == 0 ? L"Сервер" : L"renamed line");
+    TreeView_EndEditLabelNow(Tree().Handle(), FALSE);
+    Pump();
+  }
+  EXPECT_EQ(host->Caption, "Сервер");
+  EXPECT_EQ(host->Name, "h");
+  EXPECT_EQ(Tree().Text(Node(2)), "renamed line");
+  W().ShowTree(Root());
+  EXPECT_EQ(Tree().Text(Node(2)), "V: 1");  // a value line's new text lasts until a rebuild
+}
+
+TEST_F(TreeTest, DeleteRemovesEverySelectedHostAndClass) {
+  THost* a = AddHost(Root(), "a");
+  AddItem(*a, "A1");
+  THost* b = AddHost(Root(), "b");
+  AddItem(*b, "B1");
+  TItem* b2 = AddItem(*b, "B2");
+  AddValue(*b2, "V", {}, {"1"});
+  AddHost(Root(), "c");
+  W().ShowTree(Root());
+  // Nodes: a, A1, b, B1, B2, V: 1, c. Select a, B1 and the value line.
+  Tree().Select(Node(0));
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  Tree().Expand(Node(2), true);
+  for (int index : {3, 5}) {
+    RECT rc{};
+    HTREEITEM node = Node(index);
+    std::memcpy(&rc, &node, sizeof node);
+    SendMessageW(Tree().Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc));
+    POINT at{rc.left + 2, (rc.top + rc.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(Tree().Handle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(Tree().Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(at.x, at.y));
+    PostMessageW(Tree().Handle(), WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(at.x, at.y));
+    Pump(50);
+  }
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  ASSERT_EQ(Tree().SelectedNodes().size(), 3u);
+
+  Command(W().Handle(), kTreeDelete);
+  ASSERT_EQ(Root().ChildCount(), 2);
+  EXPECT_EQ(Root().Child(0), b);
+  ASSERT_EQ(b->ChildCount(), 1);
+  EXPECT_EQ(b->Child(0), b2);
+  EXPECT_EQ((ViewLines(Tree())), (std::vector<Shown>{{0, "b", 1}, {1, "B2 caption", 1}, {2, "V: 1", 6}, {0, "c", 1}}));
+}
+
+TEST_F(TreeTest, StateIconClicksSwitchHostsAndClassesOnAndOff) {
+  THost* host = AddHost(Root(), "h");
+  TItem* first = AddItem(*host, "A");
+  TItem* second = AddItem(*host, "B");
+  W().ShowTree(Root());
+  Tree().Expand(Node(0));
+  Pump();
+
+  // Checking a class of an unchecked host greys the host and changes no host flag.
+  Tree().Select(Node(1));
+  ClickStateIcon(Tree(), Node(1));
+  EXPECT_TRUE(first->Enabled);
+  EXPECT_FALSE(host->Enabled);
+  EXPECT_EQ(Tree().StateIndex(Node(0)), 3);
+
+  // The greyed host becomes checked; its classes stay as they are.
+  Tree().Select(Node(0));
+  ClickStateIcon(Tree(), Node(0));
+  EXPECT_TRUE(host->Enabled);
+  EXPECT_FALSE(second->Enabled);
+
+  // Unchecking the host passes the state on to every class.
+  ClickStateIcon(Tree(), Node(0));
+  EXPECT_FALSE(host->Enabled);
+  EXPECT_FALSE(first->Enabled);
+  EXPECT_FALSE(second->Enabled);
+
+  // And checking it again checks them all.
+  ClickStateIcon(Tree(), Node(0));
+  EXPECT_TRUE(host->Enabled && first->Enabled && second->Enabled);
+}
+
+TEST_F(TreeTest, CheckAllAndUncheckAllFollowThroughToTheFlags) {
+  THost* a = AddHost(Root(), "a");
+  TItem* a1 = AddItem(*a, "A1", true);
+  THost* b = AddHost(Root(), "b", true);
+  TItem* b1 = AddItem(*b, "B1");
+  W().ShowTree(Root());
+  Command(W().Handle(), kCheckAll);
+  EXPECT_TRUE(a->Enabled && a1->Enabled && b->Enabled && b1->Enabled);
+  Command(W().Handle(), kUncheckAll);
+  EXPECT_FALSE(a->Enabled || a1->Enabled || b->Enabled || b1->Enabled);
+  for (HTREEITEM node : Tree().Nodes()) EXPECT_EQ(Tree().StateIndex(node), 1);
+}
+
+}  // namespace
+}  // namespace tallix::test
