@@ -25,8 +25,8 @@ Bstr& Bstr::operator=(Bstr&& other) noexcept {
 
 std::string Bstr::ToUtf8(BSTR value) {
   if (!value) return {};
-  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(value),
-                                         SysStringLen(value)));
+  return Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(value), SysStringLen(value)));
 }
 
 void Bstr::Wipe() {

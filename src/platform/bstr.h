@@ -1,7 +1,10 @@
 #pragma once
 // Owner of one BSTR: freed on destruction, moved but never copied.
+// <windows.h> comes first.
+// clang-format off
 #include <windows.h>
 #include <oleauto.h>
+// clang-format on
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,11 @@
 #pragma once
 // COM for the current thread for as long as the object lives (tests, short-lived tools).
 // The survey worker initialises COM itself and never leaves it.
+// <windows.h> comes first.
+// clang-format off
 #include <windows.h>
 #include <objbase.h>
+// clang-format on
 
 #include "platform/com_error.h"
 

@@ -11,26 +11,46 @@ namespace {
 // WMI's own codes: the system's message tables do not carry them.
 const char* WmiMessage(HRESULT hr) {
   switch (static_cast<uint32_t>(hr)) {
-    case 0x80041001: return "Generic failure";
-    case 0x80041002: return "Not found";
-    case 0x80041003: return "Access denied";
-    case 0x80041004: return "Provider failure";
-    case 0x80041006: return "Out of memory";
-    case 0x80041008: return "Invalid parameter";
-    case 0x8004100A: return "Critical error";
-    case 0x8004100E: return "Invalid namespace";
-    case 0x8004100F: return "Invalid object";
-    case 0x80041010: return "Invalid class";
-    case 0x80041013: return "Provider load failure";
-    case 0x80041014: return "Initialization failure";
-    case 0x80041015: return "Network transport failure";
-    case 0x80041017: return "Invalid query";
-    case 0x80041032: return "Call cancelled";
-    case 0x8004103A: return "Invalid object path";
-    case 0x80041064: return "User credentials cannot be used for local connections";
-    case 0x800706BA: return "The RPC server is unavailable";
-    case 0x80070005: return "Access is denied";
-    default: return nullptr;
+    case 0x80041001:
+      return "Generic failure";
+    case 0x80041002:
+      return "Not found";
+    case 0x80041003:
+      return "Access denied";
+    case 0x80041004:
+      return "Provider failure";
+    case 0x80041006:
+      return "Out of memory";
+    case 0x80041008:
+      return "Invalid parameter";
+    case 0x8004100A:
+      return "Critical error";
+    case 0x8004100E:
+      return "Invalid namespace";
+    case 0x8004100F:
+      return "Invalid object";
+    case 0x80041010:
+      return "Invalid class";
+    case 0x80041013:
+      return "Provider load failure";
+    case 0x80041014:
+      return "Initialization failure";
+    case 0x80041015:
+      return "Network transport failure";
+    case 0x80041017:
+      return "Invalid query";
+    case 0x80041032:
+      return "Call cancelled";
+    case 0x8004103A:
+      return "Invalid object path";
+    case 0x80041064:
+      return "User credentials cannot be used for local connections";
+    case 0x800706BA:
+      return "The RPC server is unavailable";
+    case 0x80070005:
+      return "Access is denied";
+    default:
+      return nullptr;
   }
 }
 
@@ -42,8 +62,8 @@ std::string SystemMessage(HRESULT hr) {
   std::string text;
   if (n && buffer) {
     text = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
       text.pop_back();
   }
   if (buffer) LocalFree(buffer);

@@ -32,51 +32,90 @@ Variant Unsigned(uint64_t v, uint8_t bits) {
 // One value of type `vt` stored at `p` (a VARIANT's union or an array element).
 Variant FromData(VARTYPE vt, const void* p) {
   switch (vt) {
-    case VT_EMPTY: return Variant();
-    case VT_NULL: return Variant::Null();
-    case VT_I1: return Signed(*static_cast<const int8_t*>(p), 8);
-    case VT_UI1: return Unsigned(*static_cast<const uint8_t*>(p), 8);
-    case VT_I2: return Signed(*static_cast<const int16_t*>(p), 16);
-    case VT_UI2: return Unsigned(*static_cast<const uint16_t*>(p), 16);
+    case VT_EMPTY:
+      return Variant();
+    case VT_NULL:
+      return Variant::Null();
+    case VT_I1:
+      return Signed(*static_cast<const int8_t*>(p), 8);
+    case VT_UI1:
+      return Unsigned(*static_cast<const uint8_t*>(p), 8);
+    case VT_I2:
+      return Signed(*static_cast<const int16_t*>(p), 16);
+    case VT_UI2:
+      return Unsigned(*static_cast<const uint16_t*>(p), 16);
     case VT_I4:
-    case VT_INT: return Signed(*static_cast<const int32_t*>(p), 32);
+    case VT_INT:
+      return Signed(*static_cast<const int32_t*>(p), 32);
     case VT_UI4:
-    case VT_UINT: return Unsigned(*static_cast<const uint32_t*>(p), 32);
-    case VT_I8: return Signed(*static_cast<const int64_t*>(p), 64);
-    case VT_UI8: return Unsigned(*static_cast<const uint64_t*>(p), 64);
+    case VT_UINT:
+      return Unsigned(*static_cast<const uint32_t*>(p), 32);
+    case VT_I8:
+      return Signed(*static_cast<const int64_t*>(p), 64);
+    case VT_UI8:
+      return Unsigned(*static_cast<const uint64_t*>(p), 64);
     case VT_R4: {
       Variant x = Variant::Real(*static_cast<const float*>(p));
       x.bits = 32;
       return x;
     }
-    case VT_R8: return Variant::Real(*static_cast<const double*>(p));
-    case VT_CY: return Variant::Real(static_cast<double>(static_cast<const CY*>(p)->int64) / 10000.0);
+    case VT_R8:
+      return Variant::Real(*static_cast<const double*>(p));
+    case VT_CY:
+      return Variant::Real(static_cast<double>(static_cast<const CY*>(p)->int64) / 10000.0);
     case VT_DECIMAL: {
       DECIMAL copy = *static_cast<const DECIMAL*>(p);
       double d = 0;
       if (FAILED(VarR8FromDec(&copy, &d))) Unsupported(vt);
       return Variant::Real(d);
     }
-    case VT_BOOL: return Variant::Bool(*static_cast<const VARIANT_BOOL*>(p) != VARIANT_FALSE);
-    case VT_BSTR: return Variant::Str(Bstr::ToUtf8(*static_cast<const BSTR*>(p)));
-    case VT_DATE: return Variant::Date(*static_cast<const DATE*>(p));
+    case VT_BOOL:
+      return Variant::Bool(*static_cast<const VARIANT_BOOL*>(p) != VARIANT_FALSE);
+    case VT_BSTR:
+      return Variant::Str(Bstr::ToUtf8(*static_cast<const BSTR*>(p)));
+    case VT_DATE:
+      return Variant::Date(*static_cast<const DATE*>(p));
     case VT_UNKNOWN:
-    case VT_DISPATCH: return Variant::Of(wmi::VarType::Object);
-    case VT_VARIANT: return FromComVariant(*static_cast<const VARIANT*>(p));
-    default: Unsupported(vt);
+    case VT_DISPATCH:
+      return Variant::Of(wmi::VarType::Object);
+    case VT_VARIANT:
+      return FromComVariant(*static_cast<const VARIANT*>(p));
+    default:
+      Unsupported(vt);
   }
 }
 
 size_t ElementSize(VARTYPE vt) {
   switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
-    case VT_BSTR: case VT_UNKNOWN: case VT_DISPATCH: return sizeof(void*);
-    case VT_DECIMAL: return sizeof(DECIMAL);
-    case VT_VARIANT: return sizeof(VARIANT);
-    default: Unsupported(static_cast<VARTYPE>(VT_ARRAY | vt));
+    case VT_I1:
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+      return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+      return 8;
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+      return sizeof(void*);
+    case VT_DECIMAL:
+      return sizeof(DECIMAL);
+    case VT_VARIANT:
+      return sizeof(VARIANT);
+    default:
+      Unsupported(static_cast<VARTYPE>(VT_ARRAY | vt));
   }
 }
 

@@ -12,10 +12,11 @@ namespace {
 
 bool ReadEntry(LCTYPE type, std::string& out) {
   wchar_t buffer[128];
-  const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, static_cast<int>(std::size(buffer)));
+  const int n =
+      GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, static_cast<int>(std::size(buffer)));
   if (n <= 1) return false;  // the count includes the terminating null
-  out = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer),
-                                        static_cast<size_t>(n - 1)));
+  out = Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n - 1)));
   return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Holds a SAFEARRAY's data locked for reading; unlocks on destruction.
+// <windows.h> comes first.
+// clang-format off
 #include <windows.h>
 #include <oleauto.h>
+// clang-format on
 
 #include "platform/com_error.h"
 

@@ -1,7 +1,10 @@
 #pragma once
 // Owner of one VARIANT: cleared on destruction, moved but never copied.
+// <windows.h> comes first.
+// clang-format off
 #include <windows.h>
 #include <oleauto.h>
+// clang-format on
 
 namespace tallix::platform {
 
@@ -9,7 +12,9 @@ class UniqueVariant {
  public:
   UniqueVariant() { VariantInit(&value_); }
   ~UniqueVariant() { VariantClear(&value_); }
-  UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
+  UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) {
+    VariantInit(&other.value_);
+  }
   UniqueVariant& operator=(UniqueVariant&& other) noexcept {
     if (this != &other) {
       VariantClear(&value_);

@@ -1,8 +1,11 @@
 #include "platform/wmi_com.h"
 
+// <windows.h> comes first.
+// clang-format off
 #include <windows.h>
 #include <wbemidl.h>
 #include <wrl/client.h>
+// clang-format on
 
 #include <string>
 #include <vector>
@@ -68,10 +71,10 @@ using Identity = std::shared_ptr<AuthIdentity>;
 // same process) have no blanket to set and are left as they are.
 void SetBlanket(IUnknown* proxy, const Identity& identity, const std::string& what) {
   auto set = [&](IUnknown* p) {
-    const HRESULT hr = CoSetProxyBlanket(p, RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT,
-                                         COLE_DEFAULT_PRINCIPAL, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
-                                         RPC_C_IMP_LEVEL_IMPERSONATE,
-                                         identity ? identity->Get() : nullptr, EOAC_NONE);
+    const HRESULT hr =
+        CoSetProxyBlanket(p, RPC_C_AUTHN_DEFAULT, RPC_C_AUTHZ_DEFAULT, COLE_DEFAULT_PRINCIPAL,
+                          RPC_C_AUTHN_LEVEL_PKT_PRIVACY, RPC_C_IMP_LEVEL_IMPERSONATE,
+                          identity ? identity->Get() : nullptr, EOAC_NONE);
     if (hr != E_NOINTERFACE) CheckHr(hr, "CoSetProxyBlanket(" + what + ")");
   };
   set(proxy);
@@ -130,7 +133,8 @@ class ComObject : public wmi::Object {
 class ComObjectSet : public wmi::ObjectSet {
  public:
   ComObjectSet(ComPtr<IEnumWbemClassObject> enumerator, Identity identity, std::string className)
-      : enumerator_(std::move(enumerator)), identity_(std::move(identity)),
+      : enumerator_(std::move(enumerator)),
+        identity_(std::move(identity)),
         className_(std::move(className)) {}
 
   int32_t Count() override {
@@ -176,15 +180,16 @@ class ComObjectSet : public wmi::ObjectSet {
 class ComClassObject : public wmi::ClassObject {
  public:
   ComClassObject(ComPtr<IWbemServices> services, Identity identity, std::string className)
-      : services_(std::move(services)), identity_(std::move(identity)),
+      : services_(std::move(services)),
+        identity_(std::move(identity)),
         className_(std::move(className)) {}
 
   std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
     const Bstr name(className_);
     ComPtr<IEnumWbemClassObject> enumerator;
     CheckHr(services_->CreateInstanceEnum(
-                name.Get(), flags | WBEM_FLAG_RETURN_IMMEDIATELY | WBEM_FLAG_FORWARD_ONLY,
-                nullptr, &enumerator),
+                name.Get(), flags | WBEM_FLAG_RETURN_IMMEDIATELY | WBEM_FLAG_FORWARD_ONLY, nullptr,
+                &enumerator),
             "CreateInstanceEnum(" + className_ + ")");
     SetBlanket(enumerator.Get(), identity_, "enumerator of " + className_);
     return std::make_unique<ComObjectSet>(std::move(enumerator), identity_, className_);
@@ -233,8 +238,7 @@ class ComLocator : public wmi::Locator {
 
   std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
                                                const std::string& nameSpace,
-                                               const std::string& user,
-                                               const std::string& password,
+                                               const std::string& user, const std::string& password,
                                                const std::string& locale,
                                                const std::string& authority,
                                                int32_t securityFlags) override {
@@ -246,9 +250,9 @@ class ComLocator : public wmi::Locator {
       ThrowHr(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
 
     ComPtr<IWbemLocator> locator;
-    CheckHr(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_PPV_ARGS(&locator)),
-            "Creating the WMI locator");
+    CheckHr(
+        CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)),
+        "Creating the WMI locator");
     const std::string resource = "\\\\" + (local ? std::string(".") : server) + "\\" + nameSpace;
     const Bstr bResource(resource);
     const Bstr bUser(local ? std::string() : user);
@@ -256,9 +260,9 @@ class ComLocator : public wmi::Locator {
     const Bstr bLocale(locale);
     const Bstr bAuthority(authority);
     ComPtr<IWbemServices> services;
-    const HRESULT hr = locator->ConnectServer(bResource.Get(), bUser.Get(), bPassword.Get(),
-                                              bLocale.Get(), securityFlags, bAuthority.Get(),
-                                              nullptr, &services);
+    const HRESULT hr =
+        locator->ConnectServer(bResource.Get(), bUser.Get(), bPassword.Get(), bLocale.Get(),
+                               securityFlags, bAuthority.Get(), nullptr, &services);
     bPassword.Wipe();
     CheckHr(hr, "ConnectServer(" + resource + ")");
 

@@ -13,16 +13,30 @@ enum class Rule { Integer, Real, Text, Boolean, Object, DateTime, Char16, None }
 
 Rule RuleOf(int32_t cimType) {
   switch (cimType) {
-    case wmi::kCimSInt8: case wmi::kCimUInt8: case wmi::kCimSInt16: case wmi::kCimUInt16:
-    case wmi::kCimSInt32: case wmi::kCimUInt32: case wmi::kCimSInt64:
+    case wmi::kCimSInt8:
+    case wmi::kCimUInt8:
+    case wmi::kCimSInt16:
+    case wmi::kCimUInt16:
+    case wmi::kCimSInt32:
+    case wmi::kCimUInt32:
+    case wmi::kCimSInt64:
       return Rule::Integer;
-    case wmi::kCimReal32: case wmi::kCimReal64: return Rule::Real;
-    case wmi::kCimString: case wmi::kCimUInt64: return Rule::Text;
-    case wmi::kCimBoolean: return Rule::Boolean;
-    case wmi::kCimObject: return Rule::Object;
-    case wmi::kCimDateTime: return Rule::DateTime;
-    case wmi::kCimChar16: return Rule::Char16;
-    default: return Rule::None;
+    case wmi::kCimReal32:
+    case wmi::kCimReal64:
+      return Rule::Real;
+    case wmi::kCimString:
+    case wmi::kCimUInt64:
+      return Rule::Text;
+    case wmi::kCimBoolean:
+      return Rule::Boolean;
+    case wmi::kCimObject:
+      return Rule::Object;
+    case wmi::kCimDateTime:
+      return Rule::DateTime;
+    case wmi::kCimChar16:
+      return Rule::Char16;
+    default:
+      return Rule::None;
   }
 }
 
@@ -48,16 +62,22 @@ std::string PropertyText(const Variant& value, int32_t cimType, const LocaleForm
       auto text = [](const Variant& v) { return std::to_string(VarToInt32(v)); };
       return array ? JoinArray(value, text) : text(value);
     }
-    case Rule::Real: return FloatToStr(VarToReal(value, formats), formats.decimalSeparator);
+    case Rule::Real:
+      return FloatToStr(VarToReal(value, formats), formats.decimalSeparator);
     case Rule::Text: {
       auto text = [&formats](const Variant& v) { return VarToStr(v, formats); };
       return array ? JoinArray(value, text) : text(value);
     }
-    case Rule::Boolean: return VarToBool(value, formats) ? "True" : "False";
-    case Rule::Object: return "CIM Object";
-    case Rule::DateTime: return VarToStr(value, formats);
-    case Rule::Char16: return "16-bit char";
-    case Rule::None: break;
+    case Rule::Boolean:
+      return VarToBool(value, formats) ? "True" : "False";
+    case Rule::Object:
+      return "CIM Object";
+    case Rule::DateTime:
+      return VarToStr(value, formats);
+    case Rule::Char16:
+      return "16-bit char";
+    case Rule::None:
+      break;
   }
   return std::string(kEmptyMarker);
 }

@@ -14,7 +14,8 @@ inline constexpr std::string_view kEmptyMarker = "emply";
 
 // Reads the value first and the type only when the value is not null. A value that
 // cannot be converted throws EVariantError, which ends the class being surveyed.
-std::string PropertyText(const wmi::Property& property, const LocaleFormats& formats = UserLocale());
+std::string PropertyText(const wmi::Property& property,
+                         const LocaleFormats& formats = UserLocale());
 std::string PropertyText(const wmi::Variant& value, int32_t cimType,
                          const LocaleFormats& formats = UserLocale());
 

@@ -1,8 +1,8 @@
 #include "survey/variant_convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <limits>
 
 namespace tallix {
@@ -13,8 +13,8 @@ using wmi::Variant;
 using wmi::VarType;
 
 [[noreturn]] void CannotConvert(const Variant& v, std::string_view target) {
-  throw EVariantError(Format("Could not convert variant of type (%s) into type (%s)",
-                             {VarTypeName(v), target}));
+  throw EVariantError(
+      Format("Could not convert variant of type (%s) into type (%s)", {VarTypeName(v), target}));
 }
 
 [[noreturn]] void Overflow(const Variant& v, std::string_view target) {
@@ -42,7 +42,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 // Round half to even, as the platform's variant rounding does.
 double RoundHalfEven(double x) {
   const double r = std::round(x);  // half away from zero
-  if (std::fabs(x - std::trunc(x)) == 0.5 && std::fmod(r, 2.0) != 0) return r - std::copysign(1.0, x);
+  if (std::fabs(x - std::trunc(x)) == 0.5 && std::fmod(r, 2.0) != 0)
+    return r - std::copysign(1.0, x);
   return r;
 }
 
@@ -82,7 +83,8 @@ long DecimalMagnitude(std::string_view canonical) {
   if (e != std::string_view::npos) {
     std::string_view digits = canonical.substr(e + 1);
     const bool negative = !digits.empty() && digits.front() == '-';
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+      digits.remove_prefix(1);
     for (char c : digits) exp = std::min(exp * 10 + (c - '0'), 100000L);
     if (negative) exp = -exp;
   }
@@ -164,8 +166,8 @@ int32_t RealToInt32(const Variant& v, double x) {
 // first digit.
 void DecimalDigits(double value, int precision, std::string& digits, int& exponent) {
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 17);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
   const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));  // d.ddddde±xx
   const size_t e = sci.find('e');
   std::string all;
@@ -191,28 +193,41 @@ void DecimalDigits(double value, int precision, std::string& digits, int& expone
 
 std::string VarTypeName(const Variant& v) {
   switch (v.type) {
-    case VarType::Empty: return "Empty";
-    case VarType::Null: return "Null";
+    case VarType::Empty:
+      return "Empty";
+    case VarType::Null:
+      return "Null";
     case VarType::Integer:
       switch (v.bits) {
-        case 8: return v.isUnsigned ? "Byte" : "ShortInt";
-        case 16: return v.isUnsigned ? "Word" : "Smallint";
-        case 32: return v.isUnsigned ? "LongWord" : "Integer";
-        default: return v.isUnsigned ? "UInt64" : "Int64";
+        case 8:
+          return v.isUnsigned ? "Byte" : "ShortInt";
+        case 16:
+          return v.isUnsigned ? "Word" : "Smallint";
+        case 32:
+          return v.isUnsigned ? "LongWord" : "Integer";
+        default:
+          return v.isUnsigned ? "UInt64" : "Int64";
       }
-    case VarType::Real: return v.bits == 32 ? "Single" : "Double";
-    case VarType::Boolean: return "Boolean";
-    case VarType::String: return "String";
-    case VarType::Date: return "Date";
-    case VarType::Object: return "Unknown";
-    case VarType::Array: return "Array";
+    case VarType::Real:
+      return v.bits == 32 ? "Single" : "Double";
+    case VarType::Boolean:
+      return "Boolean";
+    case VarType::String:
+      return "String";
+    case VarType::Date:
+      return "Date";
+    case VarType::Object:
+      return "Unknown";
+    case VarType::Array:
+      return "Array";
   }
   return "Unknown";
 }
 
 int32_t VarToInt32(const Variant& v) {
   switch (v.type) {
-    case VarType::Empty: return 0;
+    case VarType::Empty:
+      return 0;
     case VarType::Integer:
       if (v.isUnsigned) {
         if (v.uinteger > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
@@ -224,51 +239,68 @@ int32_t VarToInt32(const Variant& v) {
         Overflow(v, "Integer");
       return static_cast<int32_t>(v.integer);
     case VarType::Real:
-    case VarType::Date: return RealToInt32(v, v.real);
-    case VarType::Boolean: return v.integer != 0 ? -1 : 0;
+    case VarType::Date:
+      return RealToInt32(v, v.real);
+    case VarType::Boolean:
+      return v.integer != 0 ? -1 : 0;
     case VarType::String: {
       int32_t out = 0;
       switch (ParseInt32(v.text, out)) {
-        case Parse::Ok: return out;
-        case Parse::Overflow: Overflow(v, "Integer");
-        case Parse::Junk: break;
+        case Parse::Ok:
+          return out;
+        case Parse::Overflow:
+          Overflow(v, "Integer");
+        case Parse::Junk:
+          break;
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(v, "Integer");
 }
 
 double VarToReal(const Variant& v, const LocaleFormats& formats) {
   switch (v.type) {
-    case VarType::Empty: return 0;
+    case VarType::Empty:
+      return 0;
     case VarType::Integer:
       return v.isUnsigned ? static_cast<double>(v.uinteger) : static_cast<double>(v.integer);
     case VarType::Real:
-    case VarType::Date: return v.real;
-    case VarType::Boolean: return v.integer != 0 ? -1 : 0;
+    case VarType::Date:
+      return v.real;
+    case VarType::Boolean:
+      return v.integer != 0 ? -1 : 0;
     case VarType::String: {
       double out = 0;
       switch (ParseReal(v.text, formats.decimalSeparator, out)) {
-        case Parse::Ok: return out;
-        case Parse::Overflow: Overflow(v, "Double");
-        case Parse::Junk: break;
+        case Parse::Ok:
+          return out;
+        case Parse::Overflow:
+          Overflow(v, "Double");
+        case Parse::Junk:
+          break;
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(v, "Double");
 }
 
 bool VarToBool(const Variant& v, const LocaleFormats& formats) {
   switch (v.type) {
-    case VarType::Empty: return false;
-    case VarType::Integer: return v.isUnsigned ? v.uinteger != 0 : v.integer != 0;
+    case VarType::Empty:
+      return false;
+    case VarType::Integer:
+      return v.isUnsigned ? v.uinteger != 0 : v.integer != 0;
     case VarType::Real:
-    case VarType::Date: return v.real != 0;
-    case VarType::Boolean: return v.integer != 0;
+    case VarType::Date:
+      return v.real != 0;
+    case VarType::Boolean:
+      return v.integer != 0;
     case VarType::String: {
       const std::string_view s = Trim(v.text);
       if (EqualsNoCase(s, "true")) return true;
@@ -277,21 +309,28 @@ bool VarToBool(const Variant& v, const LocaleFormats& formats) {
       if (ParseReal(s, formats.decimalSeparator, out) != Parse::Junk) return out != 0;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(v, "Boolean");
 }
 
 std::string VarToStr(const Variant& v, const LocaleFormats& formats) {
   switch (v.type) {
-    case VarType::Empty: return {};
+    case VarType::Empty:
+      return {};
     case VarType::Integer:
       return v.isUnsigned ? std::to_string(v.uinteger) : std::to_string(v.integer);
-    case VarType::Real: return FloatToStr(v.real, formats.decimalSeparator);
-    case VarType::Boolean: return v.integer != 0 ? "True" : "False";
-    case VarType::String: return v.text;
-    case VarType::Date: return DateTimeToStr(v.real, formats);
-    default: break;
+    case VarType::Real:
+      return FloatToStr(v.real, formats.decimalSeparator);
+    case VarType::Boolean:
+      return v.integer != 0 ? "True" : "False";
+    case VarType::String:
+      return v.text;
+    case VarType::Date:
+      return DateTimeToStr(v.real, formats);
+    default:
+      break;
   }
   CannotConvert(v, "String");
 }

@@ -1,9 +1,10 @@
+#include "platform/com_variant.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/bstr.h"
-#include "platform/com_variant.h"
 #include "platform/unique_variant.h"
 
 namespace tallix::platform {

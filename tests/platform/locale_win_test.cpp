@@ -1,6 +1,7 @@
+#include "platform/locale_win.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/locale_win.h"
 #include "survey/property_text.h"
 
 namespace tallix::platform {

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "platform/tcp_probe.h"
 
+#include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <chrono>
-
-#include "platform/tcp_probe.h"
 
 namespace tallix::platform {
 namespace {

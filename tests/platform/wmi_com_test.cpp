@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/wmi_com.h"
 
+#include <gtest/gtest.h>
 #include <winsock2.h>
 
 #include <chrono>
 #include <functional>
 
 #include "platform/com_apartment.h"
-#include "platform/wmi_com.h"
 #include "survey/property_text.h"
 
 namespace tallix::platform {
@@ -68,7 +68,8 @@ TEST_F(WmiCom, OperatingSystemInstances) {
   EXPECT_EQ(caption->CIMType(), wmi::kCimString);
   EXPECT_EQ(caption->Value().type, VarType::String);
   EXPECT_FALSE(caption->Value().text.empty());
-  for (const auto& p : props) EXPECT_NE(p->Name().rfind("__", 0), 0u) << "system property " << p->Name();
+  for (const auto& p : props)
+    EXPECT_NE(p->Name().rfind("__", 0), 0u) << "system property " << p->Name();
   // The properties are listed once each, as a second enumeration shows.
   EXPECT_EQ(first->Properties().size(), props.size());
 }
@@ -184,8 +185,9 @@ TEST_F(WmiCom, ReachableHostGoesOnToConnectServer) {
 
 TEST_F(WmiCom, HostNameCannotChooseTheNamespace) {
   for (const char* name : {"host\\root\\default", "host/x"})
-    EXPECT_NE(ErrorOf([&] { locator_->ConnectServer(name, "root\\CIMV2", "", "", "", "", 0); })
-                  .find("Invalid host name"),
+    EXPECT_NE(ErrorOf([&] {
+                locator_->ConnectServer(name, "root\\CIMV2", "", "", "", "", 0);
+              }).find("Invalid host name"),
               std::string::npos)
         << name;
 }

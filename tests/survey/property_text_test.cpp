@@ -1,6 +1,7 @@
+#include "survey/property_text.h"
+
 #include <gtest/gtest.h>
 
-#include "survey/property_text.h"
 #include "survey/variant_convert.h"
 
 namespace tallix {
@@ -92,8 +93,8 @@ TEST(PropertyText, ConversionErrorsEscape) {
       {"sint64 beyond 32 bits", Variant::Str("9223372036854775807"), wmi::kCimSInt64},
       {"uint32 beyond 32 bits", Variant::UInt(4294967295u), wmi::kCimUInt32},
       {"integer junk", Variant::Str("n/a"), wmi::kCimSInt32},
-      {"integer array element out of range", Variant::Arr({Variant::Int(1), Variant::Int(1ll << 40)}),
-       wmi::kCimSInt64},
+      {"integer array element out of range",
+       Variant::Arr({Variant::Int(1), Variant::Int(1ll << 40)}), wmi::kCimSInt64},
       {"boolean array", Variant::Arr({Variant::Bool(true)}), wmi::kCimBoolean},
       {"real array", Variant::Arr({Variant::Real(1)}), wmi::kCimReal64},
       {"datetime array", Variant::Arr({Variant::Str("20240301123000.000000+180")}),

@@ -1,9 +1,9 @@
+#include "survey/variant_convert.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "survey/variant_convert.h"
 
 namespace tallix {
 namespace {
@@ -114,7 +114,8 @@ TEST(VariantConvert, ToInt32Failures) {
        "Overflow while converting variant of type (LongWord) into type (Integer)"},
       {Variant::UInt(std::numeric_limits<uint64_t>::max()),
        "Overflow while converting variant of type (UInt64) into type (Integer)"},
-      {Variant::Real(3e9), "Overflow while converting variant of type (Double) into type (Integer)"},
+      {Variant::Real(3e9),
+       "Overflow while converting variant of type (Double) into type (Integer)"},
       {Variant::Real(std::nan("")),
        "Overflow while converting variant of type (Double) into type (Integer)"},
       {Variant::Str("2147483648"),
