@@ -1,0 +1,272 @@
+// tallixctl survey STORE [--timings]: surveys every enabled host of STORE as the window does,
+// prints the window's progress texts, and writes STORE back. Ctrl+C stops the survey; STORE
+// is written all the same.
+#include <windows.h>
+#include <objbase.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ctl/commands.h"
+#include "ctl/console.h"
+#include "ctl/store_file.h"
+#include "model/hash.h"
+#include "platform/locale_win.h"
+#include "platform/wmi_com.h"
+#include "survey_win/survey_engine_win.h"
+#include "text/datetime.h"
+#include "worker/main_thread.h"
+
+namespace tallix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> stopRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  stopRequested = true;
+  MainThread::Post([] {});  // wakes the main thread's wait
+  return TRUE;
+}
+
+struct SurveyArguments {
+  std::string store;
+  bool timings = false;
+};
+
+SurveyArguments ParseSurveyArguments(const std::vector<std::string>& args) {
+  SurveyArguments out;
+  std::vector<std::string> positional;
+  bool options = true;
+  for (const std::string& a : args) {
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a == "--timings") {
+      out.timings = true;
+    } else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
+      throw UsageError("unknown option " + a);
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 1) throw UsageError("survey takes STORE [--timings]");
+  out.store = positional[0];
+  return out;
+}
+
+// Wall time of every class, from its Get to the release of its class object (its values
+// and their events included), by host and class, in the order they were asked for.
+class ClassTimes {
+ public:
+  void Add(const std::string& server, const std::string& className, double seconds) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back({server + " -> " + className, seconds});
+  }
+  std::string Text() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const auto& e : entries_) text += Line(e.first, e.second);
+    return text;
+  }
+  static std::string Line(const std::string& what, double seconds) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.3f", seconds);
+    return "time " + what + ": " + figure + " s\n";
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, double>> entries_;
+};
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class TimedClass : public wmi::ClassObject {
+ public:
+  TimedClass(std::unique_ptr<wmi::ClassObject> inner, std::shared_ptr<ClassTimes> times,
+             std::string server,
+             std::string name, Clock::time_point start)
+      : inner_(std::move(inner)), times_(std::move(times)), server_(std::move(server)),
+        name_(std::move(name)), start_(start) {}
+  ~TimedClass() override {
+    inner_.reset();
+    times_->Add(server_, name_, SecondsSince(start_));
+  }
+  std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
+    return inner_->Instances(flags);
+  }
+
+ private:
+  std::unique_ptr<wmi::ClassObject> inner_;
+  std::shared_ptr<ClassTimes> times_;
+  std::string server_, name_;
+  Clock::time_point start_;
+};
+
+class TimedServices : public wmi::Services {
+ public:
+  TimedServices(std::unique_ptr<wmi::Services> inner, std::shared_ptr<ClassTimes> times,
+                std::string server)
+      : inner_(std::move(inner)), times_(std::move(times)), server_(std::move(server)) {}
+  std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
+    const Clock::time_point start = Clock::now();
+    try {
+      return std::make_unique<TimedClass>(inner_->Get(path, flags), times_, server_, path, start);
+    } catch (...) {
+      times_->Add(server_, path + " (failed)", SecondsSince(start));
+      throw;
+    }
+  }
+
+ private:
+  std::unique_ptr<wmi::Services> inner_;
+  std::shared_ptr<ClassTimes> times_;
+  std::string server_;
+};
+
+class TimedLocator : public wmi::Locator {
+ public:
+  TimedLocator(std::unique_ptr<wmi::Locator> inner, std::shared_ptr<ClassTimes> times)
+      : inner_(std::move(inner)), times_(std::move(times)) {}
+  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
+                                               const std::string& nameSpace,
+                                               const std::string& user,
+                                               const std::string& password,
+                                               const std::string& locale,
+                                               const std::string& authority,
+                                               int32_t securityFlags) override {
+    return std::make_unique<TimedServices>(
+        inner_->ConnectServer(server, nameSpace, user, password, locale, authority, securityFlags),
+        times_, server);
+  }
+
+ private:
+  std::unique_ptr<wmi::Locator> inner_;
+  std::shared_ptr<ClassTimes> times_;
+};
+
+struct Tally {
+  std::set<const THost*> connected;
+  std::set<const THost*> recorded;  // hosts that recorded at least one value
+  long long values = 0;
+};
+
+bool HasEnabledClass(const THost& host) {
+  for (const TContainer* c : host.Children())
+    if (c->Enabled) return true;
+  return false;
+}
+
+std::string Summary(const TTallix& root, const Tally& tally) {
+  long long givenUp = 0, added = 0, changed = 0;
+  for (const THost* h : tally.connected)
+    if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++givenUp;
+  for (const TContainer* h : root.Children())
+    for (const TContainer* c : h->Children())
+      for (TContainer* v : c->Children()) {
+        const TValue* value = As<TValue>(v);
+        if (!value) continue;
+        for (int i = 0; i < value->Values.Count(); ++i) {
+          const int mark = LineMark(i, *value);
+          if (mark == kAdded) ++added;
+          if (mark == kChanged) ++changed;
+        }
+      }
+  return "hosts surveyed: " + std::to_string(tally.connected.size()) +
+         ", given up: " + std::to_string(givenUp) +
+         ", values recorded: " + std::to_string(tally.values) +
+         ", lines added: " + std::to_string(added) + ", changed: " + std::to_string(changed) +
+         "\n";
+}
+
+// COM for the command's main thread, left when the command ends.
+class MainApartment {
+ public:
+  MainApartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~MainApartment() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  MainApartment(const MainApartment&) = delete;
+  MainApartment& operator=(const MainApartment&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace
+
+int SurveyCommand(const std::vector<std::string>& args) {
+  const SurveyArguments a = ParseSurveyArguments(args);
+
+  MainApartment apartment;
+  platform::InitComSecurity();
+  SetUserLocale(platform::ReadUserLocale());
+  MainThread::Init();
+
+  // Before the tree, whose handlers refer to them.
+  auto times = std::make_shared<ClassTimes>();
+  Tally tally;
+  bool ended = false;
+  TTallix root;
+  LoadStore(root, a.store);
+  if (a.timings)
+    root.AttachEngine(MakeSurveyEngine([times](std::unique_ptr<wmi::Locator> inner) {
+      return std::unique_ptr<wmi::Locator>(std::make_unique<TimedLocator>(std::move(inner), times));
+    }));
+  else
+    root.AttachEngine(MakeSurveyEngine());
+
+  root.OnConnect = [&](THost& host) {
+    tally.connected.insert(&host);
+    WriteText(stdout, "Соединение к " + host.Caption + "\n");
+  };
+  root.OnGetInfo = [&](THost& host, TItem& item, TValue& value, int32_t valIndex,
+                       int32_t valCount) {
+    ++tally.values;
+    tally.recorded.insert(&host);
+    WriteText(stdout, std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
+                          host.Caption + " -> " + item.Caption + " -> " + value.Caption + "\n");
+  };
+  root.OnDisconnect = [&](THost& host) {
+    WriteText(stdout, "Отключение от " + host.Caption + "\n");
+  };
+  root.OnGetInfoTerminate = [&] { ended = true; };
+
+  stopRequested = false;
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  bool stopped = false;
+  const Clock::time_point start = Clock::now();
+  WriteText(stdout, "Подготовка к поиску...\n");
+  // The window sets the limit the same way: a survey reads every instance.
+  root.Limit = -1;
+  root.StartSurvey();
+  while (!ended) {
+    PumpUntil([&] { return ended || stopRequested.load(); }, 250);
+    if (stopRequested && !ended) {
+      root.StopSurvey();
+      stopped = true;
+    }
+  }
+  const double total = SecondsSince(start);
+  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+
+  WriteText(stdout, stopped ? "Поиск прерван\n" : "Поиск завершен\n");
+  WriteText(stdout, Summary(root, tally));
+  if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("total", total));
+  // Written after a stop as well, as the window does.
+  SaveStore(root, a.store);
+  return 0;
+}
+
+}  // namespace tallix
