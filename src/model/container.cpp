@@ -39,14 +39,16 @@ void TContainer::MoveTo(TContainer* newOwner) {
     if (owner_) {
       // Leaving and re-joining the same list puts the child last.
       auto& list = owner_->children_;
-      list.erase(std::find(list.begin(), list.end(), this));
+      list.erase(std::next(std::find(list.rbegin(), list.rend(), this)).base());
       list.push_back(this);
     }
     return;
   }
   if (owner_) {
+    // The stream readers move the child they have just appended: search from the end, or
+    // reading a tree would be quadratic in the number of hosts.
     auto& list = owner_->children_;
-    list.erase(std::find(list.begin(), list.end(), this));
+    list.erase(std::next(std::find(list.rbegin(), list.rend(), this)).base());
   }
   owner_ = newOwner;
   if (owner_) owner_->children_.push_back(this);
