@@ -28,12 +28,15 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }  // namespace
 
 void LoadPropertyList(TContainer& container, const std::string& fileName) {
-  // The grammar works on the file's code page 1251 bytes, one byte a character; names and
-  // captions become UTF-8 as they are stored.
   std::string text;
   if (!ReadWholeFile(fileName, text))
     throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + fileName);
+  LoadPropertyListFromText(container, text);
+}
 
+void LoadPropertyListFromText(TContainer& container, std::string_view text) {
+  // The grammar works on the file's code page 1251 bytes, one byte a character; names and
+  // captions become UTF-8 as they are stored.
   TContainer* current = nullptr;
   std::string_view section;
   for (std::string_view line : SplitLines(text)) {

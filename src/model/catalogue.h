@@ -1,6 +1,7 @@
 #pragma once
 // The property catalogue "WMI.lst": one WMI class per section, one property per entry.
 #include <string>
+#include <string_view>
 
 #include "model/container.h"
 #include "text/error.h"
@@ -12,5 +13,7 @@ TALLIX_EXCEPTION(EHostError, Exception);
 // Appends the catalogue's classes and properties to `container`. The file is code page
 // 1251; a file that cannot be opened raises EHostError and adds nothing.
 void LoadPropertyList(TContainer& container, const std::string& fileName);
+// The same grammar on the file's content (code page 1251 bytes).
+void LoadPropertyListFromText(TContainer& container, std::string_view text);
 
 }  // namespace tallix
