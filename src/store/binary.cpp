@@ -90,9 +90,43 @@ void WriteUtf8(ByteWriter& w, std::string_view utf8) {
   w.Bytes(utf8);
 }
 
+// Shortest forms only, no surrogates, nothing above U+10FFFF.
+bool IsWellFormedUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int n;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= static_cast<size_t>(n)) return false;
+    for (int k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
 // Well-formed UTF-8 of any text: a malformed byte becomes U+FFFD.
 std::string CleanUtf8(std::string_view text) {
-  return IsAscii(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+  return IsWellFormedUtf8(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
 }
 
 std::string_view LongPayload(ByteReader& r) { return r.Bytes(r.U32()); }
