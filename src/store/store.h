@@ -1,6 +1,13 @@
 #pragma once
 // The tree's two file forms: the binary component stream (signature "TPF0"), optionally
 // through the root's codec (the store file "db.dat"), and its open text notation.
+//
+// Failures are exceptions of text/file_errors.h with the platform's texts: EReadError
+// ("Invalid stream format", "Property %s does not exist", "Invalid property value",
+// "Stream read error"), EClassNotFound ("Class %s not found"), EParserError ("%s on line
+// %d"), EFCreateError ("Cannot create file "%s". %s"), EFOpenError; the codec raises
+// tallix::Exception. Any input, however damaged, gives one of these, never more memory than
+// a small multiple of its size.
 #include <string>
 #include <string_view>
 
@@ -10,19 +17,27 @@ namespace tallix {
 
 // Binary component stream of `root` and its subtree, as written to the store file.
 std::string WriteComponentStream(const TContainer& root);
-// Reads a component stream into `root` (whose children must already be gone). What was read
-// before an error stays; the after-loading step runs only after a complete read.
+// Reads a component stream into `root` (whose children must already be gone): properties
+// present replace the root's, absent ones keep them; the root's class name is ignored;
+// children are placed by the parent rule. What was read before an error stays; the
+// after-loading step runs for every container created, only after a complete read.
 void ReadComponentStream(TContainer& root, std::string_view stream);
 
-// Binary stream <-> text notation.
+// Binary stream -> text notation (characters below 128, CR LF), and back. Both stop at the
+// end of the root object; whatever follows it is never looked at.
 std::string StreamToText(std::string_view stream);
+// The text is code page 1251, or UTF-8 when it begins with the UTF-8 byte order mark.
 std::string TextToStream(std::string_view text);
 
 // File operations of every container. UseCode passes the bytes through OnCode when assigned.
+// Saving builds the whole file first and replaces the old one atomically.
 void SaveToFile(const TContainer& root, const std::string& fileName, bool useCode);
-// False when the file does not exist (nothing changes).
+// False when the file does not exist (nothing changes). Otherwise the children are
+// destroyed first, then the file is read.
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode);
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode);
+// Nothing happens when the file does not exist. Otherwise the children are destroyed, the
+// whole text is converted, then read as LoadFromFile reads.
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode);
 
 }  // namespace tallix

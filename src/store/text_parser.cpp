@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "store/binary.h"
@@ -294,6 +295,7 @@ class TextParser {
       Error("Invalid floating point value");
     switch (tok_.floatSuffix) {
       case 's': {
+        if (std::fabs(v) > std::numeric_limits<float>::max()) Error("Invalid floating point value");
         w_.Type(ValueType::Single);
         const float f = static_cast<float>(v);
         uint32_t bits;

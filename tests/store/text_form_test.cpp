@@ -226,6 +226,8 @@ TEST(TextForm, ParserErrorsNameTheLine) {
       {"object TTallix\nobject THost\nend\nLimit = 1\nend", "'end' expected on line 4"},
       {"object TTallix\r\n  Limit = 99999999999999999999\r\nend", "Invalid integer on line 2"},
       {"object TTallix\r\n  Limit = [a]\r\nend", "Invalid property value on line 2"},
+      // A single beyond its range has no text form to go back to.
+      {"object T\r\n  V = -4.5e44s\r\nend", "Invalid floating point value on line 2"},
       {"object TTallix\r  Limit = 1\r  Tag = {}\rend", "Invalid property value on line 3"},
   };
   for (const auto& c : cases) {
