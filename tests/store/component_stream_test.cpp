@@ -97,6 +97,32 @@ TEST(ComponentStream, ValueLinesNeverUseUtf16) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(back.Values[i], value.Values[i]);
 }
 
+TEST(ComponentStream, ReadStringsBecomeWellFormedUtf8) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    std::string value;  // type byte and payload
+    std::string text;
+  } cases[] = {
+      {"code page 1251 bytes", Bytes("06 02 D1 E5"), "Се"},
+      {"UTF-8 kept", Bytes("14 02 00 00 00 D0 A1"), "С"},
+      {"cut four-byte sequence", Bytes("14 05 00 00 00 D0 A1 F0 9F 98"), "С" + fffd + fffd + fffd},
+      {"four-byte UTF-8", Bytes("14 04 00 00 00 F0 9F 98 80"), "😀"},
+      {"overlong form", Bytes("14 02 00 00 00 C0 80"), fffd + fffd},
+      {"encoded surrogate", Bytes("14 03 00 00 00 ED A0 80"), fffd + fffd + fffd},
+      {"beyond U+10FFFF", Bytes("14 04 00 00 00 F4 90 80 80"), fffd + fffd + fffd + fffd},
+      {"cut sequence", Bytes("14 03 00 00 00 41 E2 82"), "A" + fffd + fffd},
+      {"UTF-16 pair", Bytes("12 02 00 00 00 3D D8 00 DE"), "😀"},
+      {"lone surrogate", Bytes("12 01 00 00 00 3D D8"), fffd},
+  };
+  for (const auto& c : cases) {
+    THost host;
+    ReadComponentStream(host, "TPF0" + Short("THost") + Short("") + Short("Caption") + c.value +
+                                  Bytes("00 00"));
+    EXPECT_EQ(host.Caption, c.text) << c.what;
+  }
+}
+
 TEST(ComponentStream, DefaultsAreAbsentAndPasswordIsNeverWritten) {
   TTallix root;
   root.Password = "secret";
