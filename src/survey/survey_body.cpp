@@ -70,7 +70,8 @@ class SurveyRun {
       Guard(run_, [&] { plan = PlanHost(i); });
       if (plan.host) SurveyHost(plan);
     }
-    Guard(run_, [&] { root_->NextHost = 0; });
+    // NextHost goes back to 0 with the end handling on the main thread: were it reset here,
+    // a skip that comes before this run's end is noticed would start over at the first host.
   }
 
  private:

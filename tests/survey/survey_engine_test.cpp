@@ -413,6 +413,24 @@ TEST_F(Survey, SkippingTheLastHostEndsTheSurvey) {
   EXPECT_EQ(root->NextHost, 0);
 }
 
+TEST_F(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  Class(Host("."), "Win32_A", {"A"});
+  Class(Host("localhost"), "Win32_A", {"A"});
+  // The worker waits for this handler while it runs: the kill must not wait for the worker.
+  root->OnDisconnect = [this](THost& h) {
+    Log("disconnect " + h.Caption);
+    if (h.Name == "localhost") root->SkipHost();
+  };
+
+  RunToEnd();
+
+  EXPECT_EQ(events, (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
+                       "info localhost Win32_A A 1/1", "disconnect localhost", "end"}));
+  EXPECT_EQ(worker->starts, 2);
+  EXPECT_EQ(root->NextHost, 0);
+}
+
 TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
   Host(".", false);
   root->StartSurvey();
