@@ -140,7 +140,8 @@ LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       break;
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == hwnd) {
-        Guarded([&] { ShowContextMenu(lParam); });
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        Guarded([&] { ShowContextMenu(lParam == -1 ? nullptr : &at); });
         return 0;
       }
       break;
@@ -436,17 +437,17 @@ void TTreeCheckListView::OnCustomDraw(NMTVCUSTOMDRAW& draw, LRESULT& result) con
   result = CDRF_NEWFONT;
 }
 
-void TTreeCheckListView::ShowContextMenu(LPARAM lParam) {
+void TTreeCheckListView::ShowContextMenu(const POINT* mouse) {
   HTREEITEM node = nullptr;
   POINT screen{};
-  if (lParam == -1) {
+  if (!mouse) {
     // From the keyboard: the menu opens below the selected node's text.
     node = Selected();
     RECT r{};
     if (node && TreeView_GetItemRect(hwnd_, node, &r, TRUE)) screen = POINT{r.left, r.bottom};
     ClientToScreen(hwnd_, &screen);
   } else {
-    screen = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    screen = *mouse;
     const TVHITTESTINFO hit = HitTestScreen(screen);
     if (hit.hItem && (hit.flags & TVHT_ONITEM)) {
       node = hit.hItem;
@@ -468,6 +469,12 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
     case NM_CLICK:
       Guarded([&] { OnNodeClick(); });
       break;
+    case NM_RCLICK: {
+      const POINT at = MessagePoint();
+      Guarded([&] { ShowContextMenu(&at); });
+      result = TRUE;  // handled: no WM_CONTEXTMENU follows
+      break;
+    }
     case TVN_KEYDOWN: {
       const WORD key = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey;
       Guarded([&] { OnKey(key); });
@@ -488,7 +495,14 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
     case TVN_DELETEITEMA:
       Forget(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.hItem);
       break;
+    case TVN_BEGINLABELEDITW:
+      editing_ = true;
+      break;
     case TVN_ENDLABELEDITW: {
+      // Some versions of the control end an edit twice (the edit box losing the focus while
+      // it is destroyed ends it again): only the first end counts.
+      if (!editing_) break;
+      editing_ = false;
       bool accepted = false;
       Guarded([&] { accepted = OnEndLabelEdit(*reinterpret_cast<NMTVDISPINFOW*>(header)); });
       result = accepted;

@@ -150,7 +150,7 @@ class TTreeCheckListView {
   void OnKey(WORD key);
   bool OnEndLabelEdit(const NMTVDISPINFOW& info);
   void OnCustomDraw(NMTVCUSTOMDRAW& draw, LRESULT& result) const;
-  void ShowContextMenu(LPARAM lParam);
+  void ShowContextMenu(const POINT* mouse);  // nullptr: from the keyboard
 
   // The multi-selection; `selection_` holds the selected nodes in the order they were added.
   void SelectOnly(HTREEITEM node);
@@ -167,6 +167,7 @@ class TTreeCheckListView {
   int updateDepth_ = 0;
   int caretMoves_ = 0;  // above 0 while the control itself moves the caret
   bool destroying_ = false;
+  bool editing_ = false;  // between the start and the first end of an in-place edit
   std::vector<HTREEITEM> selection_;
 };
 

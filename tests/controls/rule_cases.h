@@ -5,6 +5,8 @@
 // and "children x N" (SetChildrenState). Events: "+x2" is OnCheck for x, "-x1" OnUnCheck,
 // each with the state x showed when the event was raised, in the order raised.
 
+#include <ostream>
+
 namespace tallix::testing {
 
 struct RuleCase {
@@ -15,6 +17,8 @@ struct RuleCase {
   const char* after;
   const char* events;
 };
+
+inline void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.what; }
 
 inline constexpr RuleCase kRuleCases[] = {
     // Nodes without a picture, radio buttons that are on and markers are left alone.

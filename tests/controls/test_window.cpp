@@ -136,7 +136,16 @@ POINT TestWindow::StateIconPoint(HTREEITEM node) {
 void TestWindow::PostMouse(UINT down, UINT up, WPARAM button, POINT client, WPARAM keys) {
   POINT screen = client;
   ClientToScreen(tree_->Handle(), &screen);
+  // The cursor moves through the X server: wait until the move has come back, since the
+  // posted messages carry the cursor position of the moment they are posted.
   SetCursorPos(screen.x, screen.y);
+  for (int settled = 0, tries = 0; settled < 3 && tries < 200; ++tries) {
+    POINT now{};
+    GetCursorPos(&now);
+    settled = now.x == screen.x && now.y == screen.y ? settled + 1 : 0;
+    if (settled == 0) SetCursorPos(screen.x, screen.y);
+    Sleep(2);
+  }
   const LPARAM at = MAKELPARAM(client.x, client.y);
   PostMessageW(tree_->Handle(), down, button | keys, at);
   PostMessageW(tree_->Handle(), up, keys, at);
