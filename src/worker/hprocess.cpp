@@ -165,19 +165,23 @@ void WorkerState::ResumeOnce() {
 void WorkerState::Abandon() {
   // Marked first, so no new write starts (the lock is not fair: a worker writing in a
   // loop could keep it); then taking the lock waits out the write under way, if any.
+  // A paused worker is resumed before the lock is taken: it may have been paused inside
+  // its own write, and would then hold the lock for ever.
   abandoned = true;
   running = false;
   terminate = true;
+  {
+    std::lock_guard lock(suspendLock);
+    while (suspendCount > 0) {
+      --suspendCount;
+      ResumeThread(thread.get());
+    }
+  }
   if (tlsWorker != this) {  // a worker abandoning itself may be inside its own write
     std::lock_guard lock(write);
   }
   SetEvent(gone.get());
   SetEvent(stop.get());
-  std::lock_guard lock(suspendLock);
-  while (suspendCount > 0) {
-    --suspendCount;
-    ResumeThread(thread.get());
-  }
 }
 
 // --- the component ---

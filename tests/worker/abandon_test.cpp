@@ -82,6 +82,38 @@ TEST(AbandonTest, KillOnAnIdleComponentDoesNothing) {
   EXPECT_FALSE(p.Running());
 }
 
+TEST(AbandonTest, KillResumesAWorkerPausedInsideItsWrite) {
+  THProcess p;
+  UniqueHandle inWrite = MakeManualEvent();
+  UniqueHandle release = MakeManualEvent();
+  p.OnExecute = [&](THProcess*) {
+    THProcess::Guarded([&] {
+      SetEvent(inWrite.get());
+      WaitForSingleObject(release.get(), 10000);
+    });
+  };
+  p.Start();
+  ASSERT_EQ(WaitForSingleObject(inWrite.get(), 10000), WAIT_OBJECT_0);
+  p.Suspend();
+  // Kill waits out the write under way; that is only possible once the thread runs again.
+  std::atomic<bool> killed{false};
+  std::thread killer([&] {
+    p.Kill();
+    killed = true;
+  });
+  Sleep(100);
+  SetEvent(release.get());
+  const auto t = Clock::now();
+  while (!killed && MsSince(t) < 5000) Sleep(5);
+  EXPECT_TRUE(killed.load()) << "Kill hung on a paused writer";
+  if (killed) {
+    killer.join();
+  } else {
+    killer.detach();
+  }
+  PumpFor(50);
+}
+
 TEST(AbandonTest, AKilledWorkerLeavesNoTrace) {
   const struct {
     HeldBody::Mode mode;
