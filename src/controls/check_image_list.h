@@ -5,6 +5,7 @@
 //   8 green ring of arrows, 9 blue triangle pointing right.
 // Picture N sits at index N, so a node's state index picks it directly.
 #include <windows.h>
+// (needs windows.h first)
 #include <commctrl.h>
 
 namespace tallix {

@@ -26,8 +26,7 @@ POINT MessagePoint() {
 }
 
 [[noreturn]] void Fail(const char* what) {
-  throw Exception(
-      Format("Ошибка дерева: %s (ошибка %s)", {what, std::to_string(GetLastError())}));
+  throw Exception(Format("Ошибка дерева: %s (ошибка %s)", {what, std::to_string(GetLastError())}));
 }
 
 }  // namespace
@@ -113,8 +112,8 @@ void TTreeCheckListView::Guarded(F&& f) {
   }
 }
 
-LRESULT CALLBACK TTreeCheckListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam,
-                                                  LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK TTreeCheckListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                                  UINT_PTR, DWORD_PTR self) {
   return reinterpret_cast<TTreeCheckListView*>(self)->OnMessage(hwnd, msg, wParam, lParam);
 }
 

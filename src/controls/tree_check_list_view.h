@@ -24,12 +24,14 @@
 // one node; Ctrl+click on a node's label or icon adds it to the selection or takes it out
 // (the node becomes the caret when added). Selected nodes carry TVIS_SELECTED and are drawn
 // highlighted. A right click selects the node under the cursor (keeping the selection when
-// the node is already part of it) and raises OnContextMenu, as does the keyboard's menu key.
+// the node is already part of it) and raises OnContextMenu, as does the keyboard's menu key;
+// the owner handles no WM_CONTEXTMENU for the control.
 //
 // Events raised while the control handles a message (clicks, keys, notifications) run inside
 // a window procedure: an exception they throw is passed to OnError and goes no further.
 // Events raised inside a call the owner makes (CheckAll, ...) propagate out of that call.
 #include <windows.h>
+// (needs windows.h first)
 #include <commctrl.h>
 
 #include <exception>
@@ -44,10 +46,10 @@ namespace tallix {
 
 struct TreeCheckListViewArgs {
   HWND parent = nullptr;
-  RECT bounds{};             // in the parent's client coordinates
-  int id = 0;                // control id, the idFrom of its notifications
-  bool editLabels = true;    // in-place editing (slow click, EditLabel)
-  HFONT font = nullptr;      // nullptr: the default GUI font; not owned
+  RECT bounds{};           // in the parent's client coordinates
+  int id = 0;              // control id, the idFrom of its notifications
+  bool editLabels = true;  // in-place editing (slow click, EditLabel)
+  HFONT font = nullptr;    // nullptr: the default GUI font; not owned
 };
 
 using TCheck = std::function<void(HTREEITEM node)>;
@@ -77,9 +79,10 @@ class TTreeCheckListView {
   // Events; each is raised only when assigned.
   TCheck OnCheck;
   TUnCheck OnUnCheck;
-  std::function<void()> OnClick;             // after a click has been handled
-  std::function<void(WORD key)> OnKeyDown;   // after a key has been handled, key unchanged
-  // In-place editing ended with a new text, before the node shows it.
+  std::function<void()> OnClick;            // after a click has been handled
+  std::function<void(WORD key)> OnKeyDown;  // after a key has been handled, key unchanged
+  // In-place editing ended with a new text, before the node shows it; when the handler
+  // throws, the node keeps its old text.
   std::function<void(HTREEITEM node, const std::string& newText)> OnEdited;
   // Show the popup menu at `screen`; `node` is the node it is for, or nullptr.
   std::function<void(HTREEITEM node, POINT screen)> OnContextMenu;
@@ -90,9 +93,11 @@ class TTreeCheckListView {
   void UncheckAll();
 
   // Nodes. New nodes come last among their siblings and show no picture.
-  HTREEITEM AddChild(HTREEITEM parent, std::string_view text, void* data = nullptr);  // nullptr: top level
-  HTREEITEM Add(HTREEITEM sibling, std::string_view text, void* data = nullptr);  // at sibling's level
-  void Delete(HTREEITEM node);  // with its subtree
+  HTREEITEM AddChild(HTREEITEM parent, std::string_view text,
+                     void* data = nullptr);  // nullptr: top level
+  HTREEITEM Add(HTREEITEM sibling, std::string_view text,
+                void* data = nullptr);  // at sibling's level
+  void Delete(HTREEITEM node);          // with its subtree
   void Clear();
   size_t Count() const;
   std::vector<HTREEITEM> Nodes() const;  // every node, top to bottom, all levels
@@ -109,7 +114,7 @@ class TTreeCheckListView {
 
   // Selection.
   HTREEITEM Selected() const;
-  void Select(HTREEITEM node);  // selects only `node`; nullptr: nothing
+  void Select(HTREEITEM node);                   // selects only `node`; nullptr: nothing
   std::vector<HTREEITEM> SelectedNodes() const;  // in view order
   bool IsSelected(HTREEITEM node) const;
 

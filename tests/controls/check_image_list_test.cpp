@@ -1,6 +1,7 @@
+#include "controls/check_image_list.h"
+
 #include <gtest/gtest.h>
 
-#include "controls/check_image_list.h"
 #include "pixels.h"
 
 namespace tallix::testing {
@@ -30,19 +31,45 @@ struct Probe {
 };
 
 constexpr Probe kProbes[] = {
-    {0, 1, 1, kClear}, {0, 8, 8, kClear}, {0, 14, 14, kClear},
+    {0, 1, 1, kClear},
+    {0, 8, 8, kClear},
+    {0, 14, 14, kClear},
     // Box: dark top and left edge, white face and outer bottom-right edge.
-    {1, 0, 0, kClear}, {1, 2, 8, kShadow}, {1, 8, 2, kShadow}, {1, 8, 8, kWhite},
-    {1, 14, 8, kWhite}, {1, 15, 8, kClear},
-    {2, 7, 10, kBlack}, {2, 11, 6, kBlack}, {2, 2, 8, kShadow}, {2, 10, 11, kWhite},
-    {3, 7, 10, kGreyTick}, {3, 11, 6, kGreyTick}, {3, 2, 8, kShadow},
+    {1, 0, 0, kClear},
+    {1, 2, 8, kShadow},
+    {1, 8, 2, kShadow},
+    {1, 8, 8, kWhite},
+    {1, 14, 8, kWhite},
+    {1, 15, 8, kClear},
+    {2, 7, 10, kBlack},
+    {2, 11, 6, kBlack},
+    {2, 2, 8, kShadow},
+    {2, 10, 11, kWhite},
+    {3, 7, 10, kGreyTick},
+    {3, 11, 6, kGreyTick},
+    {3, 2, 8, kShadow},
     // Radio buttons are round: the box's corners stay clear.
-    {4, 8, 8, kWhite}, {4, 2, 2, kClear}, {4, 13, 13, kClear}, {4, 0, 8, kClear},
-    {5, 8, 8, kBlack}, {5, 2, 2, kClear}, {5, 8, 11, kWhite},
-    {6, 8, 8, kGreen}, {6, 8, 4, kGreen}, {6, 4, 7, kGreen}, {6, 4, 4, kClear},
-    {7, 8, 7, kRed}, {7, 8, 4, kClear}, {7, 2, 7, kClear},
-    {8, 3, 8, kGreen}, {8, 8, 12, kGreen}, {8, 8, 8, kClear}, {8, 0, 15, kClear},
-    {9, 6, 8, kBlue}, {9, 12, 4, kClear}, {9, 3, 8, kClear},
+    {4, 8, 8, kWhite},
+    {4, 2, 2, kClear},
+    {4, 13, 13, kClear},
+    {4, 0, 8, kClear},
+    {5, 8, 8, kBlack},
+    {5, 2, 2, kClear},
+    {5, 8, 11, kWhite},
+    {6, 8, 8, kGreen},
+    {6, 8, 4, kGreen},
+    {6, 4, 7, kGreen},
+    {6, 4, 4, kClear},
+    {7, 8, 7, kRed},
+    {7, 8, 4, kClear},
+    {7, 2, 7, kClear},
+    {8, 3, 8, kGreen},
+    {8, 8, 12, kGreen},
+    {8, 8, 8, kClear},
+    {8, 0, 15, kClear},
+    {9, 6, 8, kBlue},
+    {9, 12, 4, kClear},
+    {9, 3, 8, kClear},
 };
 
 TEST(CheckImageList, TenMaskedPicturesAtEverySize) {
@@ -60,8 +87,8 @@ TEST(CheckImageList, TenMaskedPicturesAtEverySize) {
       const Pixels onBlack = DrawImage(list.Get(), probe.picture, kBlack);
       const int x = static_cast<int>((probe.x + 0.5) * size / 16);
       const int y = static_cast<int>((probe.y + 0.5) * size / 16);
-      SCOPED_TRACE(::testing::Message() << "picture " << probe.picture << " at " << probe.x
-                                        << "," << probe.y);
+      SCOPED_TRACE(::testing::Message()
+                   << "picture " << probe.picture << " at " << probe.x << "," << probe.y);
       if (probe.expected == kClear) {
         EXPECT_EQ(onWhite.At(x, y), kWhite);
         EXPECT_EQ(onBlack.At(x, y), kBlack);

@@ -1,9 +1,10 @@
+#include "controls/check_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "controls/check_rules.h"
 #include "memory_tree.h"
 #include "rule_cases.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Pixels read back from what the control and the image list draw.
 #include <windows.h>
+// (needs windows.h first)
 #include <commctrl.h>
 
 #include <vector>

@@ -27,7 +27,8 @@ Pixels WithEnlargedPictures(const Pixels& window) {
   int stripHeight = 0;
   for (int size : kSizes) stripHeight += size * kZoom + 8;
   Pixels out{std::max(window.width, kCheckPictureCount * (32 * kZoom + 8)),
-             window.height + 8 + stripHeight, {}};
+             window.height + 8 + stripHeight,
+             {}};
   out.data.assign(static_cast<size_t>(out.width) * out.height, RGB(236, 236, 236));
   for (int y = 0; y < window.height; ++y) {
     for (int x = 0; x < window.width; ++x) out.At(x, y) = window.At(x, y);

@@ -27,8 +27,8 @@ void RegisterOnce(WNDPROC proc) {
 
 TestWindow::TestWindow(int width, int height) {
   RegisterOnce(&WindowProc);
-  hwnd_ = CreateWindowExW(0, kClassName, L"Дерево", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                          width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  hwnd_ = CreateWindowExW(0, kClassName, L"Дерево", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, width,
+                          height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) throw std::runtime_error("CreateWindow failed");
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   RECT client{};

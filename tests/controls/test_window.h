@@ -3,6 +3,7 @@
 // posted at a screen position after moving the cursor there, so the control's handlers read
 // the same point through GetMessagePos().
 #include <windows.h>
+// (needs windows.h first)
 #include <commctrl.h>
 
 #include <map>
