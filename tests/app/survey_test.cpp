@@ -1,0 +1,240 @@
+// Surveys from the survey tab against the local machine's WMI: progress texts, node marks,
+// the end handling with the store file, stop, skip, and what is refused meanwhile.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include "app/command_ids.h"
+#include "app/ui/win_text.h"
+#include "gui_harness.h"
+#include "platform/wmi_com.h"
+#include "store/store.h"
+#include "survey_win/survey_engine_win.h"
+#include "text/files.h"
+
+namespace tallix::test {
+namespace {
+
+using namespace tallix::app;
+
+// Every text the progress label is given, in order; `onText` runs inside each change.
+class LabelRecorder {
+ public:
+  explicit LabelRecorder(HWND label) : label_(label) {
+    SetWindowSubclass(label_, Proc, 7, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~LabelRecorder() { RemoveWindowSubclass(label_, Proc, 7); }
+  std::vector<std::string> texts;
+  std::function<void(const std::string&)> onText;
+  bool Has(const std::string& text) const {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    if (msg == WM_SETTEXT) {
+      auto* self = reinterpret_cast<LabelRecorder*>(data);
+      self->texts.push_back(ui::Narrow(reinterpret_cast<const wchar_t*>(lp)));
+      if (self->onText) self->onText(self->texts.back());
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+  }
+  HWND label_;
+};
+
+void AddLocalHost(TTallix& root, const std::string& caption) {
+  auto* host = new THost(&root);
+  host->Name = ".";
+  host->Caption = caption;
+  host->Enabled = true;
+  auto* item = new TItem(host);
+  item->Name = "Win32_BIOS";
+  item->Caption = "BIOS";
+  item->Enabled = true;
+  auto* value = new TValue(item);
+  value->Name = "Manufacturer";
+  value->Caption = "Изготовитель";
+}
+
+class SurveyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    platform::InitComSecurity();
+  }
+  void TearDown() override {
+    app.reset();
+    CoUninitialize();
+  }
+  // A window over a store holding `captions.size()` enabled local hosts.
+  void Start(const std::vector<std::string>& captions) {
+    app = std::make_unique<AppUnderTest>(
+        [&](TempFolder& f, ScriptedDialogs&) {
+          TTallix root;
+          for (const std::string& c : captions) AddLocalHost(root, c);
+          root.Limit = 3;
+          SaveToFile(root, f.File("db.dat"), true);
+        },
+        MakeSurveyEngine());
+    recorder = std::make_unique<LabelRecorder>(app->Control(kLabel1));
+  }
+  MainWindow& W() { return app->Window(); }
+  HWND Button() { return app->Control(kEnumButton); }
+  bool Idle() { return !W().Root().Active(); }
+  std::string Label() { return WindowText(app->Control(kLabel1)); }
+  void RunSurvey() {
+    Click(Button());
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 30000));
+  }
+
+  std::unique_ptr<AppUnderTest> app;
+  std::unique_ptr<LabelRecorder> recorder;
+};
+
+TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
+  Start({"Этот компьютер"});
+  const std::string store = app->Folder().File("db.dat");
+  DeleteFileW(ui::Wide(store).c_str());
+  bool markedWhileConnecting = false;
+  recorder->onText = [&](const std::string& text) {
+    if (text.rfind("Соединение к ", 0) == 0)
+      markedWhileConnecting = W().TreeView().StateIndex(W().TreeView().FirstChild(nullptr)) == 9;
+  };
+  Click(Button());
+  EXPECT_EQ(WindowText(Button()), "Прервать");
+  EXPECT_TRUE(IsWindowEnabled(Button()));
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 30000));
+
+  EXPECT_TRUE(recorder->Has("Подготовка к поиску..."));
+  EXPECT_TRUE(recorder->Has("Соединение к Этот компьютер"));
+  EXPECT_TRUE(recorder->Has("1 из 1: Этот компьютер -> BIOS -> Изготовитель"));
+  EXPECT_TRUE(recorder->Has("Отключение от Этот компьютер"));
+  EXPECT_TRUE(markedWhileConnecting);
+  EXPECT_EQ(Label(), "Поиск завершен");
+  EXPECT_EQ(WindowText(Button()), "Обновить");
+  EXPECT_EQ(W().Root().Limit, -1);  // every instance, whatever the options tab said
+
+  // Written at the end, with the value read.
+  TTallix stored;
+  ASSERT_TRUE(LoadFromFile(stored, store, true));
+  TContainer* value = stored.Child(0)->Child(0)->Child(0);
+  ASSERT_EQ(value->Values.Count(), 1);
+  EXPECT_FALSE(value->Values[0].empty());
+
+  // The view: host, class, the new line marked as added; no survey mark left.
+  TTreeCheckListView& tree = W().TreeView();
+  std::vector<HTREEITEM> nodes = tree.Nodes();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(tree.StateIndex(nodes[0]), 2);
+  EXPECT_EQ(tree.Text(nodes[2]), "Изготовитель: " + value->Values[0]);
+  EXPECT_EQ(tree.StateIndex(nodes[2]), 6);
+
+  // The same values again: nothing is marked.
+  RunSurvey();
+  nodes = tree.Nodes();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(tree.StateIndex(nodes[2]), 0);
+  EXPECT_TRUE(app->Dialogs().shown.empty());
+}
+
+TEST_F(SurveyTest, StopEndsTheSurveyWritesTheStoreAndSaysInterrupted) {
+  Start(std::vector<std::string>(20, "host"));
+  DeleteFileW(ui::Wide(app->Folder().File("db.dat")).c_str());
+  bool clicked = false;
+  recorder->onText = [&](const std::string& text) {
+    // Posted, so the click comes before any further update of the survey.
+    if (text == "Соединение к host" && !clicked) {
+      PostMessageW(Button(), BM_CLICK, 0, 0);
+      clicked = true;
+    }
+  };
+  Click(Button());
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 30000));
+  Pump(100);
+  EXPECT_EQ(Label(), "Поиск прерван");
+  EXPECT_EQ(WindowText(Button()), "Обновить");
+  EXPECT_FALSE(recorder->Has("Отключение от host"));
+  EXPECT_TRUE(FileExists(app->Folder().File("db.dat")));
+  EXPECT_EQ(W().Root().NextHost, 0);
+}
+
+TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
+  Start({"first", "second"});
+  recorder->onText = [&](const std::string& text) {
+    if (text.rfind("Соединение к ", 0) == 0)
+      PostMessageW(app->Control(kLabel1), WM_RBUTTONUP, 0, 0);  // any mouse button skips
+  };
+  RunSurvey();
+  EXPECT_TRUE(recorder->Has("Соединение к first"));
+  EXPECT_TRUE(recorder->Has("Соединение к second"));
+  EXPECT_FALSE(recorder->Has("Отключение от first"));
+  EXPECT_FALSE(recorder->Has("Отключение от second"));
+  EXPECT_EQ(Label(), "Поиск завершен");
+  // A click on the label with no survey running does nothing.
+  SendMessageW(app->Control(kLabel1), WM_LBUTTONUP, 0, 0);
+  Pump(50);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(Label(), "Поиск завершен");
+}
+
+TEST_F(SurveyTest, SurveyWithoutEnabledHostsFinishesAndWritesTheStore) {
+  Start({});
+  DeleteFileW(ui::Wide(app->Folder().File("db.dat")).c_str());
+  RunSurvey();
+  EXPECT_EQ(Label(), "Поиск завершен");
+  EXPECT_EQ(WindowText(Button()), "Обновить");
+  for (const std::string& text : recorder->texts) EXPECT_NE(text.rfind("Соединение", 0), 0u);
+  EXPECT_TRUE(FileExists(app->Folder().File("db.dat")));
+}
+
+TEST_F(SurveyTest, CommandsThatTouchTheTreeAreRefusedWhileASurveyRuns) {
+  Start({"a", "b"});
+  TTreeCheckListView& tree = W().TreeView();
+  HTREEITEM host = tree.FirstChild(nullptr);
+  size_t refusals = 0;
+  bool uiLocked = false;
+  bool tried = false;
+  recorder->onText = [&](const std::string& text) {
+    if (text != "Соединение к a" || tried) return;
+    tried = true;
+    tree.Select(host);
+    for (int id : {kTreeAdd, kTreeEdit, kTreeDelete, kTreeRename, kCheckAll, kUncheckAll,
+                   kImportOpen, kExportOpen, kSaveTree, kImportFromHopvane})
+      Command(W().Handle(), id);
+    ClickStateIcon(tree, host);
+    refusals = app->Dialogs().shown.size();
+    uiLocked = (GetWindowLongW(app->Control(kUser), GWL_STYLE) & ES_READONLY) &&
+               !IsWindowEnabled(app->Control(kLimitUpDown));
+  };
+  RunSurvey();
+  EXPECT_EQ(refusals, 11u);  // ten commands and the click on the check box
+  for (const ShownMessage& m : app->Dialogs().shown) EXPECT_EQ(m.caption, "Внимание!");
+  EXPECT_TRUE(uiLocked);
+  EXPECT_TRUE(app->Dialogs().fileDialogStarts.empty());
+  EXPECT_EQ(W().Root().ChildCount(), 2);
+  EXPECT_TRUE(W().Root().Child(0)->Enabled);
+  EXPECT_FALSE(IsWindowVisible(app->Control(kAddEditPanel)));
+  // Unlocked again at the end.
+  EXPECT_FALSE(GetWindowLongW(app->Control(kUser), GWL_STYLE) & ES_READONLY);
+}
+
+TEST_F(SurveyTest, ClosingDuringASurveyStopsItBeforeTheStoreIsWritten) {
+  Start(std::vector<std::string>(20, "host"));
+  const std::string store = app->Folder().File("db.dat");
+  DeleteFileW(ui::Wide(store).c_str());
+  bool closing = false;
+  recorder->onText = [&](const std::string& text) {
+    if (text == "Соединение к host" && !closing) {
+      PostMessageW(W().Handle(), WM_CLOSE, 0, 0);
+      closing = true;
+    }
+  };
+  Click(Button());
+  ASSERT_TRUE(PumpUntil([&] { return W().Closed(); }, 30000));
+  EXPECT_TRUE(Idle());
+  TTallix stored;
+  EXPECT_TRUE(LoadFromFile(stored, store, true));
+  EXPECT_EQ(stored.ChildCount(), 20);
+}
+
+}  // namespace
+}  // namespace tallix::test
