@@ -14,7 +14,6 @@ namespace {
 using controls_internal::Narrow;
 using controls_internal::Widen;
 
-constexpr UINT_PTR kSubclassId = 1;
 constexpr int kMaxStateIndex = 15;  // TVIS_STATEIMAGEMASK is four bits wide
 constexpr size_t kMaxTextLength = size_t{1} << 22;
 
@@ -68,9 +67,15 @@ TTreeCheckListView::TTreeCheckListView(const TreeCheckListViewArgs& args) {
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)),
                           GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) Fail("CreateWindowEx");
-  if (!SetWindowSubclass(hwnd_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+  // Subclassed by replacing the window procedure: comctl32's SetWindowSubclass looks its
+  // chain up in a window property on every message, which under Wine is a server call and
+  // makes building a large tree many times slower.
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  nativeProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+  if (!nativeProc_) {
     DestroyWindow(hwnd_);
-    Fail("SetWindowSubclass");
+    Fail("SetWindowLongPtr");
   }
   HFONT font = args.font ? args.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -86,7 +91,7 @@ TTreeCheckListView::TTreeCheckListView(const TreeCheckListViewArgs& args) {
 TTreeCheckListView::~TTreeCheckListView() {
   destroying_ = true;
   if (hwnd_) {
-    RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(nativeProc_));
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
   }
@@ -112,9 +117,10 @@ void TTreeCheckListView::Guarded(F&& f) {
   }
 }
 
-LRESULT CALLBACK TTreeCheckListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                                  UINT_PTR, DWORD_PTR self) {
-  return reinterpret_cast<TTreeCheckListView*>(self)->OnMessage(hwnd, msg, wParam, lParam);
+LRESULT CALLBACK TTreeCheckListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam,
+                                                  LPARAM lParam) {
+  auto* self = reinterpret_cast<TTreeCheckListView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self->OnMessage(hwnd, msg, wParam, lParam);
 }
 
 LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -146,15 +152,16 @@ LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       break;
     case WM_NCDESTROY: {
       // The parent destroyed the window before the wrapper went away.
-      RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+      const WNDPROC native = nativeProc_;
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native));
       hwnd_ = nullptr;
       selection_.clear();
-      return DefSubclassProc(hwnd, msg, wParam, lParam);
+      return CallWindowProcW(native, hwnd, msg, wParam, lParam);
     }
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+  return CallWindowProcW(nativeProc_, hwnd, msg, wParam, lParam);
 }
 
 // ---- properties ----

@@ -143,8 +143,7 @@ class TTreeCheckListView {
     const HWND& hwnd_;
   };
 
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   template <typename F>
   void Guarded(F&& f);
@@ -166,6 +165,7 @@ class TTreeCheckListView {
   void ForgetSubtree(HTREEITEM node);
 
   HWND hwnd_ = nullptr;
+  WNDPROC nativeProc_ = nullptr;  // the tree view's own window procedure
   NativeTree tree_{hwnd_};
   CheckRules rules_{tree_};
   bool defaultStateList_ = false;
