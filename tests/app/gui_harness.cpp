@@ -127,10 +127,13 @@ void ClickStateIcon(TTreeCheckListView& tree, HTREEITEM node) {
       POINT screen = hit.pt;
       ClientToScreen(hwnd, &screen);
       SetCursorPos(screen.x, screen.y);
+      Pump(30);  // the move reaches the tree before the press, as with a real mouse
       const LPARAM at = MAKELPARAM(x, y);
       PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
       PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
       Pump(50);
+      // Two clicks in a row must not make a double click.
+      Sleep(GetDoubleClickTime() / 4);
       return;
     }
   }
