@@ -178,6 +178,9 @@ void MainWindow::CreateTreeSheet() {
   args.id = kTreeView;
   args.font = font;
   treeView_ = std::make_unique<TTreeCheckListView>(args);
+  // The edit panel lies over the tree view: the tree must not paint over it.
+  SetWindowLongPtrW(treeView_->Handle(), GWL_STYLE,
+                    GetWindowLongPtrW(treeView_->Handle(), GWL_STYLE) | WS_CLIPSIBLINGS);
   treeView_->SetCheckChildNodes(true);
   treeView_->SetDefaultStateList(false);
   checkImages_ = CreateCheckImageList(StateImageSize(dpi_));

@@ -89,6 +89,7 @@ void MainWindow::ShowEditPanel(bool show) {
   pAddEdit_.SetVisible(show);
   if (show) {
     SetWindowPos(pAddEdit_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(pAddEdit_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
     SetFocus(leCaption_.edit.Handle());
   }
 }

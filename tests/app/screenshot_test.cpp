@@ -74,6 +74,15 @@ TEST(Screenshot, EachTab) {
     ASSERT_GT(w, 0);
     EXPECT_TRUE(WritePng("..\\artifacts\\tab" + std::to_string(tab) + ".png", w, h, rgb));
   }
+  // The edit panel over the tree.
+  app.Window().PageControl().Select(app::tsTree);
+  tree.Select(tree.FirstChild(nullptr));
+  Command(hwnd, app::kTreeEdit);
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  Pump(200);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> rgb = Capture(hwnd, w, h);
+  EXPECT_TRUE(WritePng("..\\artifacts\\tab0-edit.png", w, h, rgb));
 }
 
 }  // namespace
