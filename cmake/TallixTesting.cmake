@@ -49,6 +49,8 @@ function(tallix_add_test)
   else()
     set(props LABELS core)
   endif()
+  # A hung test fails after five minutes instead of holding the whole run.
+  list(APPEND props TIMEOUT 300)
   if(T_ENV)
     list(APPEND props ENVIRONMENT "${T_ENV}")
   endif()

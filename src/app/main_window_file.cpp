@@ -1,7 +1,7 @@
 // The File menu (open text form, tree listing, scheme import) and the About box.
 #include "app/about.h"
-#include "app/listing_file.h"
 #include "app/main_window.h"
+#include "model/tree_listing.h"
 #include "store/store.h"
 #include "text/files.h"
 
@@ -44,7 +44,7 @@ void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
   if (!AskFileName(fileName)) return;
-  std::vector<ViewLine> lines;
+  std::vector<ListingLine> lines;
   const std::vector<HTREEITEM> nodes = treeView_->Nodes();
   lines.reserve(nodes.size());
   for (HTREEITEM node : nodes) {
@@ -52,7 +52,7 @@ void MainWindow::SaveTreeClick() {
     for (HTREEITEM p = treeView_->Parent(node); p; p = treeView_->Parent(p)) ++level;
     lines.push_back({level, treeView_->Text(node)});
   }
-  WriteTreeListing(fileName, lines);
+  WriteWholeFile(fileName, TreeListing(lines));
 }
 
 void MainWindow::ImportFromHopvaneClick() {

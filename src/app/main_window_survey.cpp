@@ -1,13 +1,13 @@
 // The survey tab: the survey button, the progress label and the handlers of the survey's
 // events, which arrive on the main thread.
 #include "app/main_window.h"
+#include "model/state_pictures.h"
 #include "store/store.h"
 
 namespace tallix::app {
 
 namespace {
 
-constexpr int kSurveyingPicture = 9;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void MainWindow::SurveyConnect(THost& host) {
   // Hosts are shown by top-level nodes only, so the first of those is the first node of all.
   for (HTREEITEM node = treeView_->FirstChild(nullptr); node; node = treeView_->NextSibling(node)) {
     if (treeView_->Data(node) == &host) {
-      treeView_->SetStateIndex(node, kSurveyingPicture);
+      treeView_->SetStateIndex(node, kSurveyedHost);
       break;
     }
   }

@@ -1,21 +1,15 @@
 #pragma once
 // The view of a tree that the check-box rules work on. The native tree view and the plain
 // in-memory tree of the tests both implement it, so the rules are written once.
+#include "model/state_pictures.h"
+
 namespace tallix {
 
 // An opaque node handle; nullptr is "no node".
 using CheckNode = void*;
 
-// State indexes with a meaning for the rules. 0 and below show no picture and are left
-// alone by every rule; 6 and above are markers with no behaviour.
-enum CheckState : int {
-  kNoState = 0,
-  kUnchecked = 1,
-  kChecked = 2,
-  kPartlyChecked = 3,
-  kRadioOff = 4,
-  kRadioOn = 5,
-};
+// State indexes: see model/state_pictures.h (1 to 5 have a meaning for the rules; 0 and
+// below show no picture and are left alone by every rule; 6 and above are markers).
 
 class CheckTree {
  public:

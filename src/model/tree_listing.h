@@ -5,18 +5,9 @@
 #include <vector>
 
 #include "model/container.h"
+#include "model/state_pictures.h"
 
 namespace tallix {
-
-// State pictures of the tree view's nodes.
-enum TreeState : int {
-  kNoPicture = -1,
-  kUnchecked = 1,
-  kChecked = 2,
-  kPartlyChecked = 3,
-  kAddedLine = 6,
-  kChangedLine = 8,
-};
 
 struct TreeLine {
   int level = 0;  // 0 host, 1 WMI class, 2 value line or empty separator
