@@ -4,7 +4,7 @@
 
 #include "controls/check_image_list.h"
 #include "pixels.h"
-#include "png_file.h"
+#include "png_writer.h"
 #include "test_window.h"
 
 namespace tallix::testing {
@@ -76,7 +76,7 @@ TEST(Screenshot, TreeShowsEveryPicture) {
   const Pixels sheet = WithEnlargedPictures(shot);
   std::vector<uint8_t> rgb;
   for (COLORREF c : sheet.data) rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-  EXPECT_TRUE(WritePng(L"..\\artifacts\\controls.png", sheet.width, sheet.height, rgb));
+  EXPECT_TRUE(tallix::test::WritePng("..\\artifacts\\controls.png", sheet.width, sheet.height, rgb));
 
   // The control draws each node's picture left of its text.
   POINT origin{0, 0};

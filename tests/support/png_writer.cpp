@@ -1,6 +1,9 @@
 #include "png_writer.h"
 
-#include <cstdio>
+#include <algorithm>
+
+#include "text/error.h"
+#include "text/files.h"
 
 namespace tallix::test {
 
@@ -63,10 +66,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   Chunk(png, "IHDR", header);
   Chunk(png, "IDAT", z);
   Chunk(png, "IEND", {});
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  return std::fclose(f) == 0 && ok;
+  try {
+    WriteWholeFile(path, std::string(png.begin(), png.end()));
+  } catch (const tallix::Exception&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tallix::test
