@@ -6,6 +6,7 @@
 #include "model/catalogue.h"
 #include "model/hash.h"
 #include "model/item_lines.h"
+#include "model/state_pictures.h"
 
 namespace tallix::app {
 
@@ -22,9 +23,9 @@ TContainer* EditableContainer(void* data) {
 
 int PictureOfMark(int mark) {
   switch (mark) {
-    case kAdded: return 6;
-    case kChanged: return 8;
-    default: return -1;
+    case kAdded: return kAddedLine;
+    case kChanged: return kChangedLine;
+    default: return kNoPicture;
   }
 }
 
