@@ -11,6 +11,20 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/native -j "$jobs"
 (cd build/native && ctest --output-on-failure -j "$jobs")
 
+# The fuzz targets (clang, libFuzzer, sanitizers): built, and each run briefly over its seeds
+# plus a few thousand mutations, so that they keep working. Long runs: see the README.
+cmake -S . -B build/fuzz -DTALLIX_FUZZ=ON -DTALLIX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j "$jobs" --target store_fuzz text_fuzz catalogue_fuzz
+for target in store_fuzz text_fuzz catalogue_fuzz; do
+  work=$(mktemp -d)
+  cp fuzz/corpus/$target/* "$work"/
+  build/fuzz/bin/$target -runs=20000 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>build/fuzz/$target.log \
+    || { cat build/fuzz/$target.log; rm -rf "$work"; exit 1; }
+  rm -rf "$work"
+  echo "fuzz smoke: $target ok"
+done
+
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/windows -j "$jobs"
