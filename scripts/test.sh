@@ -15,8 +15,8 @@ cmake --build build/native -j "$jobs"
 # plus a few thousand mutations, so that they keep working. Long runs: see the README.
 cmake -S . -B build/fuzz -DTALLIX_FUZZ=ON -DTALLIX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$jobs" --target store_fuzz text_fuzz catalogue_fuzz
-for target in store_fuzz text_fuzz catalogue_fuzz; do
+cmake --build build/fuzz -j "$jobs" --target store_fuzz text_fuzz catalogue_fuzz value_text_fuzz
+for target in store_fuzz text_fuzz catalogue_fuzz value_text_fuzz; do
   work=$(mktemp -d)
   cp fuzz/corpus/$target/* "$work"/
   build/fuzz/bin/$target -runs=20000 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>build/fuzz/$target.log \
