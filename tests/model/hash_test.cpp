@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <unordered_set>
 
 #include "model/container.h"
 #include "model/hash.h"
@@ -82,15 +82,15 @@ TEST(AfterLoading, AgreesWithTheLiteralRuleOnManyDuplicates) {
   for (int i = 0; i < 200; ++i) ASSERT_EQ(appended.Hash(i), ref[i]) << i;
 }
 
-TEST(AfterLoading, ManyEqualLinesStayLinear) {
+TEST(AfterLoading, ManyEqualLinesAllGetDistinctHashes) {
+  // The time this takes is measured by the benchmark (BM_AfterLoadingEqualLines).
   TValue v;
   v.Values.SetTexts(std::vector<std::string>(100000, "same"));
-  const auto start = std::chrono::steady_clock::now();
   v.AfterLoading();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(v.Values.Hash(0), StrHash("same"));
   EXPECT_EQ(v.Values.Hash(1), StrHash("same0"));
-  // Generous bound (sanitizers, Wine): the quadratic search takes minutes here.
-  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 30.0);
+  std::unordered_set<uint32_t> seen;
+  for (int i = 0; i < v.Values.Count(); ++i) EXPECT_TRUE(seen.insert(v.Values.Hash(i)).second) << i;
 }
 
 // Appends lines as the survey does.
