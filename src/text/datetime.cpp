@@ -76,8 +76,9 @@ CivilTime DecodeDateTime(double dt) {
   double frac = std::fabs(dt - whole);
   int64_t ms = std::llround(frac * 86400000.0);
   if (ms >= 86400000) {
+    // The time of day counts forward on both sides of the epoch: the next day is +1.
     ms -= 86400000;
-    whole += dt >= 0 ? 1 : -1;
+    whole += 1;
   }
   CivilFromDays(static_cast<int64_t>(whole) - kEpochOffset, t.year, t.month, t.day);
   t.hour = static_cast<int>(ms / 3600000);

@@ -55,5 +55,18 @@ TEST(DateTime, EncodesAndFormatsLikeThePlatform) {
   EXPECT_EQ(DateTimeToStr(45000.75, us), "3/15/2023 6:00:00 PM");
 }
 
+TEST(DateTime, TimesRoundingToMidnightGoToTheNextDay) {
+  // Before the epoch the fraction still counts forward from the day's start.
+  const struct {
+    double dt;
+    const char* text;
+  } cases[] = {
+      {1.9999999999, "01.01.1900"},  {-1.25, "29.12.1899 6:00:00"},
+      {-1.9999999999, "30.12.1899"}, {-0.9999999999, "31.12.1899"},
+  };
+  const LocaleFormats ru{",", "dd.MM.yyyy", "H:mm:ss"};
+  for (const auto& c : cases) EXPECT_EQ(DateTimeToStr(c.dt, ru), c.text) << c.dt;
+}
+
 }  // namespace
 }  // namespace tallix
