@@ -51,12 +51,14 @@ void WriteAll(std::FILE* f, const std::string& path, const std::string& data, bo
   if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f) != data.size())
     throw EWriteError(Format("Stream write error: %s", {path}));
   if (std::fflush(f) != 0) throw EWriteError(Format("Stream write error: %s", {path}));
+  // A file that did not reach the disk must not replace the one that did.
   if (sync) {
 #ifdef _WIN32
-    _commit(_fileno(f));
+    const bool synced = _commit(_fileno(f)) == 0;
 #else
-    fsync(fileno(f));
+    const bool synced = fsync(fileno(f)) == 0;
 #endif
+    if (!synced) throw EWriteError(Format("Stream write error: %s", {path}));
   }
 }
 
@@ -95,6 +97,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
     if (!f) CannotCreate(path, errno);
     try {
       WriteAll(f.get(), path, data, true);
+      if (std::fclose(f.release()) != 0) throw EWriteError(Format("Stream write error: %s", {path}));
     } catch (...) {
       f.reset();
       std::error_code ignored;
