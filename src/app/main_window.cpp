@@ -366,6 +366,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       Guard([&] { FormClose(); });
       return 0;
+    case WM_ENDSESSION:
+      // Logging off or shutting down sends no WM_CLOSE and ends the process after this
+      // message: the close sequence has to write the store now.
+      if (wp) Guard([&] { FormClose(); });
+      return 0;
     case WM_DESTROY:
       closed_ = true;
       if (quitOnClose_) PostQuitMessage(0);

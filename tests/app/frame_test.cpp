@@ -123,19 +123,25 @@ TEST(Frame, MissingStoreQuestionComesBeforeTheWindow) {
   }
 }
 
-TEST(Frame, ExitAndCloseButtonBothWriteTheStoreWhichTheNextStartReads) {
-  for (bool viaMenu : {true, false}) {
-    SCOPED_TRACE(viaMenu);
+TEST(Frame, ExitCloseButtonAndSessionEndWriteTheStoreWhichTheNextStartReads) {
+  // The end of the Windows session sends no close: the process ends after WM_ENDSESSION.
+  const struct {
+    const char* what;
+    void (*close)(HWND);
+  } kWays[] = {
+      {"menu", [](HWND w) { Command(w, kExit); }},
+      {"close button", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"session end", [](HWND w) { SendMessageW(w, WM_ENDSESSION, TRUE, 0); }},
+  };
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.what);
     TempFolder folder;
     {
       AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; }, {},
                        &folder);
       auto* host = new THost(&app.Window().Root());
       host->Name = host->Caption = "pc1";
-      if (viaMenu)
-        Command(app.Window().Handle(), kExit);
-      else
-        SendMessageW(app.Window().Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      way.close(app.Window().Handle());
       Pump();
       EXPECT_TRUE(app.Window().Closed());
     }
