@@ -22,10 +22,12 @@ void WmiSurveyEngine::StartSurvey(TTallix& root) {
 
 void WmiSurveyEngine::StopSurvey(TTallix& root) {
   if (!active_) return;
+  const uint64_t generation = generation_;
   worker_->Kill(true);
   // A run whose body had already returned was not Running, so the kill raised nothing; its
-  // notice, still on its way, then finds the survey ended.
-  Finish(root);
+  // notice, still on its way, then finds the survey ended. A survey that the end handler
+  // started anew is not this one to finish.
+  if (generation == generation_) Finish(root);
 }
 
 void WmiSurveyEngine::SkipHost(TTallix& root) {

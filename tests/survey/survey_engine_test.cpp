@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/hash.h"
@@ -447,6 +448,27 @@ TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
   main.PumpPending();
   EXPECT_EQ(events, V{"end"});
   EXPECT_FALSE(root->Active());
+}
+
+TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  Class(Host("."), "Win32_A", {"A"});
+  auto gate = wmi->BlockAt("Get", ".", "Win32_A");  // the first run only
+  bool again = true;
+  root->OnGetInfoTerminate = [&] {
+    Log("end");
+    if (std::exchange(again, false)) root->StartSurvey();
+  };
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  root->StopSurvey();
+  EXPECT_EQ(Count("end"), 1);
+  EXPECT_TRUE(root->Active());  // the new survey is not ended by the stop of the old one
+
+  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  EXPECT_EQ(events, (V{"connect .", "end", "connect .", "info . Win32_A A 1/1", "disconnect .",
+                       "end"}));
 }
 
 TEST_F(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {

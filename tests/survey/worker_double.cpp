@@ -156,9 +156,11 @@ void ThreadWorker::Start(WorkerPriority priority, std::function<void(WorkerRun&)
 }
 
 void ThreadWorker::Kill(bool notify) {
-  if (!current_ || !current_->Abandon(true)) return;
+  // Held here: the notice may start a new run, which takes the place of this one.
+  const std::shared_ptr<Run> run = current_;
+  if (!run || !run->Abandon(true)) return;
   ++kills;
-  if (notify && current_->OnTerminate()) current_->OnTerminate()();
+  if (notify && run->OnTerminate()) run->OnTerminate()();
 }
 
 bool ThreadWorker::Running() const { return current_ && current_->Running(); }
