@@ -56,10 +56,12 @@ void HProcessWorker::Start(WorkerPriority priority, std::function<void(WorkerRun
 
 void HProcessWorker::Kill(bool notify) {
   if (!process_.Running()) return;
+  // Held here: the notice may start a new run, which must keep a notice of its own.
+  const std::shared_ptr<Run> killed = current_;
   notifyKill_ = notify;
   process_.Kill();  // on the main thread its OnTerminate(nullptr) runs before it returns
   notifyKill_ = false;
-  if (current_) current_->notified = true;
+  if (killed) killed->notified = true;
 }
 
 // The component raises OnTerminate for every worker that ended, also for one that ended
