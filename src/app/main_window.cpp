@@ -504,8 +504,12 @@ void MainWindow::LoadStore() {
 void MainWindow::FormClose() {
   if (closing_) return;
   closing_ = true;
-  // A survey still running would add values while the tree is written: stop it first.
-  if (root_->Active()) Guard([&] { root_->StopSurvey(); });
+  // A survey still running would add values while the tree is written: stop it first,
+  // without its own end handling, which the close runs below after the snapshot.
+  if (root_->Active()) {
+    root_->OnGetInfoTerminate = nullptr;
+    Guard([&] { root_->StopSurvey(); });
+  }
   SnapshotValues(*root_);
   Guard([&] { SurveyTerminate(); });
   DestroyWindow(hwnd_);

@@ -231,6 +231,8 @@ TEST_F(SurveyTest, ClosingDuringASurveyStopsItBeforeTheStoreIsWritten) {
   Click(Button());
   ASSERT_TRUE(PumpUntil([&] { return W().Closed(); }, 30000));
   EXPECT_TRUE(Idle());
+  // The stop's end handling is the close's own: the view is rebuilt and the store written once.
+  EXPECT_EQ(std::count(recorder->texts.begin(), recorder->texts.end(), "Поиск завершен"), 1);
   TTallix stored;
   EXPECT_TRUE(LoadFromFile(stored, store, true));
   EXPECT_EQ(stored.ChildCount(), 20);
