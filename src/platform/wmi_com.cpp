@@ -133,8 +133,8 @@ class ComObject : public wmi::Object {
 class ComObjectSet : public wmi::ObjectSet {
  public:
   ComObjectSet(ComPtr<IEnumWbemClassObject> enumerator, Identity identity, std::string className)
-      : enumerator_(std::move(enumerator)),
-        identity_(std::move(identity)),
+      : identity_(std::move(identity)),
+        enumerator_(std::move(enumerator)),
         className_(std::move(className)) {}
 
   int32_t Count() override {
@@ -170,8 +170,8 @@ class ComObjectSet : public wmi::ObjectSet {
     enumerator_.Reset();
   }
 
+  Identity identity_;  // declared first, so it outlives the enumerator's proxy
   ComPtr<IEnumWbemClassObject> enumerator_;
-  Identity identity_;  // outlives the enumerator's proxy
   std::string className_;
   std::vector<ComPtr<IWbemClassObject>> instances_;
   size_t next_ = 0;
@@ -180,8 +180,8 @@ class ComObjectSet : public wmi::ObjectSet {
 class ComClassObject : public wmi::ClassObject {
  public:
   ComClassObject(ComPtr<IWbemServices> services, Identity identity, std::string className)
-      : services_(std::move(services)),
-        identity_(std::move(identity)),
+      : identity_(std::move(identity)),
+        services_(std::move(services)),
         className_(std::move(className)) {}
 
   std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
@@ -196,8 +196,8 @@ class ComClassObject : public wmi::ClassObject {
   }
 
  private:
+  Identity identity_;  // outlives the proxy
   ComPtr<IWbemServices> services_;
-  Identity identity_;
   std::string className_;
 };
 
@@ -215,7 +215,7 @@ std::string ClassNameOf(IWbemClassObject* object, const std::string& path) {
 class ComServices : public wmi::Services {
  public:
   ComServices(ComPtr<IWbemServices> services, Identity identity)
-      : services_(std::move(services)), identity_(std::move(identity)) {}
+      : identity_(std::move(identity)), services_(std::move(services)) {}
 
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
     // An empty path would give an empty class object, which has no instances to ask for.
@@ -228,8 +228,8 @@ class ComServices : public wmi::Services {
   }
 
  private:
+  Identity identity_;  // outlives the proxy
   ComPtr<IWbemServices> services_;
-  Identity identity_;
 };
 
 class ComLocator : public wmi::Locator {
@@ -259,6 +259,9 @@ class ComLocator : public wmi::Locator {
     Bstr bPassword(local ? std::string() : password);
     const Bstr bLocale(locale);
     const Bstr bAuthority(authority);
+    // Made before the proxy, so that a failing blanket releases the proxy first.
+    Identity identity;
+    if (!local && !user.empty()) identity = std::make_shared<AuthIdentity>(user, password);
     ComPtr<IWbemServices> services;
     const HRESULT hr =
         locator->ConnectServer(bResource.Get(), bUser.Get(), bPassword.Get(), bLocale.Get(),
@@ -266,8 +269,6 @@ class ComLocator : public wmi::Locator {
     bPassword.Wipe();
     CheckHr(hr, "ConnectServer(" + resource + ")");
 
-    Identity identity;
-    if (!local && !user.empty()) identity = std::make_shared<AuthIdentity>(user, password);
     SetBlanket(services.Get(), identity, resource);
     return std::make_unique<ComServices>(std::move(services), std::move(identity));
   }
