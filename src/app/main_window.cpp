@@ -67,17 +67,25 @@ MainWindow::MainWindow(MainWindowOptions options)
                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, nullptr,
                           nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd_) throw Exception("Cannot create the main window");
-  dpi_ = GetDpiForWindow(hwnd_);
-  if (dpi_ != systemDpi) {
-    SetWindowPos(hwnd_, nullptr, 0, 0, ui::Scale(kWindowWidth, dpi_),
-                 ui::Scale(kWindowHeight, dpi_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  try {
+    dpi_ = GetDpiForWindow(hwnd_);
+    if (dpi_ != systemDpi) {
+      SetWindowPos(hwnd_, nullptr, 0, 0, ui::Scale(kWindowWidth, dpi_),
+                   ui::Scale(kWindowHeight, dpi_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
-  root_ = std::make_unique<TTallix>();
-  if (options.engine) root_->AttachEngine(std::move(options.engine));
-  CreateFrame();
-  Layout();
-  FormCreate();
+    root_ = std::make_unique<TTallix>();
+    if (options.engine) root_->AttachEngine(std::move(options.engine));
+    CreateFrame();
+    Layout();
+    FormCreate();
+  } catch (...) {
+    // No destructor runs for a constructor that throws: the window must not outlive this
+    // object with its pointer, or the error box's message loop would reach a dead object.
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+    throw;
+  }
 }
 
 MainWindow::~MainWindow() {
