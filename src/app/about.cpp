@@ -5,23 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/store_file.h"
 #include "app/ui/win_text.h"
 
 namespace tallix::app {
-
-namespace {
-
-std::wstring ExecutablePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return std::wstring(buffer.data(), n);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-}  // namespace
 
 std::string GetTranslation() {
   char key[16];

@@ -155,7 +155,6 @@ class MainWindow {
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;
   ui::FontHandle font_;
-  ui::IconHandle iconLarge_, iconSmall_;
   ui::MenuHandle mainMenu_;  // owned until the window takes it
   ui::MenuHandle treeMenu_;
   ImageListOwner checkImages_;

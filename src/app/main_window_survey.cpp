@@ -6,11 +6,6 @@
 
 namespace tallix::app {
 
-namespace {
-
-
-}  // namespace
-
 void MainWindow::btEnumTallixClick() {
   if (!root_->Active()) {
     if (pAddEdit_.Visible()) {

@@ -8,16 +8,18 @@
 
 namespace tallix::app {
 
-std::string ExecutableFolder() {
+std::wstring ExecutablePath() {
   std::vector<wchar_t> buffer(MAX_PATH);
-  DWORD n = 0;
   for (;;) {
-    n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
-    if (n < buffer.size()) break;
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }
-  std::wstring path(buffer.data(), n);
+}
+
+std::string ExecutableFolder() {
+  const std::wstring path = ExecutablePath();
   const size_t slash = path.find_last_of(L"\\/");
   return ui::Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1));
 }

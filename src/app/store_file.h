@@ -7,6 +7,8 @@ namespace tallix::app {
 inline constexpr char kStoreFileName[] = "db.dat";
 inline constexpr char kCatalogueFileName[] = "WMI.lst";
 
+// The running executable's full path; empty when it cannot be had.
+std::wstring ExecutablePath();
 // The executable's folder with its trailing backslash (UTF-8).
 std::string ExecutableFolder();
 

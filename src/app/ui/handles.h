@@ -38,23 +38,12 @@ struct GdiTraits {
 struct MenuTraits {
   static void Free(HMENU h) { DestroyMenu(h); }
 };
-struct IconTraits {
-  static void Free(HICON h) { DestroyIcon(h); }
-};
 struct KernelTraits {
   static void Free(HANDLE h) { CloseHandle(h); }
 };
 
 using FontHandle = UniqueHandle<HFONT, GdiTraits>;
 using MenuHandle = UniqueHandle<HMENU, MenuTraits>;
-using IconHandle = UniqueHandle<HICON, IconTraits>;
 using KernelHandle = UniqueHandle<HANDLE, KernelTraits>;
 
-}  // namespace tallix::ui
-
-namespace tallix::ui {
-struct WindowTraits {
-  static void Free(HWND h) { DestroyWindow(h); }
-};
-using WindowHandle = UniqueHandle<HWND, WindowTraits>;
 }  // namespace tallix::ui
