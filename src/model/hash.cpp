@@ -68,7 +68,10 @@ uint32_t StrHash(std::string_view text) {
 }
 
 uint32_t UniqueStrHash(std::string_view text, const TStrings& list) {
-  return Unique(text, [&](uint32_t h) { return list.ContainsHash(h); }, list.ProbeMemo());
+  // 0 counts as taken, as it always is while loading (the line itself still carries it):
+  // otherwise an empty line would hash differently after every start and show as changed.
+  return Unique(
+      text, [&](uint32_t h) { return h == 0 || list.ContainsHash(h); }, list.ProbeMemo());
 }
 
 void RecomputeHashes(TStrings& list) {

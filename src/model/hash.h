@@ -12,7 +12,7 @@ class TValue;
 
 uint32_t StrHash(std::string_view text);
 // StrHash(text), or StrHash(text + "0"), StrHash(text + "1") ... the first no line of `list`
-// carries yet.
+// carries yet and that is not 0, so that it agrees with the hashes given after loading.
 uint32_t UniqueStrHash(std::string_view text, const TStrings& list);
 
 // Gives every line the hash the after-loading step gives it: line i gets

@@ -28,6 +28,8 @@ TEST(UniqueStrHash, SkipsTakenHashes) {
   EXPECT_EQ(UniqueStrHash("abc", list), StrHash("abc1"));
   // The suffix goes onto the text itself, never onto the previous candidate.
   EXPECT_NE(UniqueStrHash("abc", list), StrHash("abc01"));
+  // 0 is never given, as after loading: the empty text gets StrHash("0").
+  EXPECT_EQ(UniqueStrHash("", TStrings()), 52u);
 }
 
 TEST(AfterLoading, DuplicatedLinesGetDistinctHashes) {
@@ -118,6 +120,21 @@ TEST(LineMark, ComparesWithTheLinesBeforeTheSurvey) {
     Survey(v, c.after);
     for (size_t i = 0; i < c.marks.size(); ++i)
       EXPECT_EQ(LineMark(static_cast<int>(i), v), c.marks[i]) << c.after[i];
+  }
+}
+
+TEST(LineMark, LinesReadFromTheStoreAndFoundAgainAreUnchanged) {
+  // Loading takes 0 for the empty text; the survey's hashes must agree, or an empty value
+  // shows as changed in the first survey after every start.
+  const std::vector<std::vector<std::string>> cases = {
+      {""}, {"", ""}, {"0", ""}, {"", "x", ""}, {"a", "a"}};
+  for (const auto& lines : cases) {
+    TValue v;
+    v.Values.SetTexts(lines);
+    v.AfterLoading();
+    Survey(v, lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(LineMark(static_cast<int>(i), v), kUnchanged) << lines.size() << " lines, " << i;
   }
 }
 
