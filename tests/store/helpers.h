@@ -9,6 +9,13 @@
 
 #include "model/tallix.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 namespace tallix::testing {
 
 // "54 50 46 30" -> the four bytes.
@@ -39,13 +46,15 @@ inline std::string Hex(std::string_view bytes) {
   return out;
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder under the system's temporary folder, removed with the object. The process
+// id keeps runs of the same test from other build trees out of each other's way.
 class TempDir {
  public:
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            (std::string("tallix_store_") + info->test_suite_name() + "_" + info->name());
+            (std::string("tallix_store_") + info->test_suite_name() + "_" + info->name() + "_" +
+             std::to_string(getpid()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
