@@ -51,7 +51,7 @@ std::string Pad(int v, int width) {
 
 }  // namespace
 
-const LocaleFormats& UserLocale() {
+LocaleFormats UserLocale() {
   std::lock_guard lock(LocaleMutex());
   return LocaleStore();
 }

@@ -13,8 +13,9 @@ struct LocaleFormats {
   std::string longTime = "HH:mm:ss";
 };
 
-// The formats of this process; the Windows program sets them from the user's settings.
-const LocaleFormats& UserLocale();
+// The formats of this process; the Windows program sets them from the user's settings at
+// start. A copy is returned, so a reader on another thread never sees a change half-made.
+LocaleFormats UserLocale();
 void SetUserLocale(const LocaleFormats& formats);
 
 struct CivilTime {
