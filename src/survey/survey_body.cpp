@@ -21,18 +21,19 @@ void Guard(WorkerRun& run, const std::function<void()>& write) {
 }
 
 // Raises an event on the main thread; a handler's failure comes back here to give up the
-// class or the host.
-void Raise(WorkerRun& run, const std::function<void()>& raise) {
-  std::exception_ptr failure;
-  const bool ran = run.SyncCall([&] {
+// class or the host. The call owns all it touches after the handler: a stop inside the
+// handler lets this thread unwind (and end) while the handler still runs.
+void Raise(WorkerRun& run, std::function<void()> raise) {
+  auto failure = std::make_shared<std::exception_ptr>();
+  const bool ran = run.SyncCall([failure, raise = std::move(raise)] {
     try {
       raise();
     } catch (...) {
-      failure = std::current_exception();
+      *failure = std::current_exception();
     }
   });
   if (!ran) throw RunAbandoned{};
-  if (failure) std::rethrow_exception(failure);
+  if (*failure) std::rethrow_exception(*failure);
 }
 
 // What the body needs of a host, read in one guarded section.
@@ -95,8 +96,8 @@ class SurveyRun {
     std::unique_ptr<wmi::Locator> locator;
     std::unique_ptr<wmi::Services> services;
     try {
-      Raise(run_, [&] {
-        if (root_->OnConnect) root_->OnConnect(host);
+      Raise(run_, [root = root_, &host] {
+        if (root->OnConnect) root->OnConnect(host);
       });
       locator = tools_.locators();
       if (IsLocalHostName(plan.name))
@@ -112,8 +113,8 @@ class SurveyRun {
       // The host cannot be reached or refused us: the rest of it is given up.
     }
     try {
-      Raise(run_, [&] {
-        if (root_->OnDisconnect) root_->OnDisconnect(host);
+      Raise(run_, [root = root_, &host] {
+        if (root->OnDisconnect) root->OnDisconnect(host);
       });
     } catch (const RunAbandoned&) {
       throw;
@@ -155,8 +156,8 @@ class SurveyRun {
             value->LastUpdate = NowDateTime();
           });
           const int32_t valCount = instances->Count();
-          Raise(run_, [&] {
-            if (root_->OnGetInfo) root_->OnGetInfo(host, item, *value, k, valCount);
+          Raise(run_, [root = root_, &host, &item, value, k, valCount] {
+            if (root->OnGetInfo) root->OnGetInfo(host, item, *value, k, valCount);
           });
         }
       }

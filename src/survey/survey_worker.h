@@ -17,7 +17,9 @@ class WorkerRun {
  public:
   virtual ~WorkerRun() = default;
   // Runs `call` on the main thread and waits until it has run. False when the run is
-  // abandoned: the call was dropped (or never handed over). `call` must not throw.
+  // abandoned: the call was dropped (or never handed over), or a kill inside it let the run
+  // go while it still runs; so `call` is copied, and must not refer to the run's own stack.
+  // `call` must not throw.
   virtual bool SyncCall(const std::function<void()>& call) = 0;
   // Runs `write` under the lock that the kill takes too, unless the run is abandoned; false
   // then, and `write` did not run. `write` must not throw and must not wait for the main thread.

@@ -10,6 +10,7 @@
 
 #include "model/hash.h"
 #include "text/datetime.h"
+#include "text/error.h"
 #include "wmi_double.h"
 #include "worker_double.h"
 
@@ -469,6 +470,25 @@ TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
   ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
   EXPECT_EQ(events, (V{"connect .", "end", "connect .", "info . Win32_A A 1/1", "disconnect .",
                        "end"}));
+}
+
+// The worker waits for the handler on the main thread; a stop inside it lets the worker go,
+// and its thread ends while the handler still runs.
+TEST_F(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  Class(Host("."), "Win32_A", {"A"});
+  root->OnConnect = [this](THost& h) {
+    Log("connect " + h.Caption);
+    root->StopSurvey();
+    main.JoinAll();
+    throw Exception("handler failed after the stop");
+  };
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil([&] { return Count("end") == 1; }));
+  main.PumpPending();
+  EXPECT_EQ(events, (V{"connect .", "end"}));
+  EXPECT_TRUE(wmi->Calls().empty());
 }
 
 TEST_F(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {

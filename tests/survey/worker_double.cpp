@@ -72,8 +72,9 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
     std::unique_lock lock(mutex_);
     if (abandoned_) return false;
     // The main thread checks the flag before it runs the call, and Kill runs there too, so
-    // a call dropped here is never run later (and `call`, gone by then, never touched).
-    main_.Post([self, &call, finished] {
+    // a call dropped here is never run later. A kill inside the call lets this thread go
+    // while the call still runs: the call is copied, as the program's worker does.
+    main_.Post([self, call, finished] {
       {
         std::lock_guard l(self->mutex_);
         if (self->abandoned_) return;

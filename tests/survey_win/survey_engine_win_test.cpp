@@ -14,6 +14,7 @@
 #include "model/catalogue.h"
 #include "model/container.h"
 #include "platform/wmi_com.h"
+#include "text/error.h"
 #include "worker/main_thread.h"
 
 namespace tallix {
@@ -150,6 +151,24 @@ TEST_F(WindowsSurvey, SkipGoesOnWithTheNextHostAndStopEndsAtOnce) {
   PumpUntil([] { return false; }, 1500);
   EXPECT_EQ(events, stopped);
   EXPECT_EQ(caption->Values[0], text);
+}
+
+// The handler runs on the main thread while the worker waits for it; a stop inside it lets
+// the worker go, and its thread ends while the handler is still running.
+TEST_F(WindowsSurvey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
+  Host(".", {"Win32_BIOS"});
+  root.OnConnect = [this](THost& h) {
+    Log("connect " + h.Name);
+    root.StopSurvey();
+    Sleep(300);  // time for the abandoned worker to unwind and its thread to end
+    throw Exception("handler failed after the stop");
+  };
+
+  root.StartSurvey();
+  ASSERT_TRUE(PumpUntilEvent("end"));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(events, (std::vector<std::string>{"connect .", "end"}));
+  EXPECT_FALSE(root.Active());
 }
 
 }  // namespace
