@@ -15,6 +15,7 @@
 #include "platform/com_variant.h"
 #include "platform/tcp_probe.h"
 #include "platform/unique_variant.h"
+#include "survey/survey_body.h"
 #include "text/utf.h"
 
 namespace tallix::platform {
@@ -22,14 +23,6 @@ namespace tallix::platform {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-bool IsLocalName(const std::string& server) {
-  if (server.empty() || server == "." || server == "127.0.0.1") return true;
-  std::string upper = server;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return upper == "LOCALHOST";
-}
 
 // The account of a remote connection. Proxies keep a pointer to it, so it lives as long as
 // the last proxy that was given it; the password is wiped when it goes.
@@ -245,7 +238,7 @@ class ComLocator : public wmi::Locator {
     // The name becomes part of the object path: it must not be able to pick the namespace.
     if (server.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
       throw wmi::EWmiError("Invalid host name: " + server);
-    const bool local = IsLocalName(server);
+    const bool local = server.empty() || IsLocalHostName(server);
     if (!local && !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs))
       ThrowHr(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
 
