@@ -18,8 +18,6 @@ class HProcessWorker : public SurveyWorker {
   void Kill(bool notify) override;
   bool Running() const override { return process_.Running(); }
 
-  THProcess& Process() { return process_; }
-
  private:
   struct Run;
   void WorkerEnded(bool killed);
