@@ -29,8 +29,11 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/windows -j "$jobs"
 export WINEPREFIX="$root/build/windows/wineprefix"
+# Wine's server and services are started once, before the tests start in parallel. Under heavy
+# load Wine now and then fails to start a process at all (no output, seen once in hundreds of
+# runs): a test that fails gets one more run, so only a failure that repeats fails the command.
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  'cd build/windows && ctest --output-on-failure -j "$0"; s=$?; /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; exit $s' \
+  'cd build/windows && ./wine-run.sh cmd.exe /c exit; ctest --output-on-failure --repeat until-pass:2 -j "$0"; s=$?; /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; exit $s' \
   "$jobs" || status=$?
 exit $status
