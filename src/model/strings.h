@@ -37,9 +37,8 @@ class TStrings {
   bool ContainsLine(uint32_t hash, std::string_view text) const;
 
   // For UniqueStrHash: per text (code page 1251 bytes), how many of its suffixed candidates
-  // are known to be taken. Hashes are only ever added between
-  // resets, so a candidate once taken stays taken and the search can resume there; that
-  // keeps a list of many equal lines linear instead of quadratic.
+  // are known to be taken. Hashes are only ever added between resets, so a candidate once
+  // taken stays taken and the search can resume there instead of starting over each time.
   std::unordered_map<std::string, int64_t>& ProbeMemo() const { return probe_; }
 
  private:
