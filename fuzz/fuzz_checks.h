@@ -35,7 +35,8 @@ inline bool AllDatesFinite(const TContainer& c) {
 // LastUpdate (one more round through the text is exact).
 inline void CheckRoundTrips(const TContainer& root) {
   const std::string stream = WriteComponentStream(root);
-  if (WriteComponentStream(*ReadInto(root.ClassName(), stream)) != stream) Fail("binary round trip");
+  if (WriteComponentStream(*ReadInto(root.ClassName(), stream)) != stream)
+    Fail("binary round trip");
 
   const std::string text = StreamToText(stream);
   for (unsigned char ch : text)

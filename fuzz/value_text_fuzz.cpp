@@ -40,19 +40,26 @@ class Input {
 Variant MakeVariant(Input& in, int depth) {
   const uint8_t kind = in.Byte() % 9;
   switch (kind) {
-    case 0: return Variant::Of(VarType::Empty);
-    case 1: return Variant::Null();
-    case 2: return Variant::Int(static_cast<int64_t>(in.Word()));
-    case 3: return Variant::UInt(in.Word());
+    case 0:
+      return Variant::Of(VarType::Empty);
+    case 1:
+      return Variant::Null();
+    case 2:
+      return Variant::Int(static_cast<int64_t>(in.Word()));
+    case 3:
+      return Variant::UInt(in.Word());
     case 4: {
       const uint64_t bits = in.Word();
       double d;
       std::memcpy(&d, &bits, sizeof d);
       return Variant::Real(d);
     }
-    case 5: return Variant::Bool(in.Byte() & 1);
-    case 6: return Variant::Str(in.Text());
-    case 7: return Variant::Of(VarType::Object);
+    case 5:
+      return Variant::Bool(in.Byte() & 1);
+    case 6:
+      return Variant::Str(in.Text());
+    case 7:
+      return Variant::Of(VarType::Object);
     default: {
       std::vector<Variant> elements;
       const int n = depth < 3 ? in.Byte() % 6 : 0;

@@ -7,13 +7,13 @@ root=$(pwd)
 sh scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLIX_WERROR=ON >/dev/null
 cmake --build build/native -j "$jobs"
 (cd build/native && ctest --output-on-failure -j "$jobs")
 
 # The fuzz targets (clang, libFuzzer, sanitizers): built, and each run briefly over its seeds
 # plus a few thousand mutations, so that they keep working. Long runs: see the README.
-cmake -S . -B build/fuzz -DTALLIX_FUZZ=ON -DTALLIX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/fuzz -DTALLIX_FUZZ=ON -DTALLIX_BENCH=OFF -DTALLIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$jobs" --target store_fuzz text_fuzz catalogue_fuzz value_text_fuzz
 for target in store_fuzz text_fuzz catalogue_fuzz value_text_fuzz; do
@@ -26,7 +26,7 @@ for target in store_fuzz text_fuzz catalogue_fuzz value_text_fuzz; do
 done
 
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLIX_WERROR=ON >/dev/null
 cmake --build build/windows -j "$jobs"
 export WINEPREFIX="$root/build/windows/wineprefix"
 # Wine's server and services are started once, before the tests start in parallel. Under heavy

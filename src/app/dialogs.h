@@ -20,8 +20,7 @@ class Dialogs {
 // The real boxes: MessageBoxW and GetOpenFileNameW.
 class WinDialogs : public Dialogs {
  public:
-  int Message(HWND owner, const std::string& text, const std::string& caption,
-              UINT flags) override;
+  int Message(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
   bool OpenFile(HWND owner, std::string& fileName) override;
 };
 

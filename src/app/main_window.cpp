@@ -9,8 +9,8 @@
 #include "app/store_file.h"
 #include "app/ui/menu.h"
 #include "app/ui/win_text.h"
-#include "text/error.h"
 #include "store/store.h"
+#include "text/error.h"
 #include "worker/error_box.h"
 
 namespace tallix::app {
@@ -129,8 +129,7 @@ void MainWindow::ShowError(const std::string& message) {
 
 bool MainWindow::RefusedWhileSurveying() {
   if (!root_ || !root_->Active()) return false;
-  dialogs_.Message(hwnd_,
-                   "Идет опрос оборудования.\n\rДождитесь его окончания или прервите его.",
+  dialogs_.Message(hwnd_, "Идет опрос оборудования.\n\rДождитесь его окончания или прервите его.",
                    kQuestionCaption, MB_OK | MB_ICONWARNING);
   return true;
 }
@@ -140,8 +139,8 @@ bool MainWindow::RefusedWhileSurveying() {
 void MainWindow::MakeFont() {
   // The designer's "MS Sans Serif" is a bitmap font many systems lack; the dialog font
   // alias picks the system's own UI face at the same 8 points.
-  font_.reset(CreateFontW(-MulDiv(8, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                          FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+  font_.reset(CreateFontW(-MulDiv(8, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg 2"));
 }
 
@@ -254,13 +253,13 @@ void MainWindow::CreateOptionsSheet() {
   lePassword_.Create({sheet, kPassword, "Пароль", font, true});
   leUser_.edit.onKeyUp = [this] { Guard([&] { leUserKeyUp(); }); };
   lePassword_.edit.onKeyUp = [this] { Guard([&] { leUserKeyUp(); }); };
-  mInfo_.Create(sheet, kInfo,
-                {"Данные настройки ", "необходимы для опроса сети ", "в целях получения WMI ",
-                 "информации. ", "Предпочтительно указать ", "пароль и \"логин\" ",
-                 "администратора домена."},
-                font);
-  label3_.Create({sheet, kLabel3, "Ограничение на количество полученных свойств:", font, false,
-                  true});
+  mInfo_.Create(
+      sheet, kInfo,
+      {"Данные настройки ", "необходимы для опроса сети ", "в целях получения WMI ", "информации. ",
+       "Предпочтительно указать ", "пароль и \"логин\" ", "администратора домена."},
+      font);
+  label3_.Create(
+      {sheet, kLabel3, "Ограничение на количество полученных свойств:", font, false, true});
   hints_.Add(label3_.Handle(), "Например: количество записей в системном логе удаленного хоста");
   edLimit_.Create({sheet, kLimit, "0", font});
   hints_.Add(edLimit_.Handle(), "0 - без ограничения");
@@ -393,18 +392,38 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void MainWindow::OnCommand(int id, int code, HWND control) {
   Guard([&] {
     switch (id) {
-      case kSaveTree: SaveTreeClick(); break;
-      case kImportOpen: ImportOpenClick(); break;
-      case kExportOpen: ExportOpenClick(); break;
-      case kImportFromHopvane: ImportFromHopvaneClick(); break;
-      case kExit: nExitClick(); break;
-      case kAbout: N5Click(); break;
+      case kSaveTree:
+        SaveTreeClick();
+        break;
+      case kImportOpen:
+        ImportOpenClick();
+        break;
+      case kExportOpen:
+        ExportOpenClick();
+        break;
+      case kImportFromHopvane:
+        ImportFromHopvaneClick();
+        break;
+      case kExit:
+        nExitClick();
+        break;
+      case kAbout:
+        N5Click();
+        break;
       case kTreeAdd:
       case kTreeEdit:
-      case kTreeDelete: TreeMenuClick(id); break;
-      case kTreeRename: nRenameClick(); break;
-      case kCheckAll: N6Click(); break;
-      case kUncheckAll: N7Click(); break;
+      case kTreeDelete:
+        TreeMenuClick(id);
+        break;
+      case kTreeRename:
+        nRenameClick();
+        break;
+      case kCheckAll:
+        N6Click();
+        break;
+      case kUncheckAll:
+        N7Click();
+        break;
       case kEnumButton:
         if (code == BN_CLICKED) btEnumTallixClick();
         break;
@@ -473,8 +492,7 @@ void MainWindow::OnInitMenuPopup(HMENU menu) {
 void MainWindow::FormCreate() {
   // The report builder and the network walk come with their own tabs.
   root_->OnConnect = [this](THost& host) { Guard([&] { SurveyConnect(host); }); };
-  root_->OnGetInfo = [this](THost& host, TItem& item, TValue& value, int32_t index,
-                            int32_t count) {
+  root_->OnGetInfo = [this](THost& host, TItem& item, TValue& value, int32_t index, int32_t count) {
     Guard([&] { SurveyGetInfo(host, item, value, index, count); });
   };
   root_->OnDisconnect = [this](THost& host) { Guard([&] { SurveyDisconnect(host); }); };
@@ -527,28 +545,50 @@ void MainWindow::nExitClick() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 HWND MainWindow::Control(int id) const {
   switch (id) {
-    case kPageControl: return pageControl_.Handle();
-    case kSheetTree: return sheets_[tsTree].Handle();
-    case kSheetNet: return sheets_[tsNet].Handle();
-    case kSheetReport: return sheets_[tsReport].Handle();
-    case kSheetOptions: return sheets_[tsOptions].Handle();
-    case kTreeView: return treeView_ ? treeView_->Handle() : nullptr;
-    case kLabel1: return label1_.Handle();
-    case kEnumButton: return btEnumTallix_.Handle();
-    case kAddEditPanel: return pAddEdit_.Handle();
-    case kEditCaption: return leCaption_.edit.Handle();
-    case kEditHost: return leHost_.edit.Handle();
-    case kEditDescription: return leDescription_.edit.Handle();
-    case kAddEditOk: return btAddEdit_.Handle();
-    case kAddEditCancel: return btCancel_.Handle();
-    case kNetNote: return netNote_.Handle();
-    case kReportNote: return reportNote_.Handle();
-    case kUser: return leUser_.edit.Handle();
-    case kPassword: return lePassword_.edit.Handle();
-    case kInfo: return mInfo_.Handle();
-    case kLabel3: return label3_.Handle();
-    case kLimit: return edLimit_.Handle();
-    case kLimitUpDown: return udLimit_.Handle();
+    case kPageControl:
+      return pageControl_.Handle();
+    case kSheetTree:
+      return sheets_[tsTree].Handle();
+    case kSheetNet:
+      return sheets_[tsNet].Handle();
+    case kSheetReport:
+      return sheets_[tsReport].Handle();
+    case kSheetOptions:
+      return sheets_[tsOptions].Handle();
+    case kTreeView:
+      return treeView_ ? treeView_->Handle() : nullptr;
+    case kLabel1:
+      return label1_.Handle();
+    case kEnumButton:
+      return btEnumTallix_.Handle();
+    case kAddEditPanel:
+      return pAddEdit_.Handle();
+    case kEditCaption:
+      return leCaption_.edit.Handle();
+    case kEditHost:
+      return leHost_.edit.Handle();
+    case kEditDescription:
+      return leDescription_.edit.Handle();
+    case kAddEditOk:
+      return btAddEdit_.Handle();
+    case kAddEditCancel:
+      return btCancel_.Handle();
+    case kNetNote:
+      return netNote_.Handle();
+    case kReportNote:
+      return reportNote_.Handle();
+    case kUser:
+      return leUser_.edit.Handle();
+    case kPassword:
+      return lePassword_.edit.Handle();
+    case kInfo:
+      return mInfo_.Handle();
+    case kLabel3:
+      return label3_.Handle();
+    case kLimit:
+      return edLimit_.Handle();
+    case kLimitUpDown:
+      return udLimit_.Handle();
   }
   return nullptr;
 }

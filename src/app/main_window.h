@@ -33,10 +33,10 @@ inline constexpr char kProgramTitle[] = "Tallix";
 inline constexpr char kQuestionCaption[] = "Внимание!";
 
 struct MainWindowOptions {
-  std::string dataFolder;            // with its trailing backslash; empty: the executable's
-  Dialogs* dialogs = nullptr;        // required; outlives the window
+  std::string dataFolder;                // with its trailing backslash; empty: the executable's
+  Dialogs* dialogs = nullptr;            // required; outlives the window
   std::unique_ptr<SurveyEngine> engine;  // attached to the tree; none: surveys do nothing
-  bool quitOnClose = true;           // the close ends the message loop (PostQuitMessage)
+  bool quitOnClose = true;               // the close ends the message loop (PostQuitMessage)
 };
 
 // Tab sheets in order.

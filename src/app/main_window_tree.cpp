@@ -23,9 +23,12 @@ TContainer* EditableContainer(void* data) {
 
 int PictureOfMark(int mark) {
   switch (mark) {
-    case kAdded: return kAddedLine;
-    case kChanged: return kChangedLine;
-    default: return kNoPicture;
+    case kAdded:
+      return kAddedLine;
+    case kChanged:
+      return kChangedLine;
+    default:
+      return kNoPicture;
   }
 }
 
@@ -90,7 +93,8 @@ void MainWindow::ShowEditPanel(bool show) {
   pAddEdit_.SetVisible(show);
   if (show) {
     SetWindowPos(pAddEdit_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RedrawWindow(pAddEdit_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+    RedrawWindow(pAddEdit_.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
     SetFocus(leCaption_.edit.Handle());
   }
 }
@@ -162,8 +166,7 @@ void MainWindow::btAddEditClick() {
   } else if (editMode_ == 2 && editTarget_) {
     // The node that shows the target; the tree view was disabled meanwhile, so it is the
     // selected one unless a rebuild came in between.
-    if (HTREEITEM node = NodeOfData(editTarget_))
-      treeView_->SetText(node, leCaption_.edit.Text());
+    if (HTREEITEM node = NodeOfData(editTarget_)) treeView_->SetText(node, leCaption_.edit.Text());
     editTarget_->Name = leHost_.edit.Text();
     editTarget_->Caption = leCaption_.edit.Text();
     editTarget_->Description = leDescription_.edit.Text();

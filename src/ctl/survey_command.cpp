@@ -95,10 +95,12 @@ double SecondsSince(Clock::time_point start) {
 class TimedClass : public wmi::ClassObject {
  public:
   TimedClass(std::unique_ptr<wmi::ClassObject> inner, std::shared_ptr<ClassTimes> times,
-             std::string server,
-             std::string name, Clock::time_point start)
-      : inner_(std::move(inner)), times_(std::move(times)), server_(std::move(server)),
-        name_(std::move(name)), start_(start) {}
+             std::string server, std::string name, Clock::time_point start)
+      : inner_(std::move(inner)),
+        times_(std::move(times)),
+        server_(std::move(server)),
+        name_(std::move(name)),
+        start_(start) {}
   ~TimedClass() override {
     inner_.reset();
     times_->Add(server_, name_, SecondsSince(start_));
@@ -141,8 +143,7 @@ class TimedLocator : public wmi::Locator {
       : inner_(std::move(inner)), times_(std::move(times)) {}
   std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
                                                const std::string& nameSpace,
-                                               const std::string& user,
-                                               const std::string& password,
+                                               const std::string& user, const std::string& password,
                                                const std::string& locale,
                                                const std::string& authority,
                                                int32_t securityFlags) override {
@@ -186,8 +187,7 @@ std::string Summary(const TTallix& root, const Tally& tally) {
   return "hosts surveyed: " + std::to_string(tally.connected.size()) +
          ", given up: " + std::to_string(givenUp) +
          ", values recorded: " + std::to_string(tally.values) +
-         ", lines added: " + std::to_string(added) + ", changed: " + std::to_string(changed) +
-         "\n";
+         ", lines added: " + std::to_string(added) + ", changed: " + std::to_string(changed) + "\n";
 }
 
 // COM for the command's main thread, left when the command ends.

@@ -53,7 +53,8 @@ void LoadPropertyListFromText(TContainer& container, std::string_view text) {
     if (line.front() == ';' || !current) continue;
     const size_t eq = line.find('=');
     // Without "=" the key is empty and the value is the line without its first character.
-    const std::string_view key = eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+    const std::string_view key =
+        eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
     const std::string_view value = line.substr(key.size() + 1);
     if (key == section) {
       current->Caption = Cp1251ToUtf8(value);

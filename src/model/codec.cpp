@@ -19,9 +19,9 @@ namespace {
 constexpr int32_t kFallbackBlockSize = 15;
 
 int32_t DrawDefaultBlockSize() {
-  std::mt19937 gen(static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^
-      std::chrono::system_clock::now().time_since_epoch().count()));
+  std::mt19937 gen(
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                            std::chrono::system_clock::now().time_since_epoch().count()));
   const int r1 = std::uniform_int_distribution<int>(0, 127)(gen);
   const int r2 = std::uniform_int_distribution<int>(0, 49)(gen);
   const int b = r1 - r2;
@@ -60,16 +60,17 @@ void TTallix::CodeStream(const std::string& source, std::string& dest, uint8_t m
     return;
   }
   if (source.size() < TStoreHeader::kSize)
-    throw Exception("Файл базы поврежден: заголовок короче " +
-                    std::to_string(TStoreHeader::kSize) + " байт");
+    throw Exception("Файл базы поврежден: заголовок короче " + std::to_string(TStoreHeader::kSize) +
+                    " байт");
   const TStoreHeader h =
       TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(source.data()));
   if (h.Version != 1) {
     // Version 2 has no block length of its own; it is refused like any other version.
-    throw Exception("Error: Not support\n\rSignature: " + Cp1251ToUtf8(UpToNul(h.Signature.data(), 4)) +
-                    "\n\rVersion: " + std::to_string(h.Version) +
-                    "\n\rComment: " + Cp1251ToUtf8(UpToNul(h.Comment.data(), 16)) +
-                    "\n\rDate: " + DateTimeToStr(h.Date) + "\n\r");
+    throw Exception(
+        "Error: Not support\n\rSignature: " + Cp1251ToUtf8(UpToNul(h.Signature.data(), 4)) +
+        "\n\rVersion: " + std::to_string(h.Version) +
+        "\n\rComment: " + Cp1251ToUtf8(UpToNul(h.Comment.data(), 16)) +
+        "\n\rDate: " + DateTimeToStr(h.Date) + "\n\r");
   }
   // A block longer than the whole file cannot come from this codec, and would make the
   // decoder allocate more than the file holds.

@@ -42,7 +42,6 @@ class TStrings {
   std::unordered_map<std::string, int64_t>& ProbeMemo() const { return probe_; }
 
  private:
-
   std::vector<Line> lines_;
   std::unordered_multimap<uint32_t, int> index_;  // hash -> line number
   mutable std::unordered_map<std::string, int64_t> probe_;

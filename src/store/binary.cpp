@@ -63,11 +63,20 @@ void WriteInteger(ByteWriter& w, int64_t v) {
 
 bool ReadIntegerPayload(ByteReader& r, ValueType t, int64_t& v) {
   switch (t) {
-    case ValueType::Int8: v = r.I8(); return true;
-    case ValueType::Int16: v = r.I16(); return true;
-    case ValueType::Int32: v = r.I32(); return true;
-    case ValueType::Int64: v = r.I64(); return true;
-    default: return false;
+    case ValueType::Int8:
+      v = r.I8();
+      return true;
+    case ValueType::Int16:
+      v = r.I16();
+      return true;
+    case ValueType::Int32:
+      v = r.I32();
+      return true;
+    case ValueType::Int64:
+      v = r.I64();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -172,9 +181,12 @@ std::string ReadStringPayload(ByteReader& r, ValueType t) {
       const std::string_view b = t == ValueType::String ? r.ShortString() : LongPayload(r);
       return IsAscii(b) ? std::string(b) : Cp1251ToUtf8(b);
     }
-    case ValueType::WString: return Utf16ToUtf8(Utf16Payload(r));
-    case ValueType::Utf8String: return CleanUtf8(LongPayload(r));
-    default: ThrowInvalidPropertyValue();
+    case ValueType::WString:
+      return Utf16ToUtf8(Utf16Payload(r));
+    case ValueType::Utf8String:
+      return CleanUtf8(LongPayload(r));
+    default:
+      ThrowInvalidPropertyValue();
   }
 }
 
@@ -187,9 +199,12 @@ std::u16string ReadStringUnits(ByteReader& r, ValueType t) {
       for (size_t i = 0; i < b.size(); ++i) units[i] = static_cast<uint8_t>(b[i]);
       return units;
     }
-    case ValueType::WString: return Utf16Payload(r);
-    case ValueType::Utf8String: return Utf8ToUtf16(LongPayload(r));
-    default: ThrowInvalidPropertyValue();
+    case ValueType::WString:
+      return Utf16Payload(r);
+    case ValueType::Utf8String:
+      return Utf8ToUtf16(LongPayload(r));
+    default:
+      ThrowInvalidPropertyValue();
   }
 }
 

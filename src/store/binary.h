@@ -84,7 +84,7 @@ class ByteWriter {
   std::string& out_;
 };
 
-[[noreturn]] void ThrowReadError();            // "Stream read error"
+[[noreturn]] void ThrowReadError();             // "Stream read error"
 [[noreturn]] void ThrowInvalidPropertyValue();  // "Invalid property value"
 
 // The smallest of the types 02, 03, 04 (13 beyond 32 bits) that holds v.

@@ -19,9 +19,17 @@ using store::ValueType;
 namespace {
 
 enum class Prop {
-  Name, Tag, Description, Caption,
-  LastUpdate, ValuesStrings, LastValuesStrings, Enabled,
-  User, Password, Limit,
+  Name,
+  Tag,
+  Description,
+  Caption,
+  LastUpdate,
+  ValuesStrings,
+  LastValuesStrings,
+  Enabled,
+  User,
+  Password,
+  Limit,
   NoValue,  // published, but nothing a stream can hold is accepted (lists, Active, events)
 };
 
@@ -30,18 +38,24 @@ struct PropName {
   Prop prop;
 };
 
-constexpr PropName kContainerProps[] = {
-    {"Name", Prop::Name}, {"Tag", Prop::Tag}, {"Description", Prop::Description},
-    {"Caption", Prop::Caption}};
-constexpr PropName kValueProps[] = {
-    {"LastUpdate", Prop::LastUpdate}, {"Values.Strings", Prop::ValuesStrings},
-    {"LastValues.Strings", Prop::LastValuesStrings}, {"Values", Prop::NoValue},
-    {"LastValues", Prop::NoValue}};
+constexpr PropName kContainerProps[] = {{"Name", Prop::Name},
+                                        {"Tag", Prop::Tag},
+                                        {"Description", Prop::Description},
+                                        {"Caption", Prop::Caption}};
+constexpr PropName kValueProps[] = {{"LastUpdate", Prop::LastUpdate},
+                                    {"Values.Strings", Prop::ValuesStrings},
+                                    {"LastValues.Strings", Prop::LastValuesStrings},
+                                    {"Values", Prop::NoValue},
+                                    {"LastValues", Prop::NoValue}};
 constexpr PropName kEnabledProps[] = {{"Enabled", Prop::Enabled}};
-constexpr PropName kTallixProps[] = {
-    {"User", Prop::User}, {"Password", Prop::Password}, {"Limit", Prop::Limit},
-    {"Active", Prop::NoValue}, {"OnGetInfo", Prop::NoValue}, {"OnConnect", Prop::NoValue},
-    {"OnDisconnect", Prop::NoValue}, {"OnGetInfoTerminate", Prop::NoValue}};
+constexpr PropName kTallixProps[] = {{"User", Prop::User},
+                                     {"Password", Prop::Password},
+                                     {"Limit", Prop::Limit},
+                                     {"Active", Prop::NoValue},
+                                     {"OnGetInfo", Prop::NoValue},
+                                     {"OnConnect", Prop::NoValue},
+                                     {"OnDisconnect", Prop::NoValue},
+                                     {"OnGetInfoTerminate", Prop::NoValue}};
 
 template <size_t N>
 std::optional<Prop> Find(const PropName (&table)[N], std::string_view name) {
@@ -54,11 +68,15 @@ std::optional<Prop> Find(const PropName (&table)[N], std::string_view name) {
 std::optional<Prop> FindProperty(const TContainer& c, std::string_view name) {
   if (auto p = Find(kContainerProps, name)) return p;
   switch (c.Kind()) {
-    case ContainerKind::Value: return Find(kValueProps, name);
+    case ContainerKind::Value:
+      return Find(kValueProps, name);
     case ContainerKind::Item:
-    case ContainerKind::Host: return Find(kEnabledProps, name);
-    case ContainerKind::Tallix: return Find(kTallixProps, name);
-    case ContainerKind::Container: break;
+    case ContainerKind::Host:
+      return Find(kEnabledProps, name);
+    case ContainerKind::Tallix:
+      return Find(kTallixProps, name);
+    case ContainerKind::Container:
+      break;
   }
   return std::nullopt;
 }
@@ -120,22 +138,42 @@ class ComponentReader {
       throw EReadError(Format("Property %s does not exist", {store::NameForMessage(name)}));
     const auto type = static_cast<ValueType>(in_.U8());
     switch (*prop) {
-      case Prop::Name: c.Name = String(type); break;
-      case Prop::Description: c.Description = String(type); break;
-      case Prop::Caption: c.Caption = String(type); break;
-      case Prop::Tag: c.Tag = Integer(type); break;
+      case Prop::Name:
+        c.Name = String(type);
+        break;
+      case Prop::Description:
+        c.Description = String(type);
+        break;
+      case Prop::Caption:
+        c.Caption = String(type);
+        break;
+      case Prop::Tag:
+        c.Tag = Integer(type);
+        break;
       case Prop::Enabled:
-        if (type != ValueType::True && type != ValueType::False)
-          store::ThrowInvalidPropertyValue();
+        if (type != ValueType::True && type != ValueType::False) store::ThrowInvalidPropertyValue();
         c.Enabled = type == ValueType::True;
         break;
-      case Prop::LastUpdate: static_cast<TValue&>(c).LastUpdate = Float(type); break;
-      case Prop::ValuesStrings: Lines(type, c.Values); break;
-      case Prop::LastValuesStrings: Lines(type, c.LastValues); break;
-      case Prop::User: static_cast<TTallix&>(c).User = String(type); break;
-      case Prop::Password: static_cast<TTallix&>(c).Password = String(type); break;
-      case Prop::Limit: static_cast<TTallix&>(c).Limit = Integer(type); break;
-      case Prop::NoValue: store::ThrowInvalidPropertyValue();
+      case Prop::LastUpdate:
+        static_cast<TValue&>(c).LastUpdate = Float(type);
+        break;
+      case Prop::ValuesStrings:
+        Lines(type, c.Values);
+        break;
+      case Prop::LastValuesStrings:
+        Lines(type, c.LastValues);
+        break;
+      case Prop::User:
+        static_cast<TTallix&>(c).User = String(type);
+        break;
+      case Prop::Password:
+        static_cast<TTallix&>(c).Password = String(type);
+        break;
+      case Prop::Limit:
+        static_cast<TTallix&>(c).Limit = Integer(type);
+        break;
+      case Prop::NoValue:
+        store::ThrowInvalidPropertyValue();
     }
   }
 

@@ -61,7 +61,8 @@ void WriteObject(ByteWriter& w, const TContainer& c) {
       store::WriteInteger(w, t.Limit);
       break;
     }
-    case ContainerKind::Container: break;
+    case ContainerKind::Container:
+      break;
   }
   w.Type(ValueType::Null);
 

@@ -149,7 +149,8 @@ class Tokenizer {
         ++p_;
         const size_t start = p_;
         unsigned code = 0;
-        while (p_ < s_.size() && IsDigit(s_[p_]) && code <= 0xFFFF) code = code * 10 + (s_[p_++] - '0');
+        while (p_ < s_.size() && IsDigit(s_[p_]) && code <= 0xFFFF)
+          code = code * 10 + (s_[p_++] - '0');
         if (p_ == start || code > 0xFFFF) Error("Invalid string constant", line_);
         t.str += static_cast<char16_t>(code);
       } else {
@@ -283,7 +284,8 @@ class TextParser {
           return;
         }
         break;
-      case Tok::Eof: break;
+      case Tok::Eof:
+        break;
     }
     Error("Invalid property value");
   }

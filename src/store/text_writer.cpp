@@ -166,11 +166,20 @@ class TextWriter {
         out_ += FormatShortest(d) + "d";
         return;
       }
-      case ValueType::Ident: out_ += in_.ShortString(); return;
-      case ValueType::False: out_ += "False"; return;
-      case ValueType::True: out_ += "True"; return;
-      case ValueType::Nil: out_ += "nil"; return;
-      default: store::ThrowInvalidPropertyValue();
+      case ValueType::Ident:
+        out_ += in_.ShortString();
+        return;
+      case ValueType::False:
+        out_ += "False";
+        return;
+      case ValueType::True:
+        out_ += "True";
+        return;
+      case ValueType::Nil:
+        out_ += "nil";
+        return;
+      default:
+        store::ThrowInvalidPropertyValue();
     }
   }
 

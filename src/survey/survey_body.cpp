@@ -103,8 +103,8 @@ class SurveyRun {
       if (IsLocalHostName(plan.name))
         services = locator->ConnectServer(".", kWmiNamespace, "", "", "", "", 0);
       else
-        services = locator->ConnectServer(plan.name, kWmiNamespace, plan.user, plan.password,
-                                          "", "", 0);
+        services =
+            locator->ConnectServer(plan.name, kWmiNamespace, plan.user, plan.password, "", "", 0);
       if (!services) throw wmi::EWmiError("no services");
       for (int c = 0; c < plan.classCount; ++c) SurveyClass(host, c, *services, plan.limit);
     } catch (const RunAbandoned&) {
@@ -137,7 +137,8 @@ class SurveyRun {
     if (!plan.item) return;
     TItem& item = *plan.item;
     try {
-      std::unique_ptr<wmi::ClassObject> classObject = services.Get(plan.name, kWmiAmendedQualifiers);
+      std::unique_ptr<wmi::ClassObject> classObject =
+          services.Get(plan.name, kWmiAmendedQualifiers);
       if (!classObject) throw wmi::EWmiError("no class object");
       std::unique_ptr<wmi::ObjectSet> instances = classObject->Instances(0);
       if (!instances) throw wmi::EWmiError("no instances");

@@ -6,7 +6,8 @@ namespace tallix {
 
 WmiSurveyEngine::WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<SurveyWorker> worker,
                                  ThreadInit threadInit)
-    : tools_(std::make_shared<SurveyTools>(SurveyTools{std::move(locators), std::move(threadInit)})),
+    : tools_(
+          std::make_shared<SurveyTools>(SurveyTools{std::move(locators), std::move(threadInit)})),
       worker_(std::move(worker)) {}
 
 WmiSurveyEngine::~WmiSurveyEngine() {

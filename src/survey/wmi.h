@@ -34,9 +34,9 @@ struct Variant {
   // Width in bits of the source Integer (8, 16, 32, 64) or Real (32, 64); 0 when not
   // known, taken as 64. It only names the source type in conversion messages.
   uint8_t bits = 0;
-  uint64_t uinteger = 0;  // Integer when isUnsigned
-  double real = 0;        // Real, Date
-  std::string text;       // String
+  uint64_t uinteger = 0;          // Integer when isUnsigned
+  double real = 0;                // Real, Date
+  std::string text;               // String
   std::vector<Variant> elements;  // Array
 
   static Variant Of(VarType t) {
@@ -86,10 +86,22 @@ struct Variant {
 
 // WMI's CIM type codes that the value texts distinguish.
 enum CimType : int32_t {
-  kCimSInt16 = 2, kCimSInt32 = 3, kCimReal32 = 4, kCimReal64 = 5, kCimString = 8,
-  kCimBoolean = 11, kCimObject = 13, kCimSInt8 = 16, kCimUInt8 = 17, kCimUInt16 = 18,
-  kCimUInt32 = 19, kCimSInt64 = 20, kCimUInt64 = 21, kCimDateTime = 101,
-  kCimReference = 102, kCimChar16 = 103,
+  kCimSInt16 = 2,
+  kCimSInt32 = 3,
+  kCimReal32 = 4,
+  kCimReal64 = 5,
+  kCimString = 8,
+  kCimBoolean = 11,
+  kCimObject = 13,
+  kCimSInt8 = 16,
+  kCimUInt8 = 17,
+  kCimUInt16 = 18,
+  kCimUInt32 = 19,
+  kCimSInt64 = 20,
+  kCimUInt64 = 21,
+  kCimDateTime = 101,
+  kCimReference = 102,
+  kCimChar16 = 103,
 };
 
 class Property {
@@ -132,13 +144,10 @@ class Services {
 class Locator {
  public:
   virtual ~Locator() = default;
-  virtual std::unique_ptr<Services> ConnectServer(const std::string& server,
-                                                  const std::string& nameSpace,
-                                                  const std::string& user,
-                                                  const std::string& password,
-                                                  const std::string& locale,
-                                                  const std::string& authority,
-                                                  int32_t securityFlags) = 0;
+  virtual std::unique_ptr<Services> ConnectServer(
+      const std::string& server, const std::string& nameSpace, const std::string& user,
+      const std::string& password, const std::string& locale, const std::string& authority,
+      int32_t securityFlags) = 0;
 };
 
 }  // namespace tallix::wmi

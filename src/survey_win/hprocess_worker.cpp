@@ -23,13 +23,20 @@ struct HProcessWorker::Run {
 
 TThreadPriority ToThreadPriority(WorkerPriority priority) {
   switch (priority) {
-    case WorkerPriority::Idle: return TThreadPriority::tpIdle;
-    case WorkerPriority::Lowest: return TThreadPriority::tpLowest;
-    case WorkerPriority::Lower: return TThreadPriority::tpLower;
-    case WorkerPriority::Normal: return TThreadPriority::tpNormal;
-    case WorkerPriority::Higher: return TThreadPriority::tpHigher;
-    case WorkerPriority::Highest: return TThreadPriority::tpHighest;
-    case WorkerPriority::TimeCritical: return TThreadPriority::tpTimeCritical;
+    case WorkerPriority::Idle:
+      return TThreadPriority::tpIdle;
+    case WorkerPriority::Lowest:
+      return TThreadPriority::tpLowest;
+    case WorkerPriority::Lower:
+      return TThreadPriority::tpLower;
+    case WorkerPriority::Normal:
+      return TThreadPriority::tpNormal;
+    case WorkerPriority::Higher:
+      return TThreadPriority::tpHigher;
+    case WorkerPriority::Highest:
+      return TThreadPriority::tpHighest;
+    case WorkerPriority::TimeCritical:
+      return TThreadPriority::tpTimeCritical;
   }
   return TThreadPriority::tpNormal;
 }

@@ -27,7 +27,8 @@ std::unique_ptr<SurveyEngine> MakeSurveyEngine() {
 }
 
 std::unique_ptr<SurveyEngine> MakeSurveyEngine(LocatorDecorator decorate) {
-  return MakeEngine([decorate = std::move(decorate)] { return decorate(platform::MakeComLocator()); });
+  return MakeEngine(
+      [decorate = std::move(decorate)] { return decorate(platform::MakeComLocator()); });
 }
 
 }  // namespace tallix

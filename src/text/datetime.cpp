@@ -117,13 +117,27 @@ std::string FormatPattern(const CivilTime& t, const std::string& p) {
     size_t n = 1;
     while (i + n < p.size() && p[i + n] == c) ++n;
     switch (c) {
-      case 'd': out += Pad(t.day, n >= 2 ? 2 : 1); break;
-      case 'M': out += Pad(t.month, n >= 2 ? 2 : 1); break;
-      case 'y': out += n >= 3 ? Pad(t.year, 4) : Pad(t.year % 100, 2); break;
-      case 'H': out += Pad(t.hour, n >= 2 ? 2 : 1); break;
-      case 'h': out += Pad(t.hour % 12 == 0 ? 12 : t.hour % 12, n >= 2 ? 2 : 1); break;
-      case 'm': out += Pad(t.minute, n >= 2 ? 2 : 1); break;
-      case 's': out += Pad(t.second, n >= 2 ? 2 : 1); break;
+      case 'd':
+        out += Pad(t.day, n >= 2 ? 2 : 1);
+        break;
+      case 'M':
+        out += Pad(t.month, n >= 2 ? 2 : 1);
+        break;
+      case 'y':
+        out += n >= 3 ? Pad(t.year, 4) : Pad(t.year % 100, 2);
+        break;
+      case 'H':
+        out += Pad(t.hour, n >= 2 ? 2 : 1);
+        break;
+      case 'h':
+        out += Pad(t.hour % 12 == 0 ? 12 : t.hour % 12, n >= 2 ? 2 : 1);
+        break;
+      case 'm':
+        out += Pad(t.minute, n >= 2 ? 2 : 1);
+        break;
+      case 's':
+        out += Pad(t.second, n >= 2 ? 2 : 1);
+        break;
       case 't':
         out += t.hour < 12 ? "AM" : "PM";
         break;
@@ -134,7 +148,9 @@ std::string FormatPattern(const CivilTime& t, const std::string& p) {
         i = j + 1;
         continue;
       }
-      default: out.append(n, c); break;
+      default:
+        out.append(n, c);
+        break;
     }
     i += n;
   }
@@ -144,7 +160,8 @@ std::string FormatPattern(const CivilTime& t, const std::string& p) {
 std::string DateTimeToStr(double dt, const LocaleFormats& formats) {
   const CivilTime t = DecodeDateTime(dt);
   std::string s = FormatPattern(t, formats.shortDate);
-  if (t.hour || t.minute || t.second || t.millisecond) s += " " + FormatPattern(t, formats.longTime);
+  if (t.hour || t.minute || t.second || t.millisecond)
+    s += " " + FormatPattern(t, formats.longTime);
   return s;
 }
 

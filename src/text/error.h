@@ -14,10 +14,10 @@ class Exception : public std::runtime_error {
 };
 
 // Declares a failure kind: `TALLIX_EXCEPTION(EReadError, Exception)`.
-#define TALLIX_EXCEPTION(Name, Base)                               \
-  class Name : public Base {                                       \
-   public:                                                         \
-    using Base::Base;                                              \
+#define TALLIX_EXCEPTION(Name, Base)                              \
+  class Name : public Base {                                      \
+   public:                                                        \
+    using Base::Base;                                             \
     std::string_view ClassName() const override { return #Name; } \
   }
 

@@ -97,7 +97,8 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
     if (!f) CannotCreate(path, errno);
     try {
       WriteAll(f.get(), path, data, true);
-      if (std::fclose(f.release()) != 0) throw EWriteError(Format("Stream write error: %s", {path}));
+      if (std::fclose(f.release()) != 0)
+        throw EWriteError(Format("Stream write error: %s", {path}));
     } catch (...) {
       f.reset();
       std::error_code ignored;

@@ -1,7 +1,7 @@
 #include "worker/hprocess.h"
 
-#include <process.h>
 #include <windows.h>
+#include <process.h>
 
 #include <atomic>
 

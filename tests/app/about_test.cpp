@@ -1,11 +1,12 @@
 // The About box reads the version strings of its own executable under the key of the running
 // system's language and code page. Run twice: under a Russian locale (values shown) and under
 // another one (every value empty); TALLIX_EXPECT_LOCALE says which this run is.
+#include "app/about.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "app/about.h"
 #include "app/command_ids.h"
 #include "gui_harness.h"
 #include "tallix_version.h"
@@ -46,9 +47,7 @@ TEST(About, BoxShowsTheVersionFieldsSeparatedByCarriageReturns) {
   }
 }
 
-TEST(About, MissingKeyGivesAnEmptyValue) {
-  EXPECT_EQ(app::GetVersionValue("NoSuchKey"), "");
-}
+TEST(About, MissingKeyGivesAnEmptyValue) { EXPECT_EQ(app::GetVersionValue("NoSuchKey"), ""); }
 
 }  // namespace
 }  // namespace tallix::test

@@ -136,7 +136,8 @@ TEST_F(FileMenuTest, SchemeImportSaysItIsNotAvailable) {
 TEST_F(FileMenuTest, ExportToAFolderThatCannotHoldTheFileReportsTheError) {
   Menu(kExportOpen, app.Folder().File("no such folder\\tree.txt"));
   ASSERT_EQ(app.Dialogs().Errors().size(), 1u);
-  EXPECT_EQ(app.Dialogs().Errors()[0].rfind("Cannot create file", 0), 0u) << app.Dialogs().Errors()[0];
+  EXPECT_EQ(app.Dialogs().Errors()[0].rfind("Cannot create file", 0), 0u)
+      << app.Dialogs().Errors()[0];
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 
 using namespace tallix::app;
 
-constexpr char kQuestion[] = "Не найден файл базы Tallix: db.dat\n\rПросканировать сетевое окружение?";
+constexpr char kQuestion[] =
+    "Не найден файл базы Tallix: db.dat\n\rПросканировать сетевое окружение?";
 
 std::vector<std::string> Captions(HMENU menu) {
   std::vector<std::string> out;
@@ -179,7 +180,8 @@ TEST(Frame, UnreadableStoreIsCopiedAsideBeforeTheCloseOverwritesIt) {
 }
 
 TEST(Frame, StoredTreeIsShownAtStart) {
-  AppUnderTest app([](TempFolder& f, ScriptedDialogs&) { WriteStoreWithHost(f.File("db.dat"), "srv"); });
+  AppUnderTest app(
+      [](TempFolder& f, ScriptedDialogs&) { WriteStoreWithHost(f.File("db.dat"), "srv"); });
   EXPECT_TRUE(app.Dialogs().shown.empty());
   TTreeCheckListView& tree = app.Window().TreeView();
   ASSERT_EQ(tree.Count(), 1u);

@@ -23,8 +23,7 @@ struct ShownMessage {
 
 class ScriptedDialogs : public app::Dialogs {
  public:
-  int Message(HWND owner, const std::string& text, const std::string& caption,
-              UINT flags) override;
+  int Message(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
   bool OpenFile(HWND owner, std::string& fileName) override;
 
   // Answers in order; when none is left, message boxes get IDOK and file dialogs cancel.

@@ -25,8 +25,8 @@ class OptionsTest : public ::testing::Test {
 
 TEST_F(OptionsTest, FixedTextsOfTheTab) {
   const std::vector<std::string> expected = {
-      "Данные настройки ",       "необходимы для опроса сети ", "в целях получения WMI ",
-      "информации. ",            "Предпочтительно указать ",    "пароль и \"логин\" ",
+      "Данные настройки ",     "необходимы для опроса сети ", "в целях получения WMI ",
+      "информации. ",          "Предпочтительно указать ",    "пароль и \"логин\" ",
       "администратора домена."};
   std::vector<std::string> lines;
   HWND info = app.Control(kInfo);
@@ -42,8 +42,7 @@ TEST_F(OptionsTest, FixedTextsOfTheTab) {
   HWND options = app.Control(kSheetOptions);
   EXPECT_EQ(WindowText(GetDlgItem(options, kUser + ui::LabeledEdit::kLabelIdOffset)),
             "Пользователь (логин)");
-  EXPECT_EQ(WindowText(GetDlgItem(options, kPassword + ui::LabeledEdit::kLabelIdOffset)),
-            "Пароль");
+  EXPECT_EQ(WindowText(GetDlgItem(options, kPassword + ui::LabeledEdit::kLabelIdOffset)), "Пароль");
   EXPECT_EQ(WindowText(Limit()), "0");
   int low = -1, high = -1;
   SendMessageW(app.Control(kLimitUpDown), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),

@@ -67,7 +67,8 @@ TEST(Screenshot, EachTab) {
   for (int tab = 0; tab < 4; ++tab) {
     app.Window().PageControl().Select(tab);
     SetForegroundWindow(hwnd);
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    RedrawWindow(hwnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     Pump(200);
     int w = 0, h = 0;
     const std::vector<uint8_t> rgb = Capture(hwnd, w, h);
@@ -78,7 +79,8 @@ TEST(Screenshot, EachTab) {
   app.Window().PageControl().Select(app::tsTree);
   tree.Select(tree.FirstChild(nullptr));
   Command(hwnd, app::kTreeEdit);
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   Pump(200);
   int w = 0, h = 0;
   const std::vector<uint8_t> rgb = Capture(hwnd, w, h);

@@ -30,7 +30,8 @@ class LabelRecorder {
   }
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                               DWORD_PTR data) {
     if (msg == WM_SETTEXT) {
       auto* self = reinterpret_cast<LabelRecorder*>(data);
       self->texts.push_back(ui::Narrow(reinterpret_cast<const wchar_t*>(lp)));

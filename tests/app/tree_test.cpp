@@ -34,7 +34,8 @@ TValue* AddValue(TItem& item, const std::string& caption, const std::vector<std:
                  const std::vector<std::string>& now) {
   auto* value = new TValue(&item);
   value->Name = value->Caption = caption;
-  for (const std::string& line : before) value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
+  for (const std::string& line : before)
+    value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
   for (const std::string& line : now) value->Values.Add(line, UniqueStrHash(line, value->Values));
   return value;
 }
@@ -58,21 +59,25 @@ std::vector<Shown> ViewLines(TTreeCheckListView& tree) {
 bool operator==(const Shown& a, const Shown& b) {
   return a.level == b.level && a.text == b.text && a.state == b.state;
 }
-void PrintTo(const Shown& s, std::ostream* os) { *os << s.level << " '" << s.text << "' " << s.state; }
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << s.level << " '" << s.text << "' " << s.state;
+}
 
 class TreeTest : public ::testing::Test {
  protected:
-  TreeTest() : app([](TempFolder& f, ScriptedDialogs& d) {
-                 f.AddCatalogue();
-                 d.answers = {IDCANCEL};
-               }) {
+  TreeTest()
+      : app([](TempFolder& f, ScriptedDialogs& d) {
+          f.AddCatalogue();
+          d.answers = {IDCANCEL};
+        }) {
     app.Dialogs().shown.clear();
   }
   MainWindow& W() { return app.Window(); }
   TTreeCheckListView& Tree() { return app.Window().TreeView(); }
   TTallix& Root() { return app.Window().Root(); }
   HTREEITEM Node(int index) { return Tree().Nodes().at(static_cast<size_t>(index)); }
-  void SetEdits(const std::string& caption, const std::string& name, const std::string& description) {
+  void SetEdits(const std::string& caption, const std::string& name,
+                const std::string& description) {
     SetWindowTextW(app.Control(kEditCaption), ui::Wide(caption).c_str());
     SetWindowTextW(app.Control(kEditHost), ui::Wide(name).c_str());
     SetWindowTextW(app.Control(kEditDescription), ui::Wide(description).c_str());
@@ -252,7 +257,8 @@ TEST_F(TreeTest, DeleteRemovesEverySelectedHostAndClass) {
   EXPECT_EQ(Root().Child(0), b);
   ASSERT_EQ(b->ChildCount(), 1);
   EXPECT_EQ(b->Child(0), b2);
-  EXPECT_EQ((ViewLines(Tree())), (std::vector<Shown>{{0, "b", 1}, {1, "B2 caption", 1}, {2, "V: 1", 6}, {0, "c", 1}}));
+  EXPECT_EQ((ViewLines(Tree())),
+            (std::vector<Shown>{{0, "b", 1}, {1, "B2 caption", 1}, {2, "V: 1", 6}, {0, "c", 1}}));
 }
 
 TEST_F(TreeTest, StateIconClicksSwitchHostsAndClassesOnAndOff) {

@@ -76,7 +76,8 @@ TEST(Screenshot, TreeShowsEveryPicture) {
   const Pixels sheet = WithEnlargedPictures(shot);
   std::vector<uint8_t> rgb;
   for (COLORREF c : sheet.data) rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-  EXPECT_TRUE(tallix::test::WritePng("..\\artifacts\\controls.png", sheet.width, sheet.height, rgb));
+  EXPECT_TRUE(
+      tallix::test::WritePng("..\\artifacts\\controls.png", sheet.width, sheet.height, rgb));
 
   // The control draws each node's picture left of its text.
   POINT origin{0, 0};

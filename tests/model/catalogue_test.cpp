@@ -1,8 +1,9 @@
+#include "model/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "model/catalogue.h"
 #include "text/files.h"
 
 namespace tallix {

@@ -1,6 +1,7 @@
+#include "model/container.h"
+
 #include <gtest/gtest.h>
 
-#include "model/container.h"
 #include "model/tallix.h"
 
 namespace tallix {
@@ -40,9 +41,8 @@ TEST(Container, ParentRule) {
     const TContainer& enclosing;
     bool moves;
   } cases[] = {
-      {value, item, true},   {value, host, false}, {item, host, true},
-      {item, root, false},   {host, root, true},   {host, item, false},
-      {plain, value, true},  {root, host, true},
+      {value, item, true}, {value, host, false}, {item, host, true},   {item, root, false},
+      {host, root, true},  {host, item, false},  {plain, value, true}, {root, host, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.child.MovesUnder(c.enclosing), c.moves)

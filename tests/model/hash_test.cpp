@@ -1,9 +1,10 @@
+#include "model/hash.h"
+
 #include <gtest/gtest.h>
 
 #include <unordered_set>
 
 #include "model/container.h"
-#include "model/hash.h"
 #include "model/item_lines.h"
 
 namespace tallix {
@@ -71,7 +72,8 @@ std::vector<uint32_t> ReferenceHashes(const std::vector<std::string>& lines) {
 
 TEST(AfterLoading, AgreesWithTheLiteralRuleOnManyDuplicates) {
   std::vector<std::string> lines;
-  for (int i = 0; i < 600; ++i) lines.push_back(i % 3 == 0 ? "same" : i % 3 == 1 ? "" : "Ё" + std::to_string(i % 7));
+  for (int i = 0; i < 600; ++i)
+    lines.push_back(i % 3 == 0 ? "same" : i % 3 == 1 ? "" : "Ё" + std::to_string(i % 7));
   TValue v;
   v.Values.SetTexts(lines);
   v.AfterLoading();

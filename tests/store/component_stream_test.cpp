@@ -20,7 +20,9 @@ using testing::Describe;
 using testing::Hex;
 
 // Bytes of one short string.
-std::string Short(std::string_view s) { return std::string(1, static_cast<char>(s.size())) + std::string(s); }
+std::string Short(std::string_view s) {
+  return std::string(1, static_cast<char>(s.size())) + std::string(s);
+}
 
 // The bytes written for the first property of a lone THost with the given caption.
 std::string CaptionValue(const std::string& caption) {
@@ -43,9 +45,14 @@ TEST(ComponentStream, IntegerEncodings) {
     int32_t limit;
     const char* bytes;
   } cases[] = {
-      {0, "02 00"},          {-1, "02 FF"},         {127, "02 7F"},
-      {-128, "02 80"},       {128, "03 80 00"},     {1000, "03 E8 03"},
-      {-32768, "03 00 80"},  {32768, "04 00 80 00 00"},
+      {0, "02 00"},
+      {-1, "02 FF"},
+      {127, "02 7F"},
+      {-128, "02 80"},
+      {128, "03 80 00"},
+      {1000, "03 E8 03"},
+      {-32768, "03 00 80"},
+      {32768, "04 00 80 00 00"},
       {-2147483647 - 1, "04 00 00 00 80"},
   };
   for (const auto& c : cases) {
@@ -117,8 +124,8 @@ TEST(ComponentStream, ReadStringsBecomeWellFormedUtf8) {
   };
   for (const auto& c : cases) {
     THost host;
-    ReadComponentStream(host, "TPF0" + Short("THost") + Short("") + Short("Caption") + c.value +
-                                  Bytes("00 00"));
+    ReadComponentStream(
+        host, "TPF0" + Short("THost") + Short("") + Short("Caption") + c.value + Bytes("00 00"));
     EXPECT_EQ(host.Caption, c.text) << c.what;
   }
 }
@@ -134,9 +141,9 @@ TEST(ComponentStream, DefaultsAreAbsentAndPasswordIsNeverWritten) {
   const std::string s = WriteComponentStream(root);
   EXPECT_EQ(s.find("secret"), std::string::npos);
   EXPECT_EQ(s.find("Password"), std::string::npos);
-  EXPECT_EQ(Hex(s), Hex("TPF0" + Short("TTallix") + Short("") + Short("User") +
-                        Bytes("06 05") + "admin" + Short("Limit") + Bytes("02 FF 00") +
-                        Short("THost") + Bytes("00 00") +               // no properties
+  EXPECT_EQ(Hex(s), Hex("TPF0" + Short("TTallix") + Short("") + Short("User") + Bytes("06 05") +
+                        "admin" + Short("Limit") + Bytes("02 FF 00") + Short("THost") +
+                        Bytes("00 00") +  // no properties
                         Short("TItem") + Bytes("00") + Short("Enabled") + Bytes("09 00") +
                         Short("TValue") + Bytes("00 00 00") +  // no name, properties, children
                         Bytes("00 00 00")));
@@ -174,8 +181,8 @@ TEST(ComponentStream, RoundTripWithAfterLoading) {
   EXPECT_EQ(v->Tag, -70000);
   EXPECT_EQ(v->Description, value->Description);
   // The empty text's hash 0 counts as taken while the hashes are made.
-  const std::vector<uint32_t> hashes = {StrHash("A01"), StrHash("0"), StrHash("1"),
-                                        StrHash("x"), StrHash("x0")};
+  const std::vector<uint32_t> hashes = {StrHash("A01"), StrHash("0"), StrHash("1"), StrHash("x"),
+                                        StrHash("x0")};
   ASSERT_EQ(v->Values.Count(), 5);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(v->Values.Hash(i), hashes[i]) << i;
@@ -190,12 +197,13 @@ TEST(ComponentStream, LastUpdateIsExtended) {
   TValue value;
   value.LastUpdate = 2.25;
   const std::string s = WriteComponentStream(value);
-  EXPECT_NE(s.find(Short("LastUpdate") + Bytes("05 00 00 00 00 00 00 00 90 00 40")), std::string::npos);
+  EXPECT_NE(s.find(Short("LastUpdate") + Bytes("05 00 00 00 00 00 00 00 90 00 40")),
+            std::string::npos);
 
   // An integer value is taken as the number.
   TValue back;
-  ReadComponentStream(back, "TPF0" + Short("TValue") + Short("") + Short("LastUpdate") +
-                                Bytes("03 E8 03 00 00"));
+  ReadComponentStream(
+      back, "TPF0" + Short("TValue") + Short("") + Short("LastUpdate") + Bytes("03 E8 03 00 00"));
   EXPECT_EQ(back.LastUpdate, 1000);
 }
 
@@ -231,13 +239,13 @@ TEST(Extended, ConversionBothWays) {
     const char* bytes;
     double v;
   } narrowing[] = {
-      {"01 00 00 00 00 00 00 80 FF 3F", 1.0},   // 1 + 2^-63 rounds to 1
-      {"00 04 00 00 00 00 00 80 FF 3F", 1.0},   // exactly half way: to even
+      {"01 00 00 00 00 00 00 80 FF 3F", 1.0},  // 1 + 2^-63 rounds to 1
+      {"00 04 00 00 00 00 00 80 FF 3F", 1.0},  // exactly half way: to even
       {"00 0C 00 00 00 00 00 80 FF 3F", 1.0 + 2 * DBL_EPSILON},
-      {"00 00 00 00 00 00 00 80 FF 7B", inf},   // 2^15360
-      {"00 00 00 00 00 00 00 80 FF 03", 0.0},   // 2^-15360
-      {"00 00 00 00 00 00 00 00 01 40", 0.0},   // unnormal zero significand
-      {"FF FF FF FF FF FF FF 7F 00 00", 0.0},   // extended denormal
+      {"00 00 00 00 00 00 00 80 FF 7B", inf},  // 2^15360
+      {"00 00 00 00 00 00 00 80 FF 03", 0.0},  // 2^-15360
+      {"00 00 00 00 00 00 00 00 01 40", 0.0},  // unnormal zero significand
+      {"FF FF FF FF FF FF FF 7F 00 00", 0.0},  // extended denormal
   };
   for (const auto& c : narrowing) {
     const std::string b = Bytes(c.bytes);
@@ -252,9 +260,9 @@ TEST(ComponentStream, AbsentPropertiesKeepTheRootsValues) {
   root.Caption = "c";
   root.Description = "d";
   root.Name = "n";
-  ReadComponentStream(root, "TPF0" + Short("TTallix") + Short("") + Bytes("00") +
-                                Short("THost") + Short("") + Short("Name") + Bytes("06 01") +
-                                "h" + Bytes("00 00 00"));
+  ReadComponentStream(root, "TPF0" + Short("TTallix") + Short("") + Bytes("00") + Short("THost") +
+                                Short("") + Short("Name") + Bytes("06 01") + "h" +
+                                Bytes("00 00 00"));
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Limit, 5);
   EXPECT_EQ(root.Caption, "c");
@@ -298,11 +306,10 @@ TEST(ComponentStream, ParentRuleOfTheReader) {
 TEST(ComponentStream, NamesAreMatchedWithoutRegardToCaseAndFlagsAreSkipped) {
   TTallix root;
   ReadComponentStream(root, "TPF0" + Short("TTallix") + Short("Main") + Short("limit") +
-                                Bytes("02 07 00") +
-                                Bytes("F2 02 05") + Short("thost") + Short("H") +  // child position 5
-                                Short("ENABLED") + Bytes("09 00 00") +
-                                Bytes("F1") + Short("THost") + Short("") + Bytes("00 00") +
-                                Bytes("00"));
+                                Bytes("02 07 00") + Bytes("F2 02 05") + Short("thost") +
+                                Short("H") +  // child position 5
+                                Short("ENABLED") + Bytes("09 00 00") + Bytes("F1") +
+                                Short("THost") + Short("") + Bytes("00 00") + Bytes("00"));
   EXPECT_EQ(root.Limit, 7);
   EXPECT_EQ(root.ComponentName, "Main");
   ASSERT_EQ(root.ChildCount(), 2);
@@ -329,7 +336,8 @@ TEST(ComponentStream, ReaderErrors) {
        "Property Colour does not exist"},
       {"property of another class", root + Bytes("00") + host + Short("Limit") + Bytes("02 01"),
        "Property Limit does not exist"},
-      {"integer for a string", root + Short("User") + Bytes("02 01 00 00"), "Invalid property value"},
+      {"integer for a string", root + Short("User") + Bytes("02 01 00 00"),
+       "Invalid property value"},
       {"string for an integer", root + Short("Limit") + Bytes("06 01 31 00 00"),
        "Invalid property value"},
       {"64-bit integer", root + Short("Limit") + Bytes("13 01 00 00 00 00 00 00 00 00 00"),
@@ -337,8 +345,9 @@ TEST(ComponentStream, ReaderErrors) {
       {"string for Enabled", root + Bytes("00") + host + Short("Enabled") + Bytes("06 00"),
        "Invalid property value"},
       {"read-only Active", root + Short("Active") + Bytes("09 00 00"), "Invalid property value"},
-      {"list line of another type", root + Bytes("00") + Short("TValue") + Short("") +
-                                        Short("Values.Strings") + Bytes("01 02 01 00"),
+      {"list line of another type",
+       root + Bytes("00") + Short("TValue") + Short("") + Short("Values.Strings") +
+           Bytes("01 02 01 00"),
        "Invalid property value"},
       {"premature end", root + Short("Limit") + Bytes("03 01"), "Stream read error"},
       {"missing end of children", root + Bytes("00"), "Stream read error"},
@@ -359,8 +368,9 @@ TEST(ComponentStream, ReaderErrors) {
     }
   }
   TTallix t;
-  EXPECT_THROW(ReadComponentStream(t, root + Bytes("00") + Short("TFoo") + Short("") + Bytes("00 00 00")),
-               EClassNotFound);
+  EXPECT_THROW(
+      ReadComponentStream(t, root + Bytes("00") + Short("TFoo") + Short("") + Bytes("00 00 00")),
+      EClassNotFound);
 }
 
 TEST(ComponentStream, WhatWasReadBeforeAnErrorStaysWithoutAfterLoading) {

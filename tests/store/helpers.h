@@ -64,7 +64,8 @@ class TempDir {
   }
   // UTF-8 path of a file in the folder.
   std::string File(const std::string& name) const {
-    const auto u8 = (path_ / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string();
+    const auto u8 =
+        (path_ / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string();
     return std::string(u8.begin(), u8.end());
   }
   const std::filesystem::path& Path() const { return path_; }
@@ -100,11 +101,10 @@ inline std::string Exact(double v) {
 // The tree as lines "depth class name|caption|description|enabled|tag|lastupdate|values"
 // (values with their hashes), for comparing two trees.
 inline void Describe(const TContainer& c, int depth, std::vector<std::string>& out) {
-  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " +
-                  c.ComponentName + "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
+  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " + c.ComponentName +
+                  "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
                   (c.Enabled ? "1" : "0") + "|" + std::to_string(c.Tag);
-  if (c.Kind() == ContainerKind::Value)
-    s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
+  if (c.Kind() == ContainerKind::Value) s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
   for (const auto& l : c.Values.Lines()) s += "|" + l.text + "#" + std::to_string(l.hash);
   out.push_back(s);
   for (const TContainer* child : c.Children()) Describe(*child, depth + 1, out);

@@ -140,7 +140,8 @@ TEST(StoreFile, CannotCreateNamesTheFile) {
     SaveToFile(root, file, true);
     ADD_FAILURE() << "saved";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + file + "\". ", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + file + "\". ", 0), 0u)
+        << e.what();
   }
   EXPECT_THROW(ExportToFile(root, file, false), EFCreateError);
 }

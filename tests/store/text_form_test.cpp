@@ -18,7 +18,8 @@ using testing::Hex;
 
 std::string Fixture(const std::string& name) {
   std::string data;
-  EXPECT_TRUE(ReadWholeFile(std::string(TALLIX_SOURCE_DIR) + "/tests/store/fixtures/" + name, data));
+  EXPECT_TRUE(
+      ReadWholeFile(std::string(TALLIX_SOURCE_DIR) + "/tests/store/fixtures/" + name, data));
   return data;
 }
 
@@ -96,9 +97,11 @@ TEST(TextForm, ListsAndNumbers) {
             "    ''\r\n"
             "    #1057#1077#1088#1074#1077#1088\r\n"
             "    \r\n"
-            "      '" + std::string(64, 'x') + "' +\r\n"
-            "      'x')\r\n"
-            "end\r\n");
+            "      '" +
+                std::string(64, 'x') +
+                "' +\r\n"
+                "      'x')\r\n"
+                "end\r\n");
   TValue back;
   ReadComponentStream(back, TextToStream(TextOf(value)));
   ASSERT_EQ(back.Values.Count(), 3);
@@ -203,9 +206,11 @@ TEST(TextForm, TextToStreamValues) {
   };
   for (const auto& c : cases) EXPECT_EQ(Value(c.text), c.bytes) << c.text;
   // Quoted bytes are code page 1251, unless the text carries the UTF-8 mark.
-  EXPECT_NE(TextToStream("object T P = '\xD1' end").find(Bytes("12 01 00 00 00 21 04")), std::string::npos);
-  EXPECT_NE(TextToStream("\xEF\xBB\xBFobject T P = '\xD0\xA1' end").find(Bytes("12 01 00 00 00 21 04")),
+  EXPECT_NE(TextToStream("object T P = '\xD1' end").find(Bytes("12 01 00 00 00 21 04")),
             std::string::npos);
+  EXPECT_NE(
+      TextToStream("\xEF\xBB\xBFobject T P = '\xD0\xA1' end").find(Bytes("12 01 00 00 00 21 04")),
+      std::string::npos);
 }
 
 TEST(TextForm, ParserErrorsNameTheLine) {
@@ -247,9 +252,10 @@ TEST(TextForm, ParserErrorsNameTheLine) {
 TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   testing::TempDir dir;
   const std::string file = dir.File("in.txt");
-  WriteWholeFile(file,
-                 "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\nEND\r\n"
-                 "trailing bytes are not read: ' #");
+  WriteWholeFile(
+      file,
+      "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\nEND\r\n"
+      "trailing bytes are not read: ' #");
   TTallix root;
   root.User = "admin";
   root.Caption = "kept";

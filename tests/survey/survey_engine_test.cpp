@@ -49,8 +49,8 @@ class Survey : public ::testing::Test {
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
     root->OnGetInfo = [this](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
-      Log("info " + h.Caption + " " + c.Caption + " " + v.Caption + " " + std::to_string(k) +
-          "/" + std::to_string(n));
+      Log("info " + h.Caption + " " + c.Caption + " " + v.Caption + " " + std::to_string(k) + "/" +
+          std::to_string(n));
     };
     root->OnGetInfoTerminate = [this] { Log("end"); };
   }
@@ -116,10 +116,10 @@ TEST_F(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
 
   RunToEnd();
 
-  EXPECT_EQ(events, (V{"connect .", "info . Win32_BIOS Manufacturer 1/1",
-                       "info . Win32_BIOS Version 1/1", "info . Win32_Disk Name 1/2",
-                       "info . Win32_Disk Size 1/2", "info . Win32_Disk Name 2/2",
-                       "info . Win32_Disk Size 2/2", "disconnect .", "end"}));
+  EXPECT_EQ(events,
+            (V{"connect .", "info . Win32_BIOS Manufacturer 1/1", "info . Win32_BIOS Version 1/1",
+               "info . Win32_Disk Name 1/2", "info . Win32_Disk Size 1/2",
+               "info . Win32_Disk Name 2/2", "info . Win32_Disk Size 2/2", "disconnect .", "end"}));
   EXPECT_EQ(offMain, 0);
   EXPECT_EQ(Lines(Value(bios, 0)->Values), V{"Acme"});
   EXPECT_EQ(Lines(Value(bios, 1)->Values), V{"1.0"});
@@ -160,9 +160,14 @@ TEST_F(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
     bool account;
   };
   const Case cases[] = {
-      {".", ".", false},          {"127.0.0.1", ".", false},   {"localhost", ".", false},
-      {"LocalHost", ".", false},  {"LOCALHOST", ".", false},   {" localhost", " localhost", true},
-      {"localhost ", "localhost ", true}, {"127.0.0.1 ", "127.0.0.1 ", true},
+      {".", ".", false},
+      {"127.0.0.1", ".", false},
+      {"localhost", ".", false},
+      {"LocalHost", ".", false},
+      {"LOCALHOST", ".", false},
+      {" localhost", " localhost", true},
+      {"localhost ", "localhost ", true},
+      {"127.0.0.1 ", "127.0.0.1 ", true},
       {"pc1", "pc1", true},
   };
   for (const auto& c : cases) Host(c.name);
@@ -212,8 +217,7 @@ TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
 
   EXPECT_EQ(events, (V{"connect down", "disconnect down", "connect pc", "disconnect pc",
                        "connect .", "info . Win32_Bad A 1/3", "info . Win32_Bad B 1/3",
-                       "info . Win32_Bad A 2/3", "info . Win32_OK Q 1/1", "disconnect .",
-                       "end"}));
+                       "info . Win32_Bad A 2/3", "info . Win32_OK Q 1/1", "disconnect .", "end"}));
   // Hosts that were never reached keep their values.
   EXPECT_EQ(Lines(Value(down, 0)->Values), V{"old"});
   EXPECT_EQ(Lines(Value(refused, 0)->Values), V{"old"});
@@ -238,7 +242,8 @@ TEST_F(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
     int lines;
     size_t nexts;  // instances asked for, the end of the set included
   };
-  for (const Case c : {Case{-1, 3, 4}, Case{0, 3, 4}, Case{1, 1, 1}, Case{2, 2, 2}, Case{5, 3, 4}}) {
+  for (const Case c :
+       {Case{-1, 3, 4}, Case{0, 3, 4}, Case{1, 1, 1}, Case{2, 2, 2}, Case{5, 3, 4}}) {
     SCOPED_TRACE(c.limit);
     TearDown();
     wmi = std::make_shared<FakeWmi>();
@@ -322,7 +327,7 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   main.JoinAll();
   main.PumpPending();
   EXPECT_EQ(Count("end"), 1);
-  EXPECT_EQ(events.size(), 5u);  // connect, info, disconnect, connect, end
+  EXPECT_EQ(events.size(), 5u);                // connect, info, disconnect, connect, end
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{});  // cleared before the stop, never filled
   EXPECT_EQ(Value(b, 0)->LastUpdate, stamp);
   EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
@@ -374,10 +379,10 @@ TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
   root->SkipHost();
   ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
 
-  EXPECT_EQ(events, (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
-                       "info localhost Win32_B B 1/1", "info localhost Win32_C C 1/2",
-                       "connect 127.0.0.1", "info 127.0.0.1 Win32_E E 1/1",
-                       "disconnect 127.0.0.1", "end"}));
+  EXPECT_EQ(events,
+            (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
+               "info localhost Win32_B B 1/1", "info localhost Win32_C C 1/2", "connect 127.0.0.1",
+               "info 127.0.0.1 Win32_E E 1/1", "disconnect 127.0.0.1", "end"}));
   EXPECT_EQ(worker->starts, 2);
   // The restart took a new snapshot.
   EXPECT_EQ(Lines(Value(a, 0)->LastValues), V{"a"});
@@ -468,8 +473,8 @@ TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
   EXPECT_TRUE(root->Active());  // the new survey is not ended by the stop of the old one
 
   ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
-  EXPECT_EQ(events, (V{"connect .", "end", "connect .", "info . Win32_A A 1/1", "disconnect .",
-                       "end"}));
+  EXPECT_EQ(events,
+            (V{"connect .", "end", "connect .", "info . Win32_A A 1/1", "disconnect .", "end"}));
 }
 
 // The worker waits for the handler on the main thread; a stop inside it lets the worker go,

@@ -113,8 +113,7 @@ class FakeLocator : public wmi::Locator {
   explicit FakeLocator(std::shared_ptr<FakeWmi> wmi) : wmi_(std::move(wmi)) {}
   std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
                                                const std::string& nameSpace,
-                                               const std::string& user,
-                                               const std::string& password,
+                                               const std::string& user, const std::string& password,
                                                const std::string& locale,
                                                const std::string& authority,
                                                int32_t securityFlags) override {
@@ -185,8 +184,7 @@ void FakeWmi::OpenAllGates() {
   for (auto& g : gates_) g.gate->Open();
 }
 
-void FakeWmi::PassGate(const std::string& what, const std::string& server,
-                       const std::string& arg) {
+void FakeWmi::PassGate(const std::string& what, const std::string& server, const std::string& arg) {
   std::shared_ptr<Gate> gate;
   {
     std::lock_guard lock(mutex_);

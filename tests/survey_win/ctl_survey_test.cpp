@@ -1,7 +1,6 @@
 // tallixctl survey end to end: the real program on a scratch store, against this machine's
 // WMI and a host that cannot be reached.
 #include <gtest/gtest.h>
-
 #include <process.h>
 
 #include <filesystem>
@@ -88,9 +87,9 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
     if (line.find(" из ") != std::string::npos) ++values;
   ASSERT_GT(values, 0);
   // Every line is new on the first survey.
-  const std::string summary = "hosts surveyed: 2, given up: 1, values recorded: " +
-                              std::to_string(values) + ", lines added: " +
-                              std::to_string(values) + ", changed: 0";
+  const std::string summary =
+      "hosts surveyed: 2, given up: 1, values recorded: " + std::to_string(values) +
+      ", lines added: " + std::to_string(values) + ", changed: 0";
   EXPECT_TRUE(Has(out, summary)) << r.out;
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
     return l.rfind("time . -> Win32_BIOS: ", 0) == 0;

@@ -2,7 +2,6 @@
 #include "survey_win/hprocess_worker.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +18,11 @@ TEST(HProcessWorkerTest, ARunStartedByTheNoticeOfAKillGetsItsOwnNotice) {
   auto release = std::make_shared<UniqueHandle>(MakeManualEvent());
   int firstNotices = 0, secondNotices = 0;
   worker.Start(
-      WorkerPriority::Normal,
-      [release](WorkerRun&) { WaitForSingleObject(release->get(), 10000); },
+      WorkerPriority::Normal, [release](WorkerRun&) { WaitForSingleObject(release->get(), 10000); },
       [&] {
         ++firstNotices;
-        worker.Start(WorkerPriority::Normal, [](WorkerRun&) {}, [&] { ++secondNotices; });
+        worker.Start(
+            WorkerPriority::Normal, [](WorkerRun&) {}, [&] { ++secondNotices; });
       });
 
   worker.Kill(true);

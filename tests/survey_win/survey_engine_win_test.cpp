@@ -3,9 +3,8 @@
 #include "survey_win/survey_engine_win.h"
 
 #include <windows.h>
-#include <objbase.h>
-
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <string>
@@ -53,8 +52,8 @@ class WindowsSurvey : public ::testing::Test {
     h->Enabled = true;
     LoadPropertyList(*h, "WMI.lst");
     for (TContainer* c : h->Children()) {
-      c->Enabled = classes.empty() ||
-                   std::find(classes.begin(), classes.end(), c->Name) != classes.end();
+      c->Enabled =
+          classes.empty() || std::find(classes.begin(), classes.end(), c->Name) != classes.end();
       for (TContainer* v : c->Children()) v->Values.Add("old");
     }
     return h;

@@ -19,9 +19,12 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
     std::string input;
     std::u16string expected;
   } cases[] = {
-      {"\xC3", u"\uFFFD"},                    // truncated sequence
-      {"a\x80" "b", u"a\uFFFD" "b"},          // lone continuation byte
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong form
+      {"\xC3", u"\uFFFD"},  // truncated sequence
+      {"a\x80"
+       "b",
+       u"a\uFFFD"
+       "b"},                                    // lone continuation byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong form
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.input), c.expected) << c.input;
@@ -61,8 +64,10 @@ TEST(DateTime, TimesRoundingToMidnightGoToTheNextDay) {
     double dt;
     const char* text;
   } cases[] = {
-      {1.9999999999, "01.01.1900"},  {-1.25, "29.12.1899 6:00:00"},
-      {-1.9999999999, "30.12.1899"}, {-0.9999999999, "31.12.1899"},
+      {1.9999999999, "01.01.1900"},
+      {-1.25, "29.12.1899 6:00:00"},
+      {-1.9999999999, "30.12.1899"},
+      {-0.9999999999, "31.12.1899"},
   };
   const LocaleFormats ru{",", "dd.MM.yyyy", "H:mm:ss"};
   for (const auto& c : cases) EXPECT_EQ(DateTimeToStr(c.dt, ru), c.text) << c.dt;

@@ -1,7 +1,7 @@
 // Kill and destruction abandon the worker: they never wait for it, and nothing the old
 // thread does afterwards shows (no main-thread call, no event, no guarded write).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>

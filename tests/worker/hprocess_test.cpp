@@ -2,8 +2,8 @@
 // calls and the reports of exceptions.
 #include "worker/hprocess.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>

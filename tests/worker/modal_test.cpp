@@ -1,6 +1,6 @@
 // A worker's main-thread call goes through while the main thread sits in a modal loop.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 

@@ -8,7 +8,8 @@ namespace tallix::ui {
 
 void Edit::Create(const Args& args) {
   const DWORD style = WS_TABSTOP | ES_AUTOHSCROLL | (args.password ? ES_PASSWORD : 0);
-  hwnd_ = CreateChild({args.parent, L"EDIT", args.text, style, WS_EX_CLIENTEDGE, args.id, args.font});
+  hwnd_ =
+      CreateChild({args.parent, L"EDIT", args.text, style, WS_EX_CLIENTEDGE, args.id, args.font});
   // Common controls 6 would show bullets; the password is shown as '*'.
   if (args.password) SendMessageW(hwnd_, EM_SETPASSWORDCHAR, L'*', 0);
   SetWindowSubclass(hwnd_, Proc, 1, reinterpret_cast<DWORD_PTR>(this));

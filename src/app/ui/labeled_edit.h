@@ -10,7 +10,7 @@ class LabeledEdit {
  public:
   struct Args {
     HWND parent = nullptr;
-    int id = 0;       // the edit's; the label takes id + kLabelIdOffset
+    int id = 0;  // the edit's; the label takes id + kLabelIdOffset
     std::string label;
     HFONT font = nullptr;
     bool password = false;

@@ -46,7 +46,8 @@ void AnchorLayout::Apply(HWND parent, UINT dpi) const {
   GetClientRect(parent, &client);
   HDWP dwp = BeginDeferWindowPos(static_cast<int>(items_.size()));
   for (const Item& item : items_) {
-    const RECT rc = Place(item.r, item.anchors, designW_, designH_, client.right, client.bottom, dpi);
+    const RECT rc =
+        Place(item.r, item.anchors, designW_, designH_, client.right, client.bottom, dpi);
     if (dwp)
       dwp = DeferWindowPos(dwp, item.hwnd, nullptr, rc.left, rc.top, rc.right - rc.left,
                            rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE);

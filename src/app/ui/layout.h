@@ -27,7 +27,9 @@ RECT Place(const DesignRect& r, unsigned anchors, int designW, int designH, int 
 class AnchorLayout {
  public:
   AnchorLayout(int designW, int designH) : designW_(designW), designH_(designH) {}
-  void Add(HWND control, DesignRect r, unsigned anchors) { items_.push_back({control, r, anchors}); }
+  void Add(HWND control, DesignRect r, unsigned anchors) {
+    items_.push_back({control, r, anchors});
+  }
   // Places every control within `parent`'s client area.
   void Apply(HWND parent, UINT dpi) const;
 

@@ -10,8 +10,10 @@ void Memo::Create(HWND parent, int id, const std::vector<std::string>& lines, HF
     if (i) text += "\r\n";
     text += lines[i];
   }
-  // One line per line given (no word wrap). A read-only edit asks its parent for WM_CTLCOLORSTATIC, which paints it button-face.
-  hwnd_ = CreateChild({parent, L"EDIT", text, ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL, 0, id, font});
+  // One line per line given (no word wrap). A read-only edit asks its parent for WM_CTLCOLORSTATIC,
+  // which paints it button-face.
+  hwnd_ = CreateChild(
+      {parent, L"EDIT", text, ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL, 0, id, font});
 }
 
 std::vector<std::string> Memo::Lines() const {

@@ -24,10 +24,14 @@ void RegisterPanelClass() {
 
 void Panel::Create(const Args& args) {
   RegisterPanelClass();
-  ChildArgs child{args.parent, kClassName, std::string(), WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+  ChildArgs child{args.parent,
+                  kClassName,
+                  std::string(),
+                  WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                   static_cast<DWORD>(WS_EX_CONTROLPARENT |
                                      (args.raised ? WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME : 0)),
-                  args.id, nullptr};
+                  args.id,
+                  nullptr};
   hwnd_ = CreateChild(child);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(args.target));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Panel::Proc));

@@ -11,7 +11,7 @@ class Panel {
     HWND parent = nullptr;
     HWND target = nullptr;  // receives WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR*, WM_VSCROLL
     int id = 0;
-    bool raised = false;    // drawn with a raised edge
+    bool raised = false;  // drawn with a raised edge
     bool visible = true;
   };
   void Create(const Args& args);

@@ -8,8 +8,7 @@ namespace tallix::ui {
 
 void TabControl::Create(HWND parent, int id, HFONT font) {
   hwnd_ = CreateChild({parent, WC_TABCONTROLW, std::string(),
-                       TCS_BUTTONS | TCS_MULTILINE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, id,
-                       font});
+                       TCS_BUTTONS | TCS_MULTILINE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, id, font});
 }
 
 void TabControl::SetPadding(int horizontal, int vertical) {
@@ -36,7 +35,9 @@ std::string TabControl::Caption(int index) const {
   return Narrow(buffer);
 }
 
-int TabControl::Selected() const { return static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0)); }
+int TabControl::Selected() const {
+  return static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0));
+}
 
 void TabControl::Select(int index) {
   SendMessageW(hwnd_, TCM_SETCURSEL, index, 0);

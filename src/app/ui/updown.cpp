@@ -14,9 +14,7 @@ void UpDown::Create(HWND parent, int id, HWND buddy, int minimum, int maximum) {
   SendMessageW(hwnd_, UDM_SETRANGE32, minimum, maximum);
 }
 
-int UpDown::Position() const {
-  return static_cast<int>(SendMessageW(hwnd_, UDM_GETPOS32, 0, 0));
-}
+int UpDown::Position() const { return static_cast<int>(SendMessageW(hwnd_, UDM_GETPOS32, 0, 0)); }
 
 void UpDown::SetPosition(int position) { SendMessageW(hwnd_, UDM_SETPOS32, 0, position); }
 

@@ -12,7 +12,8 @@ std::wstring Wide(std::string_view utf8) {
 }
 
 std::string Narrow(std::wstring_view utf16) {
-  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
+  return Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
 }
 
 std::string GetText(HWND hwnd) {
