@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
 
 namespace tallix {
@@ -16,6 +17,7 @@ namespace {
 
 std::unique_ptr<TTallix> MakeTree(int hosts) {
   auto root = std::make_unique<TTallix>();
+  UseStoreCodec(*root);
   root->User = "admin";
   for (int h = 0; h < hosts; ++h) {
     auto* host = new THost(root.get());
@@ -64,6 +66,7 @@ void BM_StoreLoad(benchmark::State& state) {
   SaveToFile(Tree(static_cast<int>(state.range(0))), file, true);
   for (auto _ : state) {
     TTallix root;
+    UseStoreCodec(root);
     LoadFromFile(root, file, true);
     benchmark::DoNotOptimize(root.ChildCount());
     state.PauseTiming();  // freeing the tree is not part of the load

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/ui/win_text.h"
+#include "platform/com_apartment.h"
 #include "platform/locale_win.h"
 #include "platform/wmi_com.h"
 #include "survey_win/survey_engine_win.h"
@@ -13,10 +14,11 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
   using namespace tallix;
-  ui::KernelHandle instance = app::AcquireSingleInstance(app::kWindowClass, app::kWindowClass);
+  platform::KernelHandle instance =
+      app::AcquireSingleInstance(app::kWindowClass, app::kWindowClass);
   if (!instance) return 0;
 
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  platform::ComApartment com;
   platform::InitComSecurity();
   SetUserLocale(platform::ReadUserLocale());
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};

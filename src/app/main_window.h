@@ -13,7 +13,6 @@
 
 #include "app/dialogs.h"
 #include "app/ui/button.h"
-#include "app/ui/handles.h"
 #include "app/ui/label.h"
 #include "app/ui/labeled_edit.h"
 #include "app/ui/layout.h"
@@ -25,6 +24,8 @@
 #include "controls/check_image_list.h"
 #include "controls/tree_check_list_view.h"
 #include "model/tallix.h"
+#include "platform/gdi.h"
+#include "platform/unique_handle.h"
 
 namespace tallix::app {
 
@@ -154,9 +155,9 @@ class MainWindow {
 
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;
-  ui::FontHandle font_;
-  ui::MenuHandle mainMenu_;  // owned until the window takes it
-  ui::MenuHandle treeMenu_;
+  platform::FontHandle font_;
+  platform::MenuHandle mainMenu_;  // owned until the window takes it
+  platform::MenuHandle treeMenu_;
   ImageListOwner checkImages_;
 
   ui::TabControl pageControl_;

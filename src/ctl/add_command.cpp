@@ -1,8 +1,8 @@
 // tallixctl add STORE NAME [CAPTION] [--catalogue FILE]: a new host with the catalogue's
 // classes, everything enabled so that the next survey finds something.
 #include "ctl/commands.h"
-#include "ctl/program_folder.h"
 #include "ctl/store_file.h"
+#include "files/program_folder.h"
 #include "model/catalogue.h"
 
 namespace tallix {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/files.h"
 #include "text/cp1251.h"
-#include "text/files.h"
 
 namespace tallix {
 

@@ -4,6 +4,7 @@
 #include "app/command_ids.h"
 #include "gui_harness.h"
 #include "png_writer.h"
+#include "store/codec.h"
 #include "store/store.h"
 
 namespace tallix::test {
@@ -45,6 +46,7 @@ std::vector<uint8_t> Capture(HWND hwnd, int& width, int& height) {
 TEST(Screenshot, EachTab) {
   AppUnderTest app([](TempFolder& f, ScriptedDialogs&) {
     TTallix root;
+    UseStoreCodec(root);
     for (const char* name : {"srv-01", "pc-buh"}) {
       auto* host = new THost(&root);
       host->Name = host->Caption = name;

@@ -78,9 +78,9 @@ class TreeTest : public ::testing::Test {
   HTREEITEM Node(int index) { return Tree().Nodes().at(static_cast<size_t>(index)); }
   void SetEdits(const std::string& caption, const std::string& name,
                 const std::string& description) {
-    SetWindowTextW(app.Control(kEditCaption), ui::Wide(caption).c_str());
-    SetWindowTextW(app.Control(kEditHost), ui::Wide(name).c_str());
-    SetWindowTextW(app.Control(kEditDescription), ui::Wide(description).c_str());
+    SetWindowTextW(app.Control(kEditCaption), platform::Wide(caption).c_str());
+    SetWindowTextW(app.Control(kEditHost), platform::Wide(name).c_str());
+    SetWindowTextW(app.Control(kEditDescription), platform::Wide(description).c_str());
   }
 
   AppUnderTest app;
@@ -143,7 +143,7 @@ TEST_F(TreeTest, AddCreatesAHostWithTheCatalogueAndSelectsIt) {
 }
 
 TEST_F(TreeTest, AddWithoutCatalogueShowsTheHostAndThenTheError) {
-  DeleteFileW(ui::Wide(app.Folder().File("WMI.lst")).c_str());
+  DeleteFileW(platform::Wide(app.Folder().File("WMI.lst")).c_str());
   Command(W().Handle(), kTreeAdd);
   SetEdits("x", "x", "");
   Click(app.Control(kAddEditOk));

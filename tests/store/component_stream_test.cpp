@@ -5,12 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "files/file_errors.h"
 #include "helpers.h"
 #include "model/hash.h"
 #include "model/tallix.h"
 #include "store/binary.h"
 #include "store/store.h"
-#include "text/file_errors.h"
 
 namespace tallix {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "model/hash.h"
 #include "text/datetime.h"
-#include "text/error.h"
 #include "wmi_double.h"
 #include "worker_double.h"
 

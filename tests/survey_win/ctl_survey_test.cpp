@@ -10,6 +10,7 @@
 #include "../ctl/run_ctl.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
 
 namespace tallix {
@@ -63,6 +64,7 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   std::string biosMaker;  // the value text's captions, as the catalogue names them
   {
     TTallix root;
+    UseStoreCodec(root);
     AddHost(root, ".", "Этот компьютер");
     TContainer* bios = root.Child(0)->Child(IndexOfName(*root.Child(0), "Win32_BIOS"));
     biosMaker = bios->Caption + " -> " + bios->Child(IndexOfName(*bios, "Manufacturer"))->Caption;
@@ -97,6 +99,7 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   EXPECT_EQ(out.back().rfind("time total: ", 0), 0u);
 
   TTallix back;
+  UseStoreCodec(back);
   ASSERT_TRUE(LoadFromFile(back, store, true));
   TContainer* bios = back.Child(0)->Child(IndexOfName(*back.Child(0), "Win32_BIOS"));
   TContainer* maker = bios->Child(IndexOfName(*bios, "Manufacturer"));

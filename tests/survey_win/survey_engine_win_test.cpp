@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "model/catalogue.h"
 #include "model/container.h"
+#include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
-#include "text/error.h"
 #include "worker/main_thread.h"
 
 namespace tallix {
@@ -23,8 +24,9 @@ constexpr int kSurveyTimeoutMs = 120000;
 
 class WindowsSurvey : public ::testing::Test {
  protected:
+  // Entered once for the whole suite, as the program's main thread does.
   static void SetUpTestSuite() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    platform::EnterComForThread();
     platform::InitComSecurity();
   }
 
