@@ -20,17 +20,17 @@ std::unique_ptr<TTallix> MakeTree(int hosts) {
   UseStoreCodec(*root);
   root->User = "admin";
   for (int h = 0; h < hosts; ++h) {
-    auto* host = new THost(root.get());
+    auto* host = root->Add<THost>();
     host->Name = "host" + std::to_string(h);
     host->Caption = "Сервер " + std::to_string(h);
     host->Enabled = true;
     for (int c = 0; c < 10; ++c) {
-      auto* item = new TItem(host);
+      auto* item = host->Add<TItem>();
       item->Name = "Win32_Class" + std::to_string(c);
       item->Caption = "Класс";
       item->Enabled = true;
       for (int p = 0; p < 10; ++p) {
-        auto* value = new TValue(item);
+        auto* value = item->Add<TValue>();
         value->Name = "Property" + std::to_string(p);
         value->Caption = "Свойство " + std::to_string(p);
         value->LastUpdate = 45000.5 + h;

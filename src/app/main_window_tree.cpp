@@ -130,7 +130,7 @@ void MainWindow::DeleteSelected() {
     TContainer* c = EditableContainer(tree.Data(*it));
     if (!c) continue;
     if (c == editTarget_) editTarget_ = nullptr;
-    delete c;
+    c->Owner()->Remove(c);
     tree.SetData(*it, nullptr);
     marked.push_back(*it);
   }
@@ -143,7 +143,7 @@ void MainWindow::btAddEditClick() {
   if (RefusedWhileSurveying()) return;
   ShowEditPanel(false);
   if (editMode_ == 1) {
-    auto* host = new THost(root_.get());
+    auto* host = root_->Add<THost>();
     host->Name = leHost_.edit.Text();
     host->Caption = leCaption_.edit.Text();
     host->Description = leDescription_.edit.Text();

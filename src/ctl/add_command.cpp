@@ -55,7 +55,7 @@ int AddCommand(const std::vector<std::string>& args) {
 
   TTallix root;
   LoadStoreIfExists(root, store);
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = name;
   host->Caption = a.positional.size() == 3 ? a.positional[2] : name;
   host->Enabled = true;

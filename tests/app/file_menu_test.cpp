@@ -24,7 +24,7 @@ class FileMenuTest : public ::testing::Test {
     Command(W().Handle(), id);
   }
   THost* AddHost(const std::string& name) {
-    auto* host = new THost(&Root());
+    auto* host = Root().Add<THost>();
     host->Name = host->Caption = name;
     return host;
   }
@@ -88,7 +88,7 @@ TEST_F(FileMenuTest, PendingEditWhoseTargetAnImportDestroyedChangesNothing) {
   ASSERT_NE(W().EditTarget(), nullptr);
 
   TTallix other;
-  auto* host = new THost(&other);
+  auto* host = other.Add<THost>();
   host->Name = host->Caption = "imported";
   const std::string file = app.Folder().File("other.txt");
   ExportToFile(other, file, false);
@@ -104,9 +104,9 @@ TEST_F(FileMenuTest, PendingEditWhoseTargetAnImportDestroyedChangesNothing) {
 
 TEST_F(FileMenuTest, SaveTreeWritesTheViewLinesWithTabs) {
   THost* host = AddHost("Сервер");
-  auto* item = new TItem(host);
+  auto* item = host->Add<TItem>();
   item->Caption = "BIOS";
-  auto* value = new TValue(item);
+  auto* value = item->Add<TValue>();
   value->Caption = "V";
   value->Values.Add("1");
   value->Values.Add("2");

@@ -28,7 +28,7 @@ std::vector<std::string> Captions(HMENU menu) {
 void WriteStoreWithHost(const std::string& path, const std::string& hostName) {
   TTallix root;
   UseStoreCodec(root);
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = hostName;
   host->Caption = hostName;
   SaveToFile(root, path, true);
@@ -142,7 +142,7 @@ TEST(Frame, ExitCloseButtonAndSessionEndWriteTheStoreWhichTheNextStartReads) {
     {
       AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; }, {},
                        &folder);
-      auto* host = new THost(&app.Window().Root());
+      auto* host = app.Window().Root().Add<THost>();
       host->Name = host->Caption = "pc1";
       way.close(app.Window().Handle());
       Pump();

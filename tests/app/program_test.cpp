@@ -38,7 +38,7 @@ TEST(Program, SecondCopyEndsAndTheFirstKeepsItsOneWindow) {
   {
     TTallix root;
     UseStoreCodec(root);
-    auto* host = new THost(&root);
+    auto* host = root.Add<THost>();
     host->Name = host->Caption = "kept";
     SaveToFile(root, folder.File("db.dat"), true);
   }

@@ -6,6 +6,7 @@
 #include "png_writer.h"
 #include "store/codec.h"
 #include "store/store.h"
+#include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
@@ -48,17 +49,10 @@ TEST(Screenshot, EachTab) {
     TTallix root;
     UseStoreCodec(root);
     for (const char* name : {"srv-01", "pc-buh"}) {
-      auto* host = new THost(&root);
-      host->Name = host->Caption = name;
-      host->Enabled = true;
-      auto* item = new TItem(host);
-      item->Name = "Win32_BIOS";
-      item->Caption = "BIOS";
-      item->Enabled = true;
-      auto* value = new TValue(item);
-      value->Name = "Version";
-      value->Caption = "Версия";
-      value->Values.Add("A01");
+      THost* host = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
+      TItem* bios =
+          testing::AddClass(*host, {.name = "Win32_BIOS", .caption = "BIOS", .enabled = true});
+      testing::AddValue(*bios, {.name = "Version", .caption = "Версия", .values = {"A01"}});
     }
     SaveToFile(root, f.File("db.dat"), true);
   });

@@ -14,6 +14,7 @@
 #include "store/codec.h"
 #include "store/store.h"
 #include "survey_win/survey_engine_win.h"
+#include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
@@ -47,17 +48,10 @@ class LabelRecorder {
 };
 
 void AddLocalHost(TTallix& root, const std::string& caption) {
-  auto* host = new THost(&root);
-  host->Name = ".";
-  host->Caption = caption;
-  host->Enabled = true;
-  auto* item = new TItem(host);
-  item->Name = "Win32_BIOS";
-  item->Caption = "BIOS";
-  item->Enabled = true;
-  auto* value = new TValue(item);
-  value->Name = "Manufacturer";
-  value->Caption = "Изготовитель";
+  THost* host = testing::AddHost(root, {.name = ".", .caption = caption, .enabled = true});
+  TItem* bios =
+      testing::AddClass(*host, {.name = "Win32_BIOS", .caption = "BIOS", .enabled = true});
+  testing::AddValue(*bios, {.name = "Manufacturer", .caption = "Изготовитель"});
 }
 
 class SurveyTest : public ::testing::Test {

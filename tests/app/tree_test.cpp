@@ -8,6 +8,7 @@
 #include "gui_harness.h"
 #include "model/hash.h"
 #include "store/store.h"
+#include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
@@ -15,29 +16,18 @@ namespace {
 using namespace tallix::app;
 
 THost* AddHost(TTallix& root, const std::string& name, bool enabled = false) {
-  auto* host = new THost(&root);
-  host->Name = host->Caption = name;
-  host->Enabled = enabled;
-  return host;
+  return testing::AddHost(root, {.name = name, .caption = name, .enabled = enabled});
 }
 
 TItem* AddItem(THost& host, const std::string& name, bool enabled = false) {
-  auto* item = new TItem(&host);
-  item->Name = name;
-  item->Caption = name + " caption";
-  item->Enabled = enabled;
-  return item;
+  return testing::AddClass(host, {.name = name, .caption = name + " caption", .enabled = enabled});
 }
 
 // A value with the lines `before` as LastValues and `now` as Values, hashed as a survey does.
 TValue* AddValue(TItem& item, const std::string& caption, const std::vector<std::string>& before,
                  const std::vector<std::string>& now) {
-  auto* value = new TValue(&item);
-  value->Name = value->Caption = caption;
-  for (const std::string& line : before)
-    value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
-  for (const std::string& line : now) value->Values.Add(line, UniqueStrHash(line, value->Values));
-  return value;
+  return testing::AddValue(
+      item, {.name = caption, .caption = caption, .values = now, .lastValues = before});
 }
 
 struct Shown {

@@ -88,7 +88,7 @@ TEST(StoreFile, MissingFileChangesNothing) {
   testing::TempDir dir;
   TTallix root;
   UseStoreCodec(root);
-  new THost(&root);
+  root.Add<THost>();
   EXPECT_FALSE(LoadFromFile(root, dir.File("none.dat"), true));
   EXPECT_EQ(root.ChildCount(), 1);
 }
@@ -106,7 +106,7 @@ TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
   UseStoreCodec(root);
   root.User = "admin";
   root.Limit = 4;
-  new THost(&root);
+  root.Add<THost>();
   try {
     LoadFromFile(root, file, true);
     ADD_FAILURE() << "accepted";

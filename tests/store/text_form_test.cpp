@@ -260,8 +260,8 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   TTallix root;
   root.User = "admin";
   root.Caption = "kept";
-  new THost(&root);
-  new THost(&root);
+  root.Add<THost>();
+  root.Add<THost>();
   ImportFromFile(root, file, false);
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Caption, "kept");
@@ -276,7 +276,7 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   EXPECT_EQ(root.Limit, 3);
 
   // A missing file changes nothing.
-  new THost(&root);
+  root.Add<THost>();
   ImportFromFile(root, dir.File("missing.txt"), false);
   EXPECT_EQ(root.ChildCount(), 1);
 }

@@ -12,6 +12,7 @@
 #include "model/tallix.h"
 #include "store/codec.h"
 #include "store/store.h"
+#include "tree_builder.h"
 
 namespace tallix {
 namespace {
@@ -47,10 +48,7 @@ class CtlSurvey : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder); }
 
   void AddHost(TTallix& root, const std::string& name, const std::string& caption) {
-    auto* h = new THost(&root);
-    h->Name = name;
-    h->Caption = caption;
-    h->Enabled = true;
+    THost* h = testing::AddHost(root, {.name = name, .caption = caption, .enabled = true});
     LoadPropertyList(*h, "WMI.lst");
     for (TContainer* c : h->Children())
       c->Enabled = c->Name == "Win32_BIOS" || c->Name == "Win32_OperatingSystem";

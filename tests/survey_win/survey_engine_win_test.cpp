@@ -15,6 +15,7 @@
 #include "model/container.h"
 #include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
+#include "tree_builder.h"
 #include "worker/main_thread.h"
 
 namespace tallix {
@@ -49,9 +50,7 @@ class WindowsSurvey : public ::testing::Test {
   // A host with the classes of the shipped catalogue, `classes` of them enabled (all when
   // empty), every value starting with the line "old".
   THost* Host(const std::string& name, const std::vector<std::string>& classes = {}) {
-    auto* h = new THost(&root);
-    h->Name = h->Caption = name;
-    h->Enabled = true;
+    THost* h = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
     LoadPropertyList(*h, "WMI.lst");
     for (TContainer* c : h->Children()) {
       c->Enabled =
