@@ -17,7 +17,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
   if (!instance) return 0;
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  platform::InitComSecurity();
   SetUserLocale(platform::ReadUserLocale());
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&icc);
@@ -25,6 +24,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
   app::WinDialogs dialogs;
   int exitCode = 0;
   try {
+    // A failure here is the program's to report like any other, in the error box.
+    platform::InitComSecurity();
     app::MainWindowOptions options;
     options.dialogs = &dialogs;
     options.engine = MakeSurveyEngine();

@@ -2,7 +2,6 @@
 #include "app/tree_sheet.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
@@ -83,6 +82,8 @@ void TreeSheet::BindTreeEvents() {
                    nullptr);
   };
   tree.OnError = [this](const std::exception& e) { host_.ShowError(e.what()); };
+  // A running survey reads the tree: no check changes and no renames meanwhile.
+  tree.OnCanChange = [this](HTREEITEM) { return !host_.RefusedWhileSurveying(); };
 }
 
 void TreeSheet::EnableTreeCommands(bool enabled) {
@@ -130,31 +131,7 @@ bool TreeSheet::OnCommand(int id, int code, HWND) {
 }
 
 bool TreeSheet::OnNotify(NMHDR* header, LRESULT& result) {
-  TTreeCheckListView& tree = host_.Equipment().Tree();
-  if (header->hwndFrom != tree.Handle()) return false;
-  if (host_.SurveyRunning()) {
-    // A running survey reads the tree: no check changes and no renames meanwhile.
-    bool refused = false;
-    if (header->code == NM_CLICK) {
-      TVHITTESTINFO hit{};
-      const DWORD pos = GetMessagePos();
-      hit.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
-      ScreenToClient(header->hwndFrom, &hit.pt);
-      TreeView_HitTest(header->hwndFrom, &hit);
-      refused = (hit.flags & TVHT_ONITEMSTATEICON) != 0;
-    } else if (header->code == TVN_KEYDOWN) {
-      refused = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey == VK_SPACE;
-    } else if (header->code == TVN_BEGINLABELEDITW) {
-      refused = true;
-    }
-    if (refused) {
-      host_.RefusedWhileSurveying();
-      result = header->code == TVN_BEGINLABELEDITW ? TRUE : 0;
-      return true;
-    }
-  }
-  tree.HandleNotify(header, result);
-  return true;
+  return host_.Equipment().Tree().HandleNotify(header, result);
 }
 
 HWND TreeSheet::Control(int id) const {
