@@ -402,6 +402,8 @@ void MainWindow::LoadStore() {
 void MainWindow::FormClose() {
   if (closing_) return;
   closing_ = true;
+  // First the sheets end their own work (the network walk goes first of all).
+  for (const auto& sheet : sheets_) RunHandler([&] { sheet->OnClosing(); });
   // A survey still running would add values while the tree is written: stop it first,
   // without its own end handling, which the close runs below after the snapshot.
   if (root_->Active()) {

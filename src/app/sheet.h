@@ -88,7 +88,7 @@ class TabSheet {
   virtual void OnSurveyStateChanged(bool /*running*/) {}
   // The equipment view was rebuilt from the tree (start, end of a survey, import...).
   virtual void OnTreeShown() {}
-  // The window's close: last chance before the store is written.
+  // The window's close, first of its steps: end the sheet's own work (a walk, a report).
   virtual void OnClosing() {}
   // A pending edit must let go of the containers it holds (they are about to go).
   virtual void ForgetContainers() {}
