@@ -7,7 +7,7 @@ namespace tallix {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kHeader = "Компьютер;Наименование;Класс;Свойство;Значение;Состояние\r\n";
+constexpr std::string_view kHeader = "Сетевое имя;Компьютер;Класс;Свойство;Значение;Состояние\r\n";
 
 std::string_view StateText(int mark) {
   switch (mark) {

@@ -107,7 +107,7 @@ void AppendLabel(std::string& out, const TContainer& c) {
 }
 
 void AppendHeadRow(std::string& out, const ClassTable& table) {
-  out += "<thead><tr><th>Компьютер</th><th>Наименование</th>";
+  out += "<thead><tr><th>Сетевое имя</th><th>Компьютер</th>";
   for (const TContainer* column : table.columns) {
     out += "<th title=\"";
     AppendEscaped(out, column->Name, " ");

@@ -81,7 +81,7 @@ TEST(CsvReport, EveryValueLineComesBackInTreeOrder) {
   const std::vector<Record> records = ReadCsv(std::string_view(csv).substr(3));
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0],
-            (Record{"Компьютер", "Наименование", "Класс", "Свойство", "Значение", "Состояние"}));
+            (Record{"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение", "Состояние"}));
 
   auto state = [](const TContainer& value, int line) -> std::string {
     switch (LineMark(line, static_cast<const TValue&>(value))) {
