@@ -11,7 +11,9 @@ namespace tallix {
 namespace {
 
 // Print-friendly: black on white, landscape pages, header rows repeated on every page, no row
-// torn across pages; the marks keep their tint in print and their sign without colour.
+// torn across pages; the marks keep their tint in print and their sign without colour. Word
+// processors read little CSS: the table's borders and the cells' alignment are attributes as
+// well, and headers are not bold, since their columns would then be sized too narrow.
 constexpr std::string_view kHead =
     "<!DOCTYPE html>\n"
     "<html lang=\"ru\">\n"
@@ -24,13 +26,14 @@ constexpr std::string_view kStyle =
     "@page { size: A4 landscape; margin: 12mm; }\n"
     "body { font-family: Arial, \"Liberation Sans\", \"DejaVu Sans\", sans-serif; font-size: 10pt;"
     " color: #000; background: #fff; }\n"
+    "h1, h2 { font-family: Arial, \"Liberation Sans\", \"DejaVu Sans\", sans-serif; }\n"
     "h1 { font-size: 15pt; margin: 0 0 4pt; }\n"
     "h2 { font-size: 12pt; margin: 14pt 0 4pt; page-break-after: avoid; }\n"
     "p { margin: 2pt 0; }\n"
     ".name { font-weight: normal; color: #555; }\n"
     "table { border-collapse: collapse; margin-bottom: 6pt; }\n"
     "th, td { border: 1px solid #888; padding: 2pt 4pt; vertical-align: top; text-align: left; }\n"
-    "th { background: #e6e6e6; }\n"
+    "th { background: #e6e6e6; font-weight: normal; }\n"
     "thead { display: table-header-group; }\n"
     "tr { page-break-inside: avoid; }\n"
     ".added { background: #d9f0d9; }\n"
@@ -151,9 +154,9 @@ void AppendCell(std::string& out, const TContainer* property) {
 void AppendTable(std::string& out, const ClassTable& table) {
   out += "<h2>";
   AppendLabel(out, *table.item);
-  out += "</h2>\n<table>\n";
+  out += "</h2>\n<table border=\"1\" cellspacing=\"0\">\n";
   AppendHeadRow(out, table);
-  out += "<tbody>\n";
+  out += "<tbody valign=\"top\">\n";
   for (const ClassRow& row : table.rows) {
     out += "<tr><td>";
     AppendEscaped(out, row.host->Name);

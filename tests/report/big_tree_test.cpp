@@ -44,7 +44,7 @@ TTallix* BigTree::tree_ = nullptr;
 
 TEST_F(BigTree, HtmlReport) {
   const std::string html = Timed("HTML report", [] { return HtmlReport(*tree_, "22.12.2026"); });
-  EXPECT_EQ(Count(html, "<table>"), 10u);
+  EXPECT_EQ(Count(html, "<table "), 10u);
   EXPECT_EQ(Count(html, "<tr><td>host"), 10u * 1000);
   EXPECT_EQ(Count(html, "<td>value 0 of property"), 10u * 1000 * 10);
   EXPECT_EQ(Count(html, "<br>"), 10u * 1000 * 10 * 3);
