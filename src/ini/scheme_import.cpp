@@ -77,20 +77,29 @@ std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fil
   return units;
 }
 
-void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
-                  const std::string& catalogueFile) {
-  const std::vector<SchemeUnit> units = ReadScheme(reader, fileName);
-  // The catalogue is read once, before the old hosts go (LoadPropertyList's own message).
-  std::string catalogue;
-  if (!units.empty() && !ReadWholeFile(catalogueFile, catalogue))
+PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fileName,
+                                   const std::string& catalogueFile) {
+  PreparedScheme scheme;
+  scheme.units = ReadScheme(reader, fileName);
+  // Read once, before any old host goes (LoadPropertyList's own message).
+  if (!scheme.units.empty() && !ReadWholeFile(catalogueFile, scheme.catalogue))
     throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + catalogueFile);
+  return scheme;
+}
+
+void ReplaceHosts(TTallix& root, const PreparedScheme& scheme) {
   root.Clear();
-  for (const SchemeUnit& unit : units) {
+  for (const SchemeUnit& unit : scheme.units) {
     auto* host = new THost(&root);
     host->Name = unit.host;
     host->Caption = unit.caption;
-    LoadPropertyListFromText(*host, catalogue);
+    LoadPropertyListFromText(*host, scheme.catalogue);
   }
+}
+
+void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
+                  const std::string& catalogueFile) {
+  ReplaceHosts(root, PrepareSchemeImport(reader, fileName, catalogueFile));
 }
 
 }  // namespace tallix

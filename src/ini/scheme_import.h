@@ -27,9 +27,20 @@ struct SchemeUnit {
 // one without a "count" in [main], EConvertError for a count that is no whole number.
 std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fileName);
 
-// Replaces the root's hosts by the scheme's units, each with the catalogue's classes, all
-// unchecked. The scheme and the catalogue are read and checked first: whatever fails, the tree
-// is left as it was.
+// Everything an import needs, read and checked: the accepted units and the catalogue's text.
+struct PreparedScheme {
+  std::vector<SchemeUnit> units;
+  std::string catalogue;  // code page 1251; not read when there are no units
+};
+
+// Reads the scheme (ReadScheme) and, when it has units, the catalogue (EHostError as
+// LoadPropertyList raises it). Touches no tree.
+PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fileName,
+                                   const std::string& catalogueFile);
+// Replaces the root's hosts by the units, each with the catalogue's classes, all unchecked.
+void ReplaceHosts(TTallix& root, const PreparedScheme& scheme);
+
+// Both steps: whatever fails, the tree is left as it was.
 void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
                   const std::string& catalogueFile);
 
