@@ -148,7 +148,11 @@ class Sweep {
   bool Stopped() const { return stopRequested_ && stopRequested_(); }
 
   void StartMore() {
-    while (probes_.size() < parallel_ && nextTarget_ < targets_.size()) {
+    // A bounded number of starts a round: targets that fail at once (no route) must not keep
+    // the loop from a stop and from reporting progress.
+    for (size_t started = 0;
+         started < parallel_ && probes_.size() < parallel_ && nextTarget_ < targets_.size();
+         ++started) {
       Probe p;
       p.target = nextTarget_;
       p.endpoints = Resolve(targets_[nextTarget_], port_);
