@@ -13,8 +13,8 @@
 
 #include "ctl/commands.h"
 #include "ctl/console.h"
-#include "ctl/program_folder.h"
 #include "ctl/store_file.h"
+#include "files/program_folder.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"
 #include "net/tcp_sweep.h"
@@ -160,7 +160,7 @@ int DiscoverCommand(const std::vector<std::string>& args) {
   for (const net::SweepHit& hit : hits) {
     const std::string& name = hit.dnsName.empty() ? hit.address : hit.dnsName;
     if (StoreHas(root, name) || StoreHas(root, hit.address)) continue;
-    auto* host = new THost(&root);
+    auto* host = root.Add<THost>();
     host->Name = name;
     host->Caption = name;
     host->Description = hit.address;

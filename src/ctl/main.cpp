@@ -41,8 +41,6 @@ constexpr Command kCommands[] = {
 #ifdef _WIN32
     {"survey", "survey STORE [--timings]",
      "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
-#endif
-#ifdef TALLIX_CTL_NETWORK
     {"discover",
      "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
      "print the addresses of RANGE that answer on TCP port N (135); --add puts them into STORE\n"

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "base/error.h"
+#include "platform/wide.h"
 #include "text/cp1251.h"
-#include "text/error.h"
-#include "text/utf.h"
 
 namespace tallix {
 
@@ -12,11 +12,6 @@ namespace {
 
 // A section list larger than this is no scheme anyone keeps.
 constexpr DWORD kMaxSectionList = 64u << 20;
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
-  return std::wstring(u.begin(), u.end());
-}
 
 // The name in the ANSI code page, or nothing when it has a character that code page lacks.
 bool ToAnsi(const std::wstring& wide, std::string& ansi) {
@@ -33,7 +28,7 @@ bool ToAnsi(const std::wstring& wide, std::string& ansi) {
 }
 
 std::wstring FullPath(const std::string& fileName) {
-  const std::wstring wide = Wide(fileName);
+  const std::wstring wide = platform::Wide(fileName);
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return wide;
   std::wstring full(n, L'\0');

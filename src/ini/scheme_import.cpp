@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/files.h"
 #include "ini/ini_api.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"
-#include "text/files.h"
 
 namespace tallix {
 
@@ -90,7 +90,7 @@ PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fil
 void ReplaceHosts(TTallix& root, const PreparedScheme& scheme) {
   root.Clear();
   for (const SchemeUnit& unit : scheme.units) {
-    auto* host = new THost(&root);
+    auto* host = root.Add<THost>();
     host->Name = unit.host;
     host->Caption = unit.caption;
     LoadPropertyListFromText(*host, scheme.catalogue);

@@ -12,7 +12,7 @@
 
 #include "ini/profile_reader.h"
 #include "model/tallix.h"
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix {
 

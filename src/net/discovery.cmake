@@ -3,12 +3,15 @@
 # too: the guard defines the targets once.
 include_guard(GLOBAL)
 
+# Both reach their headers through the include root of the net layer ("net/...").
 add_library(tallix_address_range STATIC ${CMAKE_CURRENT_LIST_DIR}/address_range.cpp)
-target_link_libraries(tallix_address_range PUBLIC tallix_text)
+tallix_layer_include_root(tallix_address_range net)
+target_link_libraries(tallix_address_range PUBLIC tallix_base)
 
 if(TALLIX_WINDOWS)
   add_library(tallix_tcp_sweep STATIC
     ${CMAKE_CURRENT_LIST_DIR}/tcp_sweep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reverse_lookups.cpp)
-  target_link_libraries(tallix_tcp_sweep PUBLIC tallix_text ws2_32)
+  tallix_layer_include_root(tallix_tcp_sweep net)
+  target_link_libraries(tallix_tcp_sweep PUBLIC tallix_platform tallix_base ws2_32)
 endif()

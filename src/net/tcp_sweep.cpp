@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/error.h"
 #include "net/reverse_lookups.h"
 #include "net/socket.h"
-#include "text/error.h"
-#include "text/utf.h"
+#include "platform/wide.h"
 
 static_assert(FD_SETSIZE >= tallix::net::kMaxSweepParallel);
 
@@ -32,15 +32,6 @@ struct Endpoint {
   sockaddr_storage address{};
   int length = 0;
 };
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Narrow(const wchar_t* wide) {
-  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide));
-}
 
 class AddressList {
  public:
@@ -77,7 +68,8 @@ std::vector<Endpoint> Resolve(const std::string& target, uint16_t port) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   AddressList list;
-  if (GetAddrInfoW(Wide(target).c_str(), std::to_wstring(port).c_str(), &hints, list.Out()) != 0)
+  if (GetAddrInfoW(platform::Wide(target).c_str(), std::to_wstring(port).c_str(), &hints,
+                   list.Out()) != 0)
     return out;
   for (const ADDRINFOW* a = list.First(); a; a = a->ai_next) {
     if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
@@ -94,7 +86,7 @@ std::string NumericText(const Endpoint& e) {
   if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&e.address), e.length, host, NI_MAXHOST,
                    nullptr, 0, NI_NUMERICHOST) != 0)
     return std::string();
-  return Narrow(host);
+  return platform::Narrow(host);
 }
 
 // One target in flight: its addresses, the one being tried and its socket.
@@ -351,7 +343,7 @@ std::string ReverseName(const std::string& numericAddress) {
   if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&address), length, host, NI_MAXHOST, nullptr,
                    0, NI_NAMEREQD) != 0)
     return std::string();
-  return Narrow(host);
+  return platform::Narrow(host);
 }
 
 }  // namespace tallix::net

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "../net/loopback.h"
+#include "files/files.h"
 #include "run_ctl.h"
-#include "text/files.h"
 
 namespace tallix {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "files/files.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
-#include "text/files.h"
 
 namespace tallix {
 namespace {

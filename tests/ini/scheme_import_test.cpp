@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
+#include "files/files.h"
 #include "ini/ini_api.h"
 #include "ini/private_profile.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"
-#include "text/files.h"
 
 namespace tallix {
 namespace {
@@ -62,7 +62,7 @@ class SchemeImport : public ::testing::Test {
 
   // A root that already holds one surveyed host, to see whether a failed import kept it.
   static void AddOldHost(TTallix& root) {
-    auto* old = new THost(&root);
+    auto* old = root.Add<THost>();
     old->Name = "old-pc";
     old->Caption = "old-pc";
     old->Enabled = true;
