@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "loopback.h"
 #include "net/address_range.h"
+#include "net/reverse_lookups.h"
 
 namespace tallix::net {
 namespace {
@@ -104,6 +106,28 @@ TEST(TcpSweep, OptionsOutOfBoundsAreClamped) {
   options.parallel = 1000000;
   EXPECT_EQ(Sweep({"127.77.209.80", "127.77.209.81"}, options).Addresses(),
             (std::vector<std::string>{"127.77.209.80"}));
+}
+
+TEST(ReverseLookups, EveryLookupComesBackOnceAndAnAbandonedOneGoesNowhere) {
+  // Only lookups of loopback addresses: the hosts file answers them.
+  std::vector<std::string> names(40);
+  {
+    ReverseLookups lookups(3);
+    for (size_t i = 0; i < names.size(); ++i) lookups.Submit(i, "127.0.0.1");
+    for (int rounds = 0; lookups.Outstanding() > 0 && rounds < 200; ++rounds)
+      for (auto& [id, name] : lookups.TakeDone(50)) {
+        ASSERT_LT(id, names.size());
+        EXPECT_EQ(names[id], "") << "twice: " << id;
+        names[id] = name;
+      }
+    EXPECT_EQ(lookups.Outstanding(), 0u);
+  }
+  for (const std::string& name : names) EXPECT_EQ(name, "localhost");
+
+  // Given up with lookups still queued and running: the threads finish on their own.
+  auto abandoned = std::make_unique<ReverseLookups>(2);
+  for (size_t i = 0; i < 100; ++i) abandoned->Submit(i, "127.0.0.1");
+  abandoned.reset();
 }
 
 TEST(TcpSweep, ReverseNames) {
