@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "ini/profile_reader.h"
 #include "model/tallix.h"
-#include "base/error.h"
 
 namespace tallix {
 
