@@ -1,6 +1,9 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
+#include <memory>
+
 #include "model/container.h"
+#include "model/tallix.h"
 #include "store/store.h"
 #include "text/error.h"
 #include "text/file_errors.h"
@@ -20,7 +23,12 @@ std::string Encoded(const TContainer& root, std::string plain, bool useCode) {
 // False when the file does not exist.
 bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCode,
                  std::string& plain) {
-  if (!FileExists(fileName)) return false;
+  if (!FileExists(fileName)) {
+    // A folder by that name is no missing file: say what it is.
+    if (FolderExists(fileName))
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+    return false;
+  }
   std::string data, reason;
   if (!ReadWholeFile(fileName, data, &reason))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
@@ -40,7 +48,12 @@ void SaveToFile(const TContainer& root, const std::string& fileName, bool useCod
 }
 
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
-  if (!FileExists(fileName)) return false;
+  if (!FileExists(fileName)) {
+    // A folder by that name is no missing file, and no reason to lose the tree either.
+    if (FolderExists(fileName))
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+    return false;
+  }
   root.DestroyChildren();
   std::string stream;
   if (!ReadDecoded(root, fileName, useCode, stream)) return false;
@@ -50,16 +63,39 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
 
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   const std::string text = StreamToText(WriteComponentStream(root));
-  WriteWholeFile(fileName, Encoded(root, text, useCode));
+  // Like the store: a failed export leaves the previous file as it was.
+  ReplaceFileAtomically(fileName, Encoded(root, text, useCode));
 }
 
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode) {
-  if (!FileExists(fileName)) return;
-  root.DestroyChildren();
   std::string text;
   if (!ReadDecoded(root, fileName, useCode, text)) return;
-  // The whole text is converted before anything is read into the tree.
-  ReadComponentStream(root, TextToStream(text));
+  // A text that does not convert, or whose stream does not read (a binary store picked by
+  // mistake, a syntax error, an unknown property), must leave the tree as it was: the whole
+  // text is converted and read into a scratch container of the root's class first, and the
+  // tree is replaced only once that has succeeded. Reading the stream again into the root
+  // keeps the rule that properties absent from the text keep their values.
+  const std::string stream = TextToStream(text);
+  {
+    std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
+    if (!scratch) scratch = std::make_unique<TContainer>();
+    ReadComponentStream(*scratch, stream);
+  }
+  root.DestroyChildren();
+  ReadComponentStream(root, stream);
+}
+
+FileLock LockStore(const std::string& storeFileName) {
+  // Every name of the store (a link to it too) must meet at the same lock.
+  const std::string lockName = ResolveLinks(storeFileName) + kStoreLockSuffix;
+  try {
+    return FileLock::Acquire(lockName);
+  } catch (const EFileLocked& e) {
+    throw EFileLocked(Format("The store file \"%s\" is in use: %s writes it. Try again when it "
+                             "has finished.",
+                             {storeFileName, e.Holder()}),
+                      e.Holder());
+  }
 }
 
 }  // namespace tallix

@@ -268,16 +268,39 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   ASSERT_EQ(root.ChildCount(), 1);
   EXPECT_EQ(root.Child(0)->Name, "new");
 
-  // A syntax error: the hosts are gone, the root's own properties stay.
-  WriteWholeFile(file, "object TTallix\r\n  Limit = 9\r\n  object THost\r\n  Name = 'x\r\n");
-  EXPECT_THROW(ImportFromFile(root, file, false), EParserError);
-  EXPECT_EQ(root.ChildCount(), 0);
-  EXPECT_EQ(root.Limit, 3);
-
   // A missing file changes nothing.
-  new THost(&root);
   ImportFromFile(root, dir.File("missing.txt"), false);
   EXPECT_EQ(root.ChildCount(), 1);
+}
+
+TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
+  testing::TempDir dir;
+  TTallix store;
+  testing::BuildExample(store);
+  const std::string binary = dir.File("db.dat");
+  SaveToFile(store, binary, true);
+  struct Case {
+    const char* name;
+    std::string text;  // empty: the binary store itself is picked
+  } cases[] = {
+      {"syntax error", "object TTallix\r\n  Limit = 9\r\n  object THost\r\n  Name = 'x\r\n"},
+      {"binary store picked by mistake", ""},
+      {"unknown property after good hosts",
+       "object TTallix\r\n  Limit = 9\r\n  object THost\r\n    Name = 'a'\r\n  end\r\n"
+       "  object THost\r\n    Colour = 'red'\r\n  end\r\nend\r\n"},
+      {"unknown class", "object TTallix\r\n  object TPrinter\r\n  end\r\nend\r\n"},
+      {"value of the wrong kind", "object TTallix\r\n  Limit = 'many'\r\nend\r\n"},
+  };
+  for (const Case& c : cases) {
+    TTallix root;
+    testing::BuildExample(root);
+    root.Limit = 3;
+    const std::string before = TextOf(root);
+    const std::string file = c.text.empty() ? binary : dir.File("in.txt");
+    if (!c.text.empty()) WriteWholeFile(file, c.text);
+    EXPECT_THROW(ImportFromFile(root, file, false), Exception) << c.name;
+    EXPECT_EQ(TextOf(root), before) << c.name;
+  }
 }
 
 TEST(TextForm, ThroughTheCodec) {
