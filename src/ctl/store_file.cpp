@@ -1,22 +1,33 @@
 #include "ctl/store_file.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "store/store.h"
 #include "text/file_errors.h"
+#include "text/files.h"
 
 namespace tallix {
 
-void LoadStore(TTallix& root, const std::string& path) {
-  if (!LoadStoreIfExists(root, path))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, std::strerror(ENOENT)}));
+bool LoadStoreIfExists(TTallix& root, const std::string& path) {
+  try {
+    return LoadFromFile(root, path, true);
+  } catch (const EFOpenError&) {
+    throw;  // names the file already
+  } catch (const std::exception& e) {
+    // The codec's and the reader's texts say what is wrong, not with which file.
+    throw Exception(Format("Store file \"%s\": %s", {path, e.what()}));
+  }
 }
 
-bool LoadStoreIfExists(TTallix& root, const std::string& path) {
-  return LoadFromFile(root, path, true);
+void LoadStore(TTallix& root, const std::string& path) {
+  if (!LoadStoreIfExists(root, path))
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, WhyNotAFile(path)}));
 }
 
 void SaveStore(const TTallix& root, const std::string& path) { SaveToFile(root, path, true); }
+
+void RefuseOutputOverInput(const std::string& input, const std::string& output) {
+  if (SameFile(input, output))
+    throw Exception(
+        Format("Cannot write \"%s\": it is the input file \"%s\" itself.", {output, input}));
+}
 
 }  // namespace tallix
