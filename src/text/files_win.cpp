@@ -62,6 +62,21 @@ DWORD WriteAll(HANDLE h, const std::string& data) {
   return 0;
 }
 
+// Windows refuses to replace a file for a moment while another process or thread opens or
+// replaces it (another save, a reader, a virus scanner): such a refusal is tried again for up
+// to about a second before it counts.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD err = GetLastError();
+    if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100)
+      return false;
+    Sleep(attempt < 10 ? 1 : 10);
+    SetLastError(err);
+  }
+}
+
 }  // namespace
 
 std::string ResolveLinks(const std::string& path) { return path; }
@@ -139,8 +154,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   // A file that did not reach the disk must not replace the one that did.
   if (!FlushFileBuffers(f.Get())) fail(GetLastError(), temp);
   if (!f.Close()) fail(GetLastError(), temp);
-  if (!MoveFileExW(wideTemp.c_str(), Wide(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveIntoPlace(wideTemp, Wide(path))) {
     const DWORD err = GetLastError();
     DeleteFileW(wideTemp.c_str());
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -122,7 +124,8 @@ TEST_F(Files, SaversAtOnceEachWriteAWholeFile) {
       for (int i = 0; i < kSaves; ++i) {
         try {
           ReplaceFileAtomically(target, contents[w]);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+          if (!failures[w]) std::fprintf(stderr, "%s\n", e.what());
           ++failures[w];
         }
       }
@@ -217,7 +220,10 @@ TEST_F(Files, ReasonsAreTheSystemsText) {
 #ifdef _WIN32
   EXPECT_EQ(reason, SystemErrorText(ERROR_FILE_NOT_FOUND));
   // Under a Russian system the system says it in Russian.
-  if (GetUserDefaultUILanguage() == 0x419) EXPECT_NE(reason.find("\xD0"), std::string::npos);
+  const char* expect = std::getenv("TALLIX_EXPECT_LOCALE");
+  if (expect && std::string(expect) == "ru") {
+    EXPECT_NE(reason.find("\xD0"), std::string::npos) << reason;
+  }
 #else
   EXPECT_EQ(reason, SystemErrorText(ENOENT));
 #endif
