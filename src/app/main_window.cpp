@@ -40,6 +40,19 @@ void RegisterWindowClass(WNDPROC proc) {
     throw Exception("Cannot register the main window class");
 }
 
+// The window holds the store for its whole run. Held by another program, it does not start:
+// a read-only window would show a tree that the holder is about to replace, and a survey or
+// an edit made in it could not be kept; the holders are commands that end by themselves.
+FileLock LockStoreOrExplain(const std::string& storePath) {
+  try {
+    return LockStore(storePath);
+  } catch (const EFileLocked& e) {
+    throw Exception("Файл базы Tallix занят: " + storePath + "\n\rЕго сейчас записывает " +
+                    e.Holder() +
+                    ".\n\rЗапустите Tallix снова, когда эта программа закончит работу.");
+  }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowOptions options)
@@ -53,6 +66,7 @@ MainWindow::MainWindow(MainWindowOptions options)
       panelLayout_(kSheetWidth, 210) {
   if (!dataFolder_.empty() && dataFolder_.back() != '\\' && dataFolder_.back() != '/')
     dataFolder_ += '\\';
+  storeLock_ = LockStoreOrExplain(StorePath());
   SetApplicationTitle(kProgramTitle);
   RegisterWindowClass(&MainWindow::WndProc);
 

@@ -25,6 +25,7 @@
 #include "controls/check_image_list.h"
 #include "controls/tree_check_list_view.h"
 #include "model/tallix.h"
+#include "text/file_lock.h"
 
 namespace tallix::app {
 
@@ -45,7 +46,9 @@ enum Sheet : int { tsTree = 0, tsNet = 1, tsReport = 2, tsOptions = 3 };
 class MainWindow {
  public:
   // Creates the window (hidden) and runs the start-up sequence; the missing-store question
-  // comes up before the window is shown.
+  // comes up before the window is shown. A store that another program holds for writing
+  // (tallixctl survey, say) stops the start before any window exists: an Exception whose
+  // message names the holder, and db.dat is neither read nor written.
   explicit MainWindow(MainWindowOptions options);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
@@ -140,7 +143,8 @@ class MainWindow {
   bool edLimitKeyPress(wchar_t ch);
 
   // File menu and About.
-  bool AskFileName(std::string& fileName);
+  // The shared file dialog, as the save dialog for the commands that write the file.
+  bool AskFileName(std::string& fileName, bool save);
   void ExportOpenClick();
   void ImportOpenClick();
   void SaveTreeClick();
@@ -149,6 +153,8 @@ class MainWindow {
 
   Dialogs& dialogs_;
   std::string dataFolder_;
+  // One writer per store: held from before db.dat is read until the window is gone.
+  FileLock storeLock_;
   bool quitOnClose_ = true;
   std::unique_ptr<TTallix> root_;
 

@@ -7,9 +7,9 @@
 
 namespace tallix::app {
 
-bool MainWindow::AskFileName(std::string& fileName) {
+bool MainWindow::AskFileName(std::string& fileName, bool save) {
   std::string name = openDialogFileName_;
-  if (!dialogs_.OpenFile(hwnd_, name)) return false;
+  if (!(save ? dialogs_.SaveFile(hwnd_, name) : dialogs_.OpenFile(hwnd_, name))) return false;
   openDialogFileName_ = name;
   if (name.empty()) return false;
   fileName = name;
@@ -19,7 +19,7 @@ bool MainWindow::AskFileName(std::string& fileName) {
 void MainWindow::ExportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (AskFileName(fileName)) ExportToFile(*root_, fileName, false);
+  if (AskFileName(fileName, true)) ExportToFile(*root_, fileName, false);
 }
 
 void MainWindow::ImportOpenClick() {
@@ -27,15 +27,15 @@ void MainWindow::ImportOpenClick() {
   std::string fileName;
   std::exception_ptr failure;
   try {
-    if (AskFileName(fileName)) {
-      // The import destroys every host: a pending edit must not reach its old target.
-      if (FileExists(fileName)) ForgetEditTarget();
+    if (AskFileName(fileName, false)) {
+      // A failed import leaves the tree as it was; one that succeeds has destroyed every
+      // host, so a pending edit must not reach its old target.
       ImportFromFile(*root_, fileName, false);
+      if (FileExists(fileName)) ForgetEditTarget();
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  // Rebuilt in every case: a failed import has already taken the hosts away.
   ShowTree(*root_);
   if (failure) std::rethrow_exception(failure);
 }
@@ -43,7 +43,7 @@ void MainWindow::ImportOpenClick() {
 void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (!AskFileName(fileName)) return;
+  if (!AskFileName(fileName, true)) return;
   std::vector<ListingLine> lines;
   const std::vector<HTREEITEM> nodes = treeView_->Nodes();
   lines.reserve(nodes.size());
@@ -52,7 +52,7 @@ void MainWindow::SaveTreeClick() {
     for (HTREEITEM p = treeView_->Parent(node); p; p = treeView_->Parent(p)) ++level;
     lines.push_back({level, treeView_->Text(node)});
   }
-  WriteWholeFile(fileName, TreeListing(lines));
+  ReplaceFileAtomically(fileName, TreeListing(lines));
 }
 
 void MainWindow::ImportFromHopvaneClick() {

@@ -5,6 +5,7 @@
 #include "app/ui/win_text.h"
 #include "gui_harness.h"
 #include "store/store.h"
+#include "text/file_lock.h"
 #include "text/files.h"
 
 namespace tallix::test {
@@ -65,19 +66,51 @@ TEST_F(FileMenuTest, ImportRebuildsTheViewEvenWhenCancelledOrFailing) {
   Menu(kImportOpen, std::nullopt);
   EXPECT_EQ(tree.Text(tree.FirstChild(nullptr)), "a");
 
-  const std::string bad = app.Folder().File("bad.txt");
-  WriteWholeFile(bad, "object TTallix\r\n  User = \r\nend\r\n");
-  Menu(kImportOpen, bad);
-  ASSERT_EQ(app.Dialogs().Errors().size(), 1u);
-  EXPECT_NE(app.Dialogs().Errors()[0].find(" on line "), std::string::npos);
-  EXPECT_EQ(Root().ChildCount(), 0);  // the hosts went before the text was read
-  EXPECT_EQ(tree.Count(), 0u);
-
   // A name that does not exist changes nothing.
   AddHost("b");
   Menu(kImportOpen, app.Folder().File("missing.txt"));
-  EXPECT_EQ(Root().ChildCount(), 1);
-  EXPECT_EQ(tree.Count(), 1u);
+  EXPECT_EQ(Root().ChildCount(), 2);
+  EXPECT_EQ(tree.Count(), 2u);
+  EXPECT_TRUE(app.Dialogs().shown.empty());
+}
+
+TEST_F(FileMenuTest, FailedImportKeepsTheTreeAndSoTheStore) {
+  // The store the window would write at close, and a copy of it picked by mistake.
+  AddHost("kept")->Enabled = true;
+  W().ShowTree(Root());
+  const std::string binary = app.Folder().File("copy of db.dat");
+  SaveToFile(Root(), binary, true);
+  const std::string syntax = app.Folder().File("bad.txt");
+  WriteWholeFile(syntax, "object TTallix\r\n  User = \r\nend\r\n");
+  const std::string unknown = app.Folder().File("unknown.txt");
+  WriteWholeFile(unknown,
+                 "object TTallix\r\n  object THost\r\n    Name = 'x'\r\n    Colour = 1\r\n"
+                 "  end\r\nend\r\n");
+  for (const std::string& file : {binary, syntax, unknown}) {
+    app.Dialogs().shown.clear();
+    Menu(kImportOpen, file);
+    EXPECT_EQ(app.Dialogs().Errors().size(), 1u) << file;
+    ASSERT_EQ(Root().ChildCount(), 1) << file;
+    EXPECT_EQ(Root().Child(0)->Name, "kept");
+    EXPECT_EQ(W().TreeView().Count(), 1u);
+  }
+  app.Close();
+  TTallix stored;
+  ASSERT_TRUE(LoadFromFile(stored, app.Folder().File("db.dat"), true));
+  ASSERT_EQ(stored.ChildCount(), 1);
+  EXPECT_EQ(stored.Child(0)->Name, "kept");
+}
+
+TEST_F(FileMenuTest, CommandsThatWriteAskWithTheSaveDialog) {
+  // The save dialog asks before it replaces a file; import keeps the open dialog.
+  AddHost("pc1");
+  W().ShowTree(Root());
+  Menu(kExportOpen, app.Folder().File("tree.txt"));
+  Menu(kSaveTree, app.Folder().File("list.txt"));
+  Menu(kImportOpen, app.Folder().File("tree.txt"));
+  EXPECT_EQ(app.Dialogs().fileDialogKinds, (std::vector<std::string>{"save", "save", "open"}));
+  EXPECT_TRUE(FileExists(app.Folder().File("list.txt")));
+  EXPECT_TRUE(app.Dialogs().shown.empty());
 }
 
 TEST_F(FileMenuTest, PendingEditWhoseTargetAnImportDestroyedChangesNothing) {
@@ -131,6 +164,38 @@ TEST_F(FileMenuTest, SchemeImportSaysItIsNotAvailable) {
   ASSERT_EQ(app.Dialogs().shown.size(), 1u);
   EXPECT_EQ(app.Dialogs().shown[0].caption, "Импорт схемы из Hopvane");
   EXPECT_EQ(Root().ChildCount(), 1);
+}
+
+TEST(StoreLock, WindowDoesNotStartOnAStoreThatAnotherWriterHolds) {
+  TempFolder folder;
+  const std::string store = folder.File("db.dat");
+  WriteWholeFile(store, "kept as it is");
+  ScriptedDialogs dialogs;
+  std::string message;
+  {
+    FileLock other = LockStore(store);
+    MainWindowOptions options;
+    options.dataFolder = folder.Path();
+    options.dialogs = &dialogs;
+    options.quitOnClose = false;
+    try {
+      MainWindow window(std::move(options));
+      ADD_FAILURE() << "started";
+    } catch (const Exception& e) {
+      message = e.what();
+    }
+  }
+  EXPECT_EQ(message.rfind("Файл базы Tallix занят: " + store, 0), 0u) << message;
+  EXPECT_NE(message.find(DescribeHolder(ThisProcessAsHolder())), std::string::npos) << message;
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(CountWindowsOfClass(kWindowClass), 0);
+  std::string data;
+  ASSERT_TRUE(ReadWholeFile(store, data));
+  EXPECT_EQ(data, "kept as it is");
+
+  // Once the other writer has gone, the window starts and holds the store itself.
+  AppUnderTest app({}, {}, &folder);
+  EXPECT_THROW(LockStore(store), EFileLocked);
 }
 
 TEST_F(FileMenuTest, ExportToAFolderThatCannotHoldTheFileReportsTheError) {
