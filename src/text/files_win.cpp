@@ -112,7 +112,7 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* reas
   }
   data.clear();
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 && size.QuadPart < (1ll << 40))
+  if (GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 && size.QuadPart < (1ll << 30))
     data.reserve(static_cast<size_t>(size.QuadPart));
   char buf[65536];
   for (;;) {
