@@ -1,6 +1,9 @@
 // The File menu through the shared file dialog: export, import, tree listing, scheme import.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
 #include "gui_harness.h"
@@ -164,6 +167,116 @@ TEST_F(FileMenuTest, SchemeImportSaysItIsNotAvailable) {
   ASSERT_EQ(app.Dialogs().shown.size(), 1u);
   EXPECT_EQ(app.Dialogs().shown[0].caption, "Импорт схемы из Hopvane");
   EXPECT_EQ(Root().ChildCount(), 1);
+}
+
+// Drives the real file dialogs from a second thread while the test's thread runs them.
+class DialogDriver {
+ public:
+  // The visible dialog window of this process other than `other`, once it has controls.
+  static HWND WaitForDialog(HWND other, int timeoutMs = 10000) {
+    struct Search {
+      HWND other, found;
+    } search{other, nullptr};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!search.found && std::chrono::steady_clock::now() < end) {
+      EnumWindows(
+          [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            wchar_t name[64];
+            if (hwnd != s->other && pid == GetCurrentProcessId() && IsWindowVisible(hwnd) &&
+                GetClassNameW(hwnd, name, 64) && lstrcmpW(name, L"#32770") == 0 &&
+                FindWindowExW(hwnd, nullptr, L"Button", nullptr)) {
+              s->found = hwnd;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      Sleep(20);
+    }
+    return search.found;
+  }
+  // Types the name into the dialog's file name box (an edit inside a combo box, the only
+  // edit of the dialog) and confirms it.
+  static bool ChooseName(HWND dialog, const std::string& name) {
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM lp) -> BOOL {
+          wchar_t cls[64];
+          if (!GetClassNameW(child, cls, 64) || lstrcmpiW(cls, L"Edit") != 0) return TRUE;
+          *reinterpret_cast<HWND*>(lp) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return false;
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ui::Wide(name).c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  }
+  static std::string StaticTexts(HWND window) {
+    std::string text;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL {
+          wchar_t name[64];
+          if (GetClassNameW(child, name, 64) && lstrcmpiW(name, L"Static") == 0)
+            *reinterpret_cast<std::string*>(lp) += ui::GetText(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    return text;
+  }
+};
+
+TEST(FileDialogs, SaveDialogAsksBeforeReplacingAFileAndTheOpenDialogDoesNot) {
+  TempFolder folder;
+  const std::string existing = folder.File("tree.txt");
+  WriteWholeFile(existing, "old");
+  WinDialogs dialogs;
+  for (int answer : {IDNO, IDYES}) {
+    std::string question;
+    std::thread driver([&] {
+      HWND dialog = DialogDriver::WaitForDialog(nullptr);
+      if (!dialog || !DialogDriver::ChooseName(dialog, existing)) {
+        if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      HWND box = DialogDriver::WaitForDialog(dialog);
+      if (!box) return;
+      question = DialogDriver::StaticTexts(box);
+      PostMessageW(box, WM_COMMAND, answer, 0);
+      if (answer == IDNO) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    std::string name;
+    const bool chosen = dialogs.SaveFile(nullptr, name);
+    driver.join();
+    // A question came up before the name was taken (Wine's does not repeat the name).
+    EXPECT_FALSE(question.empty());
+    EXPECT_EQ(chosen, answer == IDYES);
+    if (chosen) {
+      EXPECT_EQ(name, existing);
+    }
+  }
+
+  std::string question = "none";
+  std::thread driver([&] {
+    HWND dialog = DialogDriver::WaitForDialog(nullptr);
+    if (dialog && DialogDriver::ChooseName(dialog, existing)) {
+      HWND box = DialogDriver::WaitForDialog(dialog, 1000);
+      if (box) {
+        question = DialogDriver::StaticTexts(box);
+        PostMessageW(box, WM_COMMAND, IDYES, 0);
+      }
+    }
+  });
+  std::string name;
+  EXPECT_TRUE(dialogs.OpenFile(nullptr, name));
+  driver.join();
+  EXPECT_EQ(question, "none");
+  EXPECT_EQ(name, existing);
 }
 
 TEST(StoreLock, WindowDoesNotStartOnAStoreThatAnotherWriterHolds) {
