@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/catalogue.h"
@@ -293,6 +294,41 @@ TEST_F(Ctl, StoreHeldByAnotherProcessIsRefusedUntilItsHolderEnds) {
   EXPECT_FALSE(FileExists(store + ".lock"));
 }
 #endif
+
+TEST_F(Ctl, ImportsAtOnceIntoOneStoreEndAsTheyReport) {
+  // Each writer either writes its whole tree and says so, or is refused and writes nothing.
+  const std::string store = Path("db.dat");
+  const std::string texts[2] = {
+      Write("a.txt", Lines({"object TTallix", "  object THost", "    Name = 'a'", "  end", "end"})),
+      Write("b.txt",
+            Lines({"object TTallix", "  object THost", "    Name = 'b'", "  end", "end"}))};
+  fs::create_directories(dir_ / "out0");
+  fs::create_directories(dir_ / "out1");
+  for (int round = 0; round < 10; ++round) {
+    CtlResult results[2];
+    std::thread other([&] {
+      results[1] = RunCtl(Utf8(dir_ / "out1"), {"import", texts[1], store});
+    });
+    results[0] = RunCtl(Utf8(dir_ / "out0"), {"import", texts[0], store});
+    other.join();
+    ASSERT_EQ(Run({"export", store, Path("out.txt")}).status, 0);
+    const std::string stored = Read(Path("out.txt"));
+    const bool hasA = stored.find("'a'") != std::string::npos;
+    const bool hasB = stored.find("'b'") != std::string::npos;
+    EXPECT_NE(hasA, hasB) << stored;
+    for (int i = 0; i < 2; ++i) {
+      if (results[i].status == 0) continue;
+      EXPECT_EQ(results[i].status, 1) << results[i].err;
+      EXPECT_NE(results[i].err.find("is in use"), std::string::npos) << results[i].err;
+      // Refused: the store holds the other's tree, which said it succeeded.
+      EXPECT_EQ(results[1 - i].status, 0);
+      EXPECT_TRUE(i == 0 ? hasB : hasA) << round;
+    }
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().extension(), ".tmp") << Utf8(e.path());
+  EXPECT_FALSE(FileExists(store + ".lock"));
+}
 
 TEST_F(Ctl, AddBuildsEnabledHostsFromTheCatalogue) {
   // Code page 1251 catalogue: [Win32_BIOS] captioned "БИОС", two properties.
