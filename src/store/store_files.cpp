@@ -40,6 +40,36 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
   return true;
 }
 
+// Every property a stream can set (the reader's table, component_reader.cpp), from one
+// container to another of the same class.
+void CopyReadableProperties(const TContainer& from, TContainer& to) {
+  to.ComponentName = from.ComponentName;
+  to.Name = from.Name;
+  to.Tag = from.Tag;
+  to.Description = from.Description;
+  to.Caption = from.Caption;
+  to.Enabled = from.Enabled;
+  to.Values.Assign(from.Values);
+  to.LastValues.Assign(from.LastValues);
+  if (from.Kind() == ContainerKind::Value && to.Kind() == ContainerKind::Value)
+    static_cast<TValue&>(to).LastUpdate = static_cast<const TValue&>(from).LastUpdate;
+  if (from.Kind() == ContainerKind::Tallix && to.Kind() == ContainerKind::Tallix) {
+    const auto& f = static_cast<const TTallix&>(from);
+    auto& t = static_cast<TTallix&>(to);
+    t.User = f.User;
+    t.Password = f.Password;
+    t.Limit = f.Limit;
+  }
+}
+
+// All children of `from` to the end of `to`, in order. Each move takes the last child, which
+// is found at once, so the list is turned over twice instead of searched for every child.
+void MoveChildren(TContainer& from, TContainer& to) {
+  TContainer reversed;
+  while (from.ChildCount() > 0) from.Child(from.ChildCount() - 1)->MoveTo(&reversed);
+  while (reversed.ChildCount() > 0) reversed.Child(reversed.ChildCount() - 1)->MoveTo(&to);
+}
+
 }  // namespace
 
 void SaveToFile(const TContainer& root, const std::string& fileName, bool useCode) {
@@ -72,17 +102,17 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
   if (!ReadDecoded(root, fileName, useCode, text)) return;
   // A text that does not convert, or whose stream does not read (a binary store picked by
   // mistake, a syntax error, an unknown property), must leave the tree as it was: the whole
-  // text is converted and read into a scratch container of the root's class first, and the
-  // tree is replaced only once that has succeeded. Reading the stream again into the root
-  // keeps the rule that properties absent from the text keep their values.
+  // text is converted and read into a scratch container of the root's class that starts with
+  // the root's own properties (so those absent from the text keep their values), and only a
+  // complete read replaces the root's children and properties.
   const std::string stream = TextToStream(text);
-  {
-    std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
-    if (!scratch) scratch = std::make_unique<TContainer>();
-    ReadComponentStream(*scratch, stream);
-  }
+  std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
+  if (!scratch) scratch = std::make_unique<TContainer>();
+  CopyReadableProperties(root, *scratch);
+  ReadComponentStream(*scratch, stream);
   root.DestroyChildren();
-  ReadComponentStream(root, stream);
+  MoveChildren(*scratch, root);
+  CopyReadableProperties(*scratch, root);
 }
 
 FileLock LockStore(const std::string& storeFileName) {

@@ -254,7 +254,9 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   const std::string file = dir.File("in.txt");
   WriteWholeFile(
       file,
-      "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\nEND\r\n"
+      "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\n"
+      "  object THost\r\n    Name = 'next'\r\n    object TItem\r\n    end\r\n  end\r\n"
+      "  object THost\r\n    Name = 'last'\r\n  end\r\nEND\r\n"
       "trailing bytes are not read: ' #");
   TTallix root;
   root.User = "admin";
@@ -265,12 +267,16 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Caption, "kept");
   EXPECT_EQ(root.Limit, 3);
-  ASSERT_EQ(root.ChildCount(), 1);
+  ASSERT_EQ(root.ChildCount(), 3);
   EXPECT_EQ(root.Child(0)->Name, "new");
+  EXPECT_EQ(root.Child(1)->Name, "next");
+  EXPECT_EQ(root.Child(2)->Name, "last");
+  EXPECT_EQ(root.Child(1)->ChildCount(), 1);
+  for (const TContainer* host : root.Children()) EXPECT_EQ(host->Owner(), &root);
 
   // A missing file changes nothing.
   ImportFromFile(root, dir.File("missing.txt"), false);
-  EXPECT_EQ(root.ChildCount(), 1);
+  EXPECT_EQ(root.ChildCount(), 3);
 }
 
 TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
