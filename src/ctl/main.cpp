@@ -65,7 +65,9 @@ std::string UsageText() {
     text += '\n';
   }
   text +=
-      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n";
+      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n"
+      "Commands that write STORE hold STORE.lock while they run: a store that another program\n"
+      "(the window, another tallixctl) holds is refused with status 1.\n";
   return text;
 }
 
