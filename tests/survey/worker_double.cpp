@@ -166,4 +166,26 @@ void ThreadWorker::Kill(bool notify) {
 
 bool ThreadWorker::Running() const { return current_ && current_->Running(); }
 
+namespace {
+
+class ThreadHarness : public WorkerHarness {
+ public:
+  std::unique_ptr<SurveyWorker> MakeWorker() override {
+    return std::make_unique<ThreadWorker>(main_);
+  }
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
+    return main_.PumpUntil(done, timeout);
+  }
+  void PumpPending() override { main_.PumpPending(); }
+  bool HasPending() override { return main_.HasPending(); }
+  void JoinAll() override { main_.JoinAll(); }
+
+ private:
+  TestMainThread main_;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkerHarness> MakeThreadHarness() { return std::make_unique<ThreadHarness>(); }
+
 }  // namespace tallix::testing

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "survey/survey_worker.h"
+#include "worker_harness.h"
 
 namespace tallix::testing {
 
@@ -64,5 +65,8 @@ class ThreadWorker : public SurveyWorker {
   TestMainThread& main_;
   std::shared_ptr<Run> current_;
 };
+
+// The thread double and its queue as a harness for the survey's cases.
+std::unique_ptr<WorkerHarness> MakeThreadHarness();
 
 }  // namespace tallix::testing
