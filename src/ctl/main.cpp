@@ -58,7 +58,7 @@ std::string UsageText() {
   return text;
 }
 
-int Run(const std::vector<std::string>& argv) {
+int RunCommandLine(const std::vector<std::string>& argv) {
   if (argv.empty()) {
     WriteText(stderr, UsageText());
     return 2;
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
   tallix::Utf8Console console;
-  return tallix::Run(tallix::WideArguments());
+  return tallix::RunCommandLine(tallix::WideArguments());
 #else
-  return tallix::Run(std::vector<std::string>(argv + 1, argv + argc));
+  return tallix::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 #endif
 }

@@ -32,7 +32,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr Open(const fs::path& p, const char* mode) {
+FilePtr OpenFile(const fs::path& p, const char* mode) {
 #ifdef _WIN32
   std::wstring wmode(mode, mode + std::strlen(mode));
   return FilePtr(_wfopen(p.c_str(), wmode.c_str()));
@@ -41,10 +41,10 @@ FilePtr Open(const fs::path& p, const char* mode) {
 #endif
 }
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) { return std::strerror(err); }
 
 [[noreturn]] void CannotCreate(const std::string& path, int err) {
-  throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));
+  throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, ErrnoText(err)}));
 }
 
 void WriteAll(std::FILE* f, const std::string& path, const std::string& data, bool sync) {
@@ -71,9 +71,9 @@ bool FileExists(const std::string& path) {
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* reason) {
   errno = 0;
-  FilePtr f = Open(ToPath(path), "rb");
+  FilePtr f = OpenFile(ToPath(path), "rb");
   if (!f) {
-    if (reason) *reason = Reason(errno);
+    if (reason) *reason = ErrnoText(errno);
     return false;
   }
   data.clear();
@@ -93,7 +93,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   temp += ".tmp";
   errno = 0;
   {
-    FilePtr f = Open(temp, "wb");
+    FilePtr f = OpenFile(temp, "wb");
     if (!f) CannotCreate(path, errno);
     try {
       WriteAll(f.get(), path, data, true);
@@ -117,7 +117,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
 
 void WriteWholeFile(const std::string& path, const std::string& data) {
   errno = 0;
-  FilePtr f = Open(ToPath(path), "wb");
+  FilePtr f = OpenFile(ToPath(path), "wb");
   if (!f) CannotCreate(path, errno);
   WriteAll(f.get(), path, data, false);
 }

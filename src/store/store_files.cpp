@@ -10,7 +10,7 @@ namespace tallix {
 
 namespace {
 
-std::string Encoded(const TContainer& root, std::string plain, bool useCode) {
+std::string ThroughCodec(const TContainer& root, std::string plain, bool useCode) {
   if (!useCode || !root.OnCode) return plain;
   std::string coded;
   root.OnCode(plain, coded, 0);
@@ -36,7 +36,7 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
 
 void SaveToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   // Built whole before the file is touched, then swapped in: a failure leaves the old file.
-  ReplaceFileAtomically(fileName, Encoded(root, WriteComponentStream(root), useCode));
+  ReplaceFileAtomically(fileName, ThroughCodec(root, WriteComponentStream(root), useCode));
 }
 
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
@@ -50,7 +50,7 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
 
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   const std::string text = StreamToText(WriteComponentStream(root));
-  WriteWholeFile(fileName, Encoded(root, text, useCode));
+  WriteWholeFile(fileName, ThroughCodec(root, text, useCode));
 }
 
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode) {
