@@ -1,5 +1,4 @@
 // tallixctl: the console companion of the window, working on store files without it.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 #endif
 
@@ -92,14 +92,10 @@ int RunCommandLine(const std::vector<std::string>& argv) {
 }
 
 #ifdef _WIN32
-struct LocalFreeDeleter {
-  void operator()(LPWSTR* p) const { LocalFree(p); }
-};
-
 // The wide command line, so that file names outside the ANSI code page arrive intact.
 std::vector<std::string> WideArguments() {
   int n = 0;
-  std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &n));
+  const platform::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &n));
   std::vector<std::string> args;
   for (int i = 1; argv && i < n; ++i) args.push_back(platform::Narrow(argv.get()[i]));
   return args;
