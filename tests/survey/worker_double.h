@@ -55,11 +55,6 @@ class ThreadWorker : public SurveyWorker {
   void Kill(bool notify) override;
   bool Running() const override;
 
-  // What the test may look at.
-  std::atomic<int> starts{0};
-  std::atomic<int> kills{0};
-  WorkerPriority lastPriority = WorkerPriority::Normal;
-
  private:
   class Run;
   TestMainThread& main_;
