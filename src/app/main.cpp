@@ -18,8 +18,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
       app::AcquireSingleInstance(app::kWindowClass, app::kWindowClass);
   if (!instance) return 0;
 
-  platform::ComApartment com;
-  platform::InitComSecurity();
   SetUserLocale(platform::ReadUserLocale());
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&icc);
@@ -27,6 +25,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
   app::WinDialogs dialogs;
   int exitCode = 0;
   try {
+    // A failure here is the program's to report like any other, in the error box. COM lasts
+    // until the window and its survey are gone.
+    platform::ComApartment com;
+    platform::InitComSecurity();
     app::MainWindowOptions options;
     options.dialogs = &dialogs;
     options.engine = MakeSurveyEngine();
@@ -43,6 +45,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
     dialogs.Message(nullptr, e.what(), app::kProgramTitle, MB_OK | MB_ICONERROR);
     exitCode = 1;
   }
-  CoUninitialize();
   return exitCode;
 }

@@ -393,6 +393,8 @@ void TTreeCheckListView::EndUpdate() {
 
 // ---- notifications ----
 
+bool TTreeCheckListView::MayChange(HTREEITEM node) { return !OnCanChange || OnCanChange(node); }
+
 TVHITTESTINFO TTreeCheckListView::HitTestScreen(POINT screen) const {
   TVHITTESTINFO hit{};
   hit.pt = screen;
@@ -408,7 +410,7 @@ void TTreeCheckListView::OnNodeClick() {
     // The control may not have selected the node yet (it does so after this notice, or not
     // at all for the state picture): select it first, so the click never toggles another node.
     SelectOnly(hit.hItem);
-    rules_.Toggle(Selected());
+    if (MayChange(Selected())) rules_.Toggle(Selected());
   } else if (hit.hItem && (hit.flags & TVHT_ONITEM) && hit.hItem == Selected()) {
     // A plain click on the caret makes it the only selected node (no change is reported).
     SelectOnly(hit.hItem);
@@ -418,7 +420,7 @@ void TTreeCheckListView::OnNodeClick() {
 
 void TTreeCheckListView::OnKey(WORD key) {
   // Any shift state: Shift, Ctrl or Alt with Space toggle too.
-  if (key == VK_SPACE) rules_.Toggle(Selected());
+  if (key == VK_SPACE && Selected() && MayChange(Selected())) rules_.Toggle(Selected());
   if (OnKeyDown) OnKeyDown(key);
 }
 
@@ -501,9 +503,13 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
     case TVN_DELETEITEMA:
       Forget(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.hItem);
       break;
-    case TVN_BEGINLABELEDITW:
-      editing_ = true;
+    case TVN_BEGINLABELEDITW: {
+      bool allowed = false;  // a veto that fails refuses
+      Guarded([&] { allowed = MayChange(reinterpret_cast<NMTVDISPINFOW*>(header)->item.hItem); });
+      result = !allowed;  // TRUE cancels the edit
+      editing_ = allowed;
       break;
+    }
     case TVN_ENDLABELEDITW: {
       // Some versions of the control end an edit twice (the edit box losing the focus while
       // it is destroyed ends it again): only the first end counts.

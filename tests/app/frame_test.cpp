@@ -67,11 +67,11 @@ TEST(Frame, TabsMenusAndHintsAsDesigned) {
   EXPECT_EQ(ui::ItemData(w.TreeMenu(), kTreeEdit), 2u);
   EXPECT_EQ(ui::ItemData(w.TreeMenu(), kTreeDelete), 3u);
 
-  EXPECT_EQ(WindowText(app.Control(kLabel1)), "-");
+  EXPECT_EQ(WindowText(app.Control(kProgressLabel)), "-");
   EXPECT_EQ(WindowText(app.Control(kEnumButton)), "Обновить");
-  EXPECT_EQ(w.Hints().HintOf(app.Control(kLabel1)),
+  EXPECT_EQ(w.Hints().HintOf(app.Control(kProgressLabel)),
             "Нажмите чтобы прервать поиск информации о текущем хосте");
-  EXPECT_EQ(w.Hints().HintOf(app.Control(kLabel3)),
+  EXPECT_EQ(w.Hints().HintOf(app.Control(kLimitCaption)),
             "Например: количество записей в системном логе удаленного хоста");
   EXPECT_EQ(w.Hints().HintOf(app.Control(kLimit)), "0 - без ограничения");
 

@@ -76,12 +76,12 @@ class SurveyTest : public ::testing::Test {
           SaveToFile(root, f.File("db.dat"), true);
         },
         MakeSurveyEngine());
-    recorder = std::make_unique<LabelRecorder>(app->Control(kLabel1));
+    recorder = std::make_unique<LabelRecorder>(app->Control(kProgressLabel));
   }
   MainWindow& W() { return app->Window(); }
   HWND Button() { return app->Control(kEnumButton); }
   bool Idle() { return !W().Root().Active(); }
-  std::string Label() { return WindowText(app->Control(kLabel1)); }
+  std::string Label() { return WindowText(app->Control(kProgressLabel)); }
   void RunSurvey() {
     Click(Button());
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 30000));
@@ -163,7 +163,7 @@ TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
   Start({"first", "second"});
   recorder->onText = [&](const std::string& text) {
     if (text.rfind("Соединение к ", 0) == 0)
-      PostMessageW(app->Control(kLabel1), WM_RBUTTONUP, 0, 0);  // any mouse button skips
+      PostMessageW(app->Control(kProgressLabel), WM_RBUTTONUP, 0, 0);  // any mouse button skips
   };
   RunSurvey();
   EXPECT_TRUE(recorder->Has("Соединение к first"));
@@ -172,7 +172,7 @@ TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
   EXPECT_FALSE(recorder->Has("Отключение от second"));
   EXPECT_EQ(Label(), "Поиск завершен");
   // A click on the label with no survey running does nothing.
-  SendMessageW(app->Control(kLabel1), WM_LBUTTONUP, 0, 0);
+  SendMessageW(app->Control(kProgressLabel), WM_LBUTTONUP, 0, 0);
   Pump(50);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(Label(), "Поиск завершен");

@@ -128,7 +128,7 @@ TEST_F(TreeTest, AddCreatesAHostWithTheCatalogueAndSelectsIt) {
   EXPECT_GT(host->ChildCount(), 0);  // classes from WMI.lst
   EXPECT_EQ(Tree().Data(Tree().Selected()), host);
   EXPECT_EQ(Tree().Text(Tree().Selected()), "Бухгалтерия");
-  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_EQ(W().EditMode(), EditMode::None);
   EXPECT_TRUE(app.Dialogs().shown.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(TreeTest, CancelClosesThePanelWithoutChanges) {
   EXPECT_FALSE(IsWindowVisible(app.Control(kAddEditPanel)));
   EXPECT_TRUE(IsWindowEnabled(Tree().Handle()));
   EXPECT_EQ(Root().Child(0)->Caption, "h");
-  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_EQ(W().EditMode(), EditMode::None);
 }
 
 TEST_F(TreeTest, RenameInPlaceSetsTheCaptionOfAHostOnly) {

@@ -165,6 +165,38 @@ TEST_F(TreeViewTest, ExceptionOfAHandlerGoesToOnError) {
   EXPECT_EQ(events, "error:сбой -b1 key32");
 }
 
+TEST_F(TreeViewTest, RefusedChangesDoNotHappen) {
+  auto n = window.Build("h1[a1] k2");
+  tree.SetCheckChildNodes(true);
+  std::vector<HTREEITEM> asked;
+  bool allow = false;
+  tree.OnCanChange = [&](HTREEITEM node) {
+    asked.push_back(node);
+    return allow;
+  };
+  window.Click(window.StateIconPoint(n["a"]));
+  tree.Select(n["k"]);
+  window.Key(VK_SPACE);
+  tree.EditLabel(n["h"]);
+  EXPECT_EQ(TreeView_GetEditControl(tree.Handle()), nullptr);
+  EXPECT_EQ(window.Render(), "h1[a1] k2");
+  EXPECT_EQ(events, "click key32");
+  EXPECT_EQ(asked, (std::vector<HTREEITEM>{n["a"], n["k"], n["h"]}));
+  // The owner's own calls are not asked.
+  tree.CheckAll();
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(window.Render(), "h2[a2] k2");
+
+  allow = true;
+  window.Key(VK_SPACE);
+  EXPECT_EQ(window.Render(), "h2[a2] k1");
+  // A veto that fails refuses, and its error goes to OnError.
+  tree.OnCanChange = [](HTREEITEM) -> bool { throw Exception("сбой"); };
+  tree.EditLabel(n["h"]);
+  EXPECT_EQ(TreeView_GetEditControl(tree.Handle()), nullptr);
+  EXPECT_NE(events.find("error:сбой"), std::string::npos);
+}
+
 // ---- selection ----
 
 TEST_F(TreeViewTest, CtrlClickBuildsAMultiSelection) {
