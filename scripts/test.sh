@@ -39,7 +39,8 @@ rm -f "$log"
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   'cd build/windows && ./wine-run.sh cmd.exe /c exit; ctest --output-on-failure --repeat until-pass:2 -j "$0" --output-log wine-tests.log; s=$?; /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; exit $s' \
   "$jobs" || status=$?
-retried=$(sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*$/\1/p' "$log" 2>/dev/null | sort -u)
+retried=$(grep -E '\*\*\*(Failed|Timeout|Exception)' "$log" 2>/dev/null |
+  sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*$/\1/p' | sort -u)
 if [ -n "$retried" ]; then
   echo "Wine tests that failed once and were run again:"
   for name in $retried; do
