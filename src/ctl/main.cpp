@@ -1,5 +1,4 @@
 // tallixctl: the console companion of the window, working on store files without it.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 #endif
 
@@ -71,7 +71,7 @@ std::string UsageText() {
   return text;
 }
 
-int Run(const std::vector<std::string>& argv) {
+int RunCommandLine(const std::vector<std::string>& argv) {
   if (argv.empty()) {
     WriteText(stderr, UsageText());
     return 2;
@@ -105,14 +105,10 @@ int Run(const std::vector<std::string>& argv) {
 }
 
 #ifdef _WIN32
-struct LocalFreeDeleter {
-  void operator()(LPWSTR* p) const { LocalFree(p); }
-};
-
 // The wide command line, so that file names outside the ANSI code page arrive intact.
 std::vector<std::string> WideArguments() {
   int n = 0;
-  std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &n));
+  const platform::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &n));
   std::vector<std::string> args;
   for (int i = 1; argv && i < n; ++i) args.push_back(platform::Narrow(argv.get()[i]));
   return args;
@@ -150,8 +146,8 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
   tallix::Utf8Console console;
-  return tallix::Run(tallix::WideArguments());
+  return tallix::RunCommandLine(tallix::WideArguments());
 #else
-  return tallix::Run(std::vector<std::string>(argv + 1, argv + argc));
+  return tallix::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 #endif
 }

@@ -2,7 +2,7 @@
 // The tree's two file forms: the binary component stream (signature "TPF0"), optionally
 // through the root's codec (the store file "db.dat"), and its open text notation.
 //
-// Failures are exceptions of text/file_errors.h with the platform's texts: EReadError
+// Failures are exceptions of files/file_errors.h with the platform's texts: EReadError
 // ("Invalid stream format", "Property %s does not exist", "Invalid property value",
 // "Stream read error"), EClassNotFound ("Class %s not found"), EParserError ("%s on line
 // %d"), EFCreateError ("Cannot create file "%s". %s"), EFOpenError; the codec raises

@@ -13,7 +13,7 @@ namespace tallix {
 
 namespace {
 
-std::string Encoded(const TContainer& root, std::string plain, bool useCode) {
+std::string ThroughCodec(const TContainer& root, std::string plain, bool useCode) {
   if (!useCode || !root.OnCode) return plain;
   std::string coded;
   root.OnCode(plain, coded, 0);
@@ -74,7 +74,7 @@ void MoveChildren(TContainer& from, TContainer& to) {
 
 void SaveToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   // Built whole before the file is touched, then swapped in: a failure leaves the old file.
-  ReplaceFileAtomically(fileName, Encoded(root, WriteComponentStream(root), useCode));
+  ReplaceFileAtomically(fileName, ThroughCodec(root, WriteComponentStream(root), useCode));
 }
 
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
@@ -94,7 +94,7 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   const std::string text = StreamToText(WriteComponentStream(root));
   // Like the store: a failed export leaves the previous file as it was.
-  ReplaceFileAtomically(fileName, Encoded(root, text, useCode));
+  ReplaceFileAtomically(fileName, ThroughCodec(root, text, useCode));
 }
 
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode) {

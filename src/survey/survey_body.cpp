@@ -16,7 +16,8 @@ namespace {
 // Thrown inside the body once the run has been abandoned; only RunSurvey catches it.
 struct RunAbandoned {};
 
-void Guard(WorkerRun& run, const std::function<void()>& write) {
+// Runs `write` under the run's lock, or unwinds the body once the run is abandoned.
+void GuardedWrite(WorkerRun& run, const std::function<void()>& write) {
   if (!run.Guarded(write)) throw RunAbandoned{};
 }
 
@@ -61,14 +62,14 @@ class SurveyRun {
 
   void Walk() {
     int count = 0, first = 0;
-    Guard(run_, [&] {
+    GuardedWrite(run_, [&] {
       SnapshotValues(*root_);
       count = root_->ChildCount();
       first = root_->NextHost;
     });
     for (int i = first < 0 ? 0 : first; i < count; ++i) {
       HostPlan plan;
-      Guard(run_, [&] { plan = PlanHost(i); });
+      GuardedWrite(run_, [&] { plan = PlanHost(i); });
       if (plan.host) SurveyHost(plan);
     }
     // NextHost goes back to 0 with the end handling on the main thread: were it reset here,
@@ -124,7 +125,7 @@ class SurveyRun {
 
   void SurveyClass(THost& host, int index, wmi::Services& services, int32_t limit) {
     ClassPlan plan;
-    Guard(run_, [&] {
+    GuardedWrite(run_, [&] {
       TItem* item = As<TItem>(host.Child(index));
       if (!item || !item->Enabled) return;
       plan.item = item;
@@ -151,7 +152,7 @@ class SurveyRun {
           TValue* value = found->second;
           if (!value) continue;
           std::string text = PropertyText(*property);
-          Guard(run_, [&] {
+          GuardedWrite(run_, [&] {
             const uint32_t tag = UniqueStrHash(text, value->Values);
             value->Values.Add(std::move(text), tag);
             value->LastUpdate = NowDateTime();

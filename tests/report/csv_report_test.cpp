@@ -8,6 +8,7 @@
 
 #include "csv_reader.h"
 #include "golden.h"
+#include "model/hash.h"
 #include "report/html_report.h"
 #include "report_trees.h"
 
@@ -111,11 +112,11 @@ TEST(Reports, ContainersOfAnyKindAreReportedUnmarked) {
   // A file may nest containers of other kinds where hosts, classes and properties belong; the
   // tree view shows them as such, and so do the reports, without marks.
   TTallix root;
-  auto* odd = new TContainer(&root);
+  auto* odd = root.Add<TContainer>();
   odd->Name = "odd";
-  auto* item = new TContainer(odd);
+  auto* item = odd->Add<TContainer>();
   item->Name = "C";
-  auto* value = new TContainer(item);
+  auto* value = item->Add<TContainer>();
   value->Name = "P";
   value->Values.Add("v", 1);
   const std::string csv = CsvReport(root);

@@ -13,15 +13,16 @@
 #include "text/datetime.h"
 #include "tree_builder.h"
 #include "wmi_double.h"
-#include "worker_double.h"
+#include "worker_harness.h"
 
 namespace tallix {
 namespace {
 
+using testing::CountingWorker;
 using testing::FakeProperty;
 using testing::FakeWmi;
-using testing::TestMainThread;
-using testing::ThreadWorker;
+using testing::WorkerHarness;
+using testing::WorkerStats;
 
 FakeProperty Str(std::string name, std::string text) {
   return {std::move(name), wmi::Variant::Str(std::move(text)), wmi::kCimString};
@@ -37,15 +38,18 @@ std::vector<std::string> Lines(const TStrings& s) {
 }
 using V = std::vector<std::string>;
 
-class Survey : public ::testing::Test {
+// Every case runs against each worker of the test program (see WorkerKinds).
+class Survey : public ::testing::TestWithParam<testing::WorkerKind> {
  protected:
   void SetUp() override {
+    main = GetParam().make();
     root = std::make_unique<TTallix>();
-    auto w = std::make_unique<ThreadWorker>(main);
+    auto w = std::make_unique<CountingWorker>(main->MakeWorker());
     worker = w.get();
+    stats = w->Stats();
     root->AttachEngine(std::make_unique<WmiSurveyEngine>(wmi->Factory(), std::move(w), [this] {
       ++threadInits;
-      if (std::this_thread::get_id() == main.Id()) ++offWorker;
+      if (std::this_thread::get_id() == main->MainId()) ++offWorker;
     }));
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
@@ -58,11 +62,17 @@ class Survey : public ::testing::Test {
   void TearDown() override {
     wmi->OpenAllGates();
     root.reset();
-    main.JoinAll();
+    JoinAll();
+  }
+
+  // Waits until every run's thread has let go of the tree and the WMI double.
+  void JoinAll() {
+    main->JoinAll();
+    EXPECT_TRUE(stats->WaitUntilAllLeft());
   }
 
   void Log(std::string event) {
-    if (std::this_thread::get_id() != main.Id()) ++offMain;
+    if (std::this_thread::get_id() != main->MainId()) ++offMain;
     events.push_back(std::move(event));
   }
 
@@ -80,21 +90,22 @@ class Survey : public ::testing::Test {
 
   void RunToEnd() {
     root->StartSurvey();
-    ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+    ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
   }
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
 
-  TestMainThread main;  // first: outlives the threads' users
+  std::unique_ptr<WorkerHarness> main;  // first: outlives the threads' users
   std::shared_ptr<FakeWmi> wmi = std::make_shared<FakeWmi>();
   std::unique_ptr<TTallix> root;
-  ThreadWorker* worker = nullptr;
+  CountingWorker* worker = nullptr;  // owned by the root's engine
+  std::shared_ptr<WorkerStats> stats;
   std::vector<std::string> events;
   std::atomic<int> offMain{0}, threadInits{0}, offWorker{0};
 };
 
-TEST_F(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
+TEST_P(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   auto& local = wmi->hosts["."];
   local.classes["Win32_BIOS"].instances = {
       {Str("Manufacturer", "Acme"), Str("Unlisted", "x"), Str("Version", "1.0")}};
@@ -134,18 +145,18 @@ TEST_F(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   EXPECT_EQ(root->NextHost, 0);
   EXPECT_EQ(threadInits, 1);
   EXPECT_EQ(offWorker, 0);
-  EXPECT_EQ(worker->lastPriority, WorkerPriority::Idle);
+  EXPECT_EQ(stats->lastPriority, WorkerPriority::Idle);
   const auto connects = wmi->Calls("ConnectServer");
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(connects[0].arg, "root\\CIMV2");
   EXPECT_EQ(connects[0].flags, 0);
-  EXPECT_NE(connects[0].thread, main.Id());
+  EXPECT_NE(connects[0].thread, main->MainId());
   for (const auto& get : wmi->Calls("Get")) EXPECT_EQ(get.flags, 0x20000);
   for (const auto& inst : wmi->Calls("Instances")) EXPECT_EQ(inst.flags, 0);
   EXPECT_EQ(wmi->Calls("Get").size(), 2u);
 }
 
-TEST_F(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
+TEST_P(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
   struct Case {
     const char* name;
     const char* server;
@@ -182,7 +193,7 @@ TEST_F(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
   EXPECT_EQ(wmi->LocatorsMade(), static_cast<int>(std::size(cases)));
 }
 
-TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
+TEST_P(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
   wmi->hosts["pc"].account = {{"admin", "right"}};
   wmi->hosts["pc"].classes["Win32_BIOS"].instances = {{Str("Version", "pc")}};
   auto& local = wmi->hosts["."].classes;
@@ -228,7 +239,7 @@ TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
   }
 }
 
-TEST_F(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
+TEST_P(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
   struct Case {
     int32_t limit;
     int lines;
@@ -257,7 +268,7 @@ TEST_F(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
   }
 }
 
-TEST_F(Survey, FailingHandlersGiveUpTheirHostOrClass) {
+TEST_P(Survey, FailingHandlersGiveUpTheirHostOrClass) {
   auto& classes = wmi->hosts["."].classes;
   classes["Win32_X"].instances = {{Str("A", "a1"), Str("B", "b1")}};
   classes["Win32_Y"].instances = {{Str("C", "c1")}};
@@ -284,7 +295,7 @@ TEST_F(Survey, FailingHandlersGiveUpTheirHostOrClass) {
   EXPECT_EQ(Lines(Value(y, 0)->Values), V{"c1"});
 }
 
-TEST_F(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
+TEST_P(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
   TItem* c = Class(Host(".", false), "Win32_BIOS", {"Version"});
   Value(c, 0)->LastValues.Clear();
   root->NextHost = 0;
@@ -296,7 +307,7 @@ TEST_F(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
   EXPECT_EQ(Lines(Value(c, 0)->LastValues), V{"old"});  // the snapshot was still taken
 }
 
-TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
+TEST_P(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   wmi->hosts["."].classes["Win32_B"].instances = {{Str("B", "b")}};
   TItem* a = Class(Host("."), "Win32_A", {"A"});
@@ -304,7 +315,7 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   auto gate = wmi->BlockAt("Get", ".", "Win32_B");
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   ASSERT_EQ(root->NextHost, 2);
   root->StopSurvey();
 
@@ -316,8 +327,8 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   const double stamp = Value(b, 0)->LastUpdate;
 
   gate->Open();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
   EXPECT_EQ(Count("end"), 1);
   EXPECT_EQ(events.size(), 5u);                // connect, info, disconnect, connect, end
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{});  // cleared before the stop, never filled
@@ -332,24 +343,24 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   EXPECT_EQ(Count("end"), 1);
 }
 
-TEST_F(Survey, StopDropsAnUpdateStillWaitingForTheMainThread) {
+TEST_P(Survey, StopDropsAnUpdateStillWaitingForTheMainThread) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
 
   root->StartSurvey();
   // The worker now waits for its OnConnect to run on the main thread.
-  for (int i = 0; i < 1000 && !main.HasPending(); ++i)
+  for (int i = 0; i < 1000 && !main->HasPending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_TRUE(main.HasPending());
+  ASSERT_TRUE(main->HasPending());
   root->StopSurvey();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
 
   EXPECT_EQ(events, V{"end"});
   EXPECT_TRUE(wmi->Calls().empty());
 }
 
-TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
+TEST_P(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
   auto& classes = wmi->hosts["."].classes;
   classes["Win32_A"].instances = {{Str("A", "a")}};
   classes["Win32_B"].instances = {{Str("B", "b")}};
@@ -367,15 +378,15 @@ TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
   auto gate = wmi->BlockAt("Next", ".", "Win32_C", 2);
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root->SkipHost();
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
 
   EXPECT_EQ(events,
             (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
                "info localhost Win32_B B 1/1", "info localhost Win32_C C 1/2", "connect 127.0.0.1",
                "info 127.0.0.1 Win32_E E 1/1", "disconnect 127.0.0.1", "end"}));
-  EXPECT_EQ(worker->starts, 2);
+  EXPECT_EQ(stats->starts, 2);
   // The restart took a new snapshot.
   EXPECT_EQ(Lines(Value(a, 0)->LastValues), V{"a"});
   EXPECT_EQ(Lines(Value(b, 0)->LastValues), V{"b"});
@@ -387,32 +398,32 @@ TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
 
   // The given-up worker, let go now, changes nothing.
   gate->Open();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
   EXPECT_EQ(Lines(Value(c, 0)->Values), V{"c1"});
   EXPECT_EQ(Lines(Value(d, 0)->Values), V{"old"});
   EXPECT_EQ(Count("end"), 1);
   EXPECT_EQ(Count("disconnect localhost"), 0);
 }
 
-TEST_F(Survey, SkippingTheLastHostEndsTheSurvey) {
+TEST_P(Survey, SkippingTheLastHostEndsTheSurvey) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   Host("off", false);
   auto gate = wmi->BlockAt("Get", ".", "Win32_A");
 
   root->SkipHost();  // nothing runs: nothing happens
-  EXPECT_EQ(worker->starts, 0);
+  EXPECT_EQ(stats->starts, 0);
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root->SkipHost();
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
   EXPECT_EQ(events, (V{"connect .", "end"}));
   EXPECT_EQ(root->NextHost, 0);
 }
 
-TEST_F(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
+TEST_P(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   Class(Host("localhost"), "Win32_A", {"A"});
@@ -426,11 +437,11 @@ TEST_F(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
 
   EXPECT_EQ(events, (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
                        "info localhost Win32_A A 1/1", "disconnect localhost", "end"}));
-  EXPECT_EQ(worker->starts, 2);
+  EXPECT_EQ(stats->starts, 2);
   EXPECT_EQ(root->NextHost, 0);
 }
 
-TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
+TEST_P(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
   Host(".", false);
   root->StartSurvey();
   // The body has returned but its notice has not reached the main thread yet.
@@ -439,16 +450,16 @@ TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
   ASSERT_FALSE(worker->Running());
   EXPECT_TRUE(root->Active());
   root->StartSurvey();  // refused: the last survey's end handling has not run
-  EXPECT_EQ(worker->starts, 1);
+  EXPECT_EQ(stats->starts, 1);
 
   root->StopSurvey();
   EXPECT_EQ(events, V{"end"});
-  main.PumpPending();
+  main->PumpPending();
   EXPECT_EQ(events, V{"end"});
   EXPECT_FALSE(root->Active());
 }
 
-TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
+TEST_P(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   auto gate = wmi->BlockAt("Get", ".", "Win32_A");  // the first run only
@@ -459,48 +470,53 @@ TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
   };
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root->StopSurvey();
   EXPECT_EQ(Count("end"), 1);
   EXPECT_TRUE(root->Active());  // the new survey is not ended by the stop of the old one
 
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
   EXPECT_EQ(events,
             (V{"connect .", "end", "connect .", "info . Win32_A A 1/1", "disconnect .", "end"}));
 }
 
 // The worker waits for the handler on the main thread; a stop inside it lets the worker go,
 // and its thread ends while the handler still runs.
-TEST_F(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
+TEST_P(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   root->OnConnect = [this](THost& h) {
     Log("connect " + h.Caption);
     root->StopSurvey();
-    main.JoinAll();
+    JoinAll();
     throw Exception("handler failed after the stop");
   };
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return Count("end") == 1; }));
-  main.PumpPending();
+  ASSERT_TRUE(main->PumpUntil([&] { return Count("end") == 1; }));
+  main->PumpPending();
   EXPECT_EQ(events, (V{"connect .", "end"}));
   EXPECT_TRUE(wmi->Calls().empty());
 }
 
-TEST_F(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
+TEST_P(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}, {Str("A", "b")}};
   Class(Host("."), "Win32_A", {"A"});
   auto gate = wmi->BlockAt("Next", ".", "Win32_A");
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root.reset();  // the engine abandons its run; the thread still holds its WMI call
   gate->Open();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
   EXPECT_EQ(events, V{"connect ."});
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, Survey, ::testing::ValuesIn(testing::WorkerKinds()),
+                         [](const ::testing::TestParamInfo<testing::WorkerKind>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tallix
