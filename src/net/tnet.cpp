@@ -1,0 +1,141 @@
+#include "net/tnet.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "text/error.h"
+#include "worker/main_thread.h"
+
+namespace tallix::net {
+
+// One walk: what its worker found and the main thread has not yet raised.
+struct TNet::Walk : std::enable_shared_from_this<Walk> {
+  struct Item {
+    bool start = false;  // OnEnumStart; otherwise OnResource
+    NetResource resource;
+  };
+
+  TNet* owner = nullptr;  // valid while !dead
+  THProcess* worker = nullptr;
+  bool dead = false;  // main thread only: stopped, failed, finished, or the owner is gone
+
+  std::mutex lock;
+  std::deque<Item> items;
+
+  // On the worker. The first item of an empty queue asks the main thread for a drain.
+  void Push(Item item) {
+    bool first;
+    {
+      std::lock_guard guard(lock);
+      first = items.empty();
+      items.push_back(std::move(item));
+    }
+    if (first) PostDrain();
+  }
+
+  void PostDrain() {
+    MainThread::Post([self = shared_from_this()] {
+      if (!self->dead) self->owner->Drain(self, kBatchSize);
+    });
+  }
+};
+
+TNet::TNet() { MainThread::Init(); }
+
+TNet::~TNet() {
+  if (walk_) walk_->dead = true;
+  worker_.reset();  // abandons a worker that still runs, without its end event
+}
+
+void TNet::StartEnum() {
+  if (walk_) return;
+  if (worker_) {
+    // Its end event may be on the stack right now: it goes from a later message.
+    MainThread::Post([old = std::shared_ptr<THProcess>(std::move(worker_))] {});
+  }
+  auto walk = std::make_shared<Walk>();
+  auto worker = std::make_unique<THProcess>();
+  worker->Priority = TThreadPriority::tpIdle;
+  worker->SetErrorBox(errorBox_);
+  worker->OnExecute = [walk](THProcess* hp) {
+    walk->Push({true, {}});
+    WalkNeighbourhood([&walk](NetResource&& r) { walk->Push({false, std::move(r)}); },
+                      [] { return THProcess::Abandoned(); });
+    (void)hp;
+  };
+  worker->OnTerminate = [this, walk](THProcess* hp) {
+    if (walk_ == walk) Finish(hp);
+  };
+  walk->owner = this;
+  walk->worker = worker.get();
+  walk_ = walk;
+  worker_ = std::move(worker);
+  try {
+    worker_->Resume();
+  } catch (...) {
+    walk_->dead = true;
+    walk_.reset();
+    throw;
+  }
+}
+
+void TNet::StopEnum() {
+  if (!walk_) return;
+  const std::shared_ptr<Walk> walk = walk_;
+  walk->dead = true;  // nothing more of it is raised
+  worker_->Kill();    // raises its end event (Finish) when the worker still ran
+  if (walk_ == walk) Finish(nullptr);  // its body had returned; its notice was on the way
+}
+
+void TNet::Drain(const std::shared_ptr<Walk>& walk, size_t limit) {
+  std::vector<Walk::Item> batch;
+  bool more;
+  {
+    std::lock_guard guard(walk->lock);
+    const size_t n = std::min(limit, walk->items.size());
+    batch.assign(std::make_move_iterator(walk->items.begin()),
+                 std::make_move_iterator(walk->items.begin() + static_cast<ptrdiff_t>(n)));
+    walk->items.erase(walk->items.begin(), walk->items.begin() + static_cast<ptrdiff_t>(n));
+    more = !walk->items.empty();
+  }
+  if (more && limit != SIZE_MAX) walk->PostDrain();  // the rest after other messages
+  bool rows = false;
+  try {
+    for (Walk::Item& item : batch) {
+      if (walk->dead) return;  // stopped, also by one of these handlers
+      if (item.start) {
+        if (OnEnumStart) OnEnumStart(walk->worker);
+      } else {
+        rows = true;
+        const NetResource& r = item.resource;
+        if (OnResource) OnResource(r.Name, r.Comment, r.Provider, r.IsDomain);
+      }
+    }
+    if (rows && !walk->dead && OnBatchEnd) OnBatchEnd();
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+}
+
+void TNet::Finish(THProcess* hp) {
+  const std::shared_ptr<Walk> walk = std::move(walk_);
+  if (!walk->dead) Drain(walk, SIZE_MAX);  // what the worker found before it ended
+  walk->dead = true;
+  if (OnEnumTerminate) OnEnumTerminate(hp);
+}
+
+void TNet::Fail(const std::exception_ptr& error) {
+  THProcess* worker = worker_.get();
+  StopEnum();
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (worker) worker->HandleException(e);
+  } catch (...) {
+    if (worker) worker->HandleException(Exception("Unknown exception"));
+  }
+}
+
+}  // namespace tallix::net
