@@ -7,7 +7,8 @@ namespace tallix::net {
 namespace {
 
 std::string Utf8(const std::wstring& wide) {
-  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+  return Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 class Walker {

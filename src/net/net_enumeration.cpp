@@ -56,8 +56,8 @@ DWORD NetEnumeration::Open(const NetEntry* container) {
   NETRESOURCEW view{};
   if (container) view = View(*container);
   HANDLE h = nullptr;
-  const DWORD result = WNetOpenEnumW(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0,
-                                     container ? &view : nullptr, &h);
+  const DWORD result =
+      WNetOpenEnumW(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, container ? &view : nullptr, &h);
   if (result != NO_ERROR) return result;
   handle_ = h;
   return NO_ERROR;

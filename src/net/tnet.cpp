@@ -61,8 +61,11 @@ void TNet::StartEnum() {
   worker->SetErrorBox(errorBox_);
   worker->OnExecute = [walk](THProcess* hp) {
     walk->Push({true, {}});
-    WalkNeighbourhood([&walk](NetResource&& r) { walk->Push({false, std::move(r)}); },
-                      [] { return THProcess::Abandoned(); });
+    WalkNeighbourhood(
+        [&walk](NetResource&& r) {
+          walk->Push({false, std::move(r)});
+        },
+        [] { return THProcess::Abandoned(); });
     (void)hp;
   };
   worker->OnTerminate = [this, walk](THProcess* hp) {
@@ -84,8 +87,8 @@ void TNet::StartEnum() {
 void TNet::StopEnum() {
   if (!walk_) return;
   const std::shared_ptr<Walk> walk = walk_;
-  walk->dead = true;  // nothing more of it is raised
-  worker_->Kill();    // raises its end event (Finish) when the worker still ran
+  walk->dead = true;                   // nothing more of it is raised
+  worker_->Kill();                     // raises its end event (Finish) when the worker still ran
   if (walk_ == walk) Finish(nullptr);  // its body had returned; its notice was on the way
 }
 

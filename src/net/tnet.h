@@ -26,9 +26,9 @@ class TNet {
   TNet(const TNet&) = delete;
   TNet& operator=(const TNet&) = delete;
 
-  TResourceProc OnResource;   // each domain, workgroup or server, after what it contains
-  TExecProc OnEnumTerminate;  // the walk ended (HP: the worker) or was stopped (HP: nullptr)
-  TExecProc OnEnumStart;      // the walk begins (HP: the worker); before any OnResource
+  TResourceProc OnResource;          // each domain, workgroup or server, after what it contains
+  TExecProc OnEnumTerminate;         // the walk ended (HP: the worker) or was stopped (HP: nullptr)
+  TExecProc OnEnumStart;             // the walk begins (HP: the worker); before any OnResource
   std::function<void()> OnBatchEnd;  // after each batch of OnResource calls
 
   // Starts a walk on a new thread; nothing while one runs.

@@ -33,8 +33,8 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TestNetwork::TestNetwork(const std::string& tag) {
-  const fs::path folder = fs::temp_directory_path() / ("tallix-net-" + tag + "-" +
-                                                       std::to_string(GetCurrentProcessId()));
+  const fs::path folder = fs::temp_directory_path() /
+                          ("tallix-net-" + tag + "-" + std::to_string(GetCurrentProcessId()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   folder_ = Utf8(folder);

@@ -39,9 +39,8 @@ bool KindOf(std::string_view kind, Node& node) {
 
 void ReadFlags(std::string_view flags, Node& node) {
   for (std::string_view flag : Split(flags, ' ')) {
-    const std::string value(flag.substr(flag.find('=') == std::string_view::npos
-                                            ? flag.size()
-                                            : flag.find('=') + 1));
+    const std::string value(
+        flag.substr(flag.find('=') == std::string_view::npos ? flag.size() : flag.find('=') + 1));
     if (flag == "denied") node.denied = true;
     if (flag == "no-entry") node.noEntry = true;
     if (flag.starts_with("fail-after=")) node.failAfter = std::atoi(value.c_str());
@@ -53,8 +52,8 @@ void ReadFlags(std::string_view flags, Node& node) {
 
 std::wstring WideFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
   return wide;
@@ -62,8 +61,8 @@ std::wstring WideFromUtf8(std::string_view utf8) {
 
 std::string Utf8FromWide(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
                       nullptr, nullptr);
@@ -72,7 +71,7 @@ std::string Utf8FromWide(std::wstring_view wide) {
 
 Network ParseNetwork(std::string_view utf8) {
   Network net;
-  net.nodes.emplace_back();  // the top level
+  net.nodes.emplace_back();     // the top level
   std::vector<size_t> path{0};  // path[d]: the open container at depth d
   for (std::string_view line : Split(utf8, '\n')) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -23,7 +23,7 @@ namespace {
 constexpr wchar_t kProviderName[] = L"Tallix Test Network";
 constexpr DWORD kNetType = 0x00FE0000;  // a type no real provider uses
 
-std::mutex lock;                          // guards `current`
+std::mutex lock;                         // guards `current`
 std::shared_ptr<const Network> current;  // the neighbourhood of the last top-level open
 
 struct Enumeration {
@@ -53,8 +53,8 @@ void Log(const std::string& line) {
 std::shared_ptr<const Network> LoadNetwork() {
   const std::wstring path = Environment(L"TALLIX_TEST_NETWORK");
   if (path.empty()) return nullptr;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   std::string text;
   char chunk[65536];
@@ -138,8 +138,8 @@ extern "C" DWORD WINAPI NPGetCaps(DWORD index) {
   }
 }
 
-extern "C" DWORD WINAPI NPOpenEnum(DWORD scope, DWORD type, DWORD usage,
-                                   LPNETRESOURCEW resource, LPHANDLE handle) {
+extern "C" DWORD WINAPI NPOpenEnum(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEW resource,
+                                   LPHANDLE handle) {
   (void)type;
   (void)usage;
   if (!handle) return WN_BAD_POINTER;
@@ -171,8 +171,7 @@ extern "C" DWORD WINAPI NPOpenEnum(DWORD scope, DWORD type, DWORD usage,
   return answer(WN_SUCCESS);
 }
 
-extern "C" DWORD WINAPI NPEnumResource(HANDLE handle, LPDWORD count, LPVOID buffer,
-                                       LPDWORD size) {
+extern "C" DWORD WINAPI NPEnumResource(HANDLE handle, LPDWORD count, LPVOID buffer, LPDWORD size) {
   if (!handle || !count || !size) return WN_BAD_POINTER;
   auto& e = *static_cast<Enumeration*>(handle);
   const Node& n = e.network->nodes[e.node];
