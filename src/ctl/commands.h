@@ -19,6 +19,8 @@ int ListCommand(const std::vector<std::string>& args);
 int AddCommand(const std::vector<std::string>& args);
 // Windows build only: survey_command.cpp.
 int SurveyCommand(const std::vector<std::string>& args);
+// Windows build only: neighbourhood_command.cpp.
+int NeighbourhoodCommand(const std::vector<std::string>& args);
 
 // Throws UsageError unless args holds exactly `count` arguments.
 void ExpectArgumentCount(const std::vector<std::string>& args, size_t count);

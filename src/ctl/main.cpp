@@ -42,6 +42,12 @@ constexpr Command kCommands[] = {
     {"survey", "survey STORE [--timings]",
      "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
 #endif
+#ifdef TALLIX_CTL_NET
+    {"neighbourhood", "neighbourhood",
+     "walk the network neighbourhood and print its domains and servers, one a line:\n"
+     "      caption, comment, provider, kind (domain or server), separated by tabs",
+     NeighbourhoodCommand},
+#endif
 };
 
 std::string UsageText() {

@@ -41,6 +41,12 @@ class Walker {
 
 }  // namespace
 
+std::string RowCaption(const std::string& name) {
+  std::string caption = name;
+  if (const size_t at = caption.find("\\\\"); at != std::string::npos) caption.erase(at, 2);
+  return caption;
+}
+
 unsigned long WalkNeighbourhood(const std::function<void(NetResource&&)>& report,
                                 const std::function<bool()>& stop) {
   return Walker(report, stop).Enumerate(nullptr, 1);

@@ -14,6 +14,9 @@ struct NetResource {
   bool IsDomain = false;
 };
 
+// The caption of a resource's row: its name with the first pair of backslashes taken out.
+std::string RowCaption(const std::string& name);
+
 // Containers nested deeper than this are not entered (domain, server and share are three).
 constexpr int kMaxWalkDepth = 16;
 
