@@ -13,8 +13,9 @@ namespace tallix::net {
 // One walk: what its worker found and the main thread has not yet raised.
 struct TNet::Walk : std::enable_shared_from_this<Walk> {
   struct Item {
-    bool start = false;  // OnEnumStart; otherwise OnResource
+    enum Kind { kStart, kResource, kProgress } kind = kResource;
     NetResource resource;
+    size_t done = 0, total = 0;
   };
 
   TNet* owner = nullptr;  // valid while !dead
@@ -50,6 +51,32 @@ TNet::~TNet() {
 }
 
 void TNet::StartEnum() {
+  Start([](Walk& walk) {
+    WalkNeighbourhood(
+        [&walk](NetResource&& r) {
+          walk.Push({Walk::Item::kResource, std::move(r)});
+        },
+        [] { return THProcess::Abandoned(); });
+  });
+}
+
+void TNet::StartSweep(std::vector<std::string> targets, SweepOptions options) {
+  Start([targets = std::move(targets), options](Walk& walk) {
+    const std::string provider = "TCP " + std::to_string(options.port);
+    TcpSweep(
+        targets, options, [] { return THProcess::Abandoned(); },
+        [&walk](size_t done, size_t total) {
+          walk.Push({Walk::Item::kProgress, {}, done, total});
+        },
+        [&walk, &provider](const SweepHit& hit) {
+          walk.Push(
+              {Walk::Item::kResource,
+               {hit.dnsName.empty() ? hit.address : hit.dnsName, hit.address, provider, false}});
+        });
+  });
+}
+
+void TNet::Start(std::function<void(Walk&)> body) {
   if (walk_) return;
   if (worker_) {
     // Its end event may be on the stack right now: it goes from a later message.
@@ -59,14 +86,9 @@ void TNet::StartEnum() {
   auto worker = std::make_unique<THProcess>();
   worker->Priority = TThreadPriority::tpIdle;
   worker->SetErrorBox(errorBox_);
-  worker->OnExecute = [walk](THProcess* hp) {
-    walk->Push({true, {}});
-    WalkNeighbourhood(
-        [&walk](NetResource&& r) {
-          walk->Push({false, std::move(r)});
-        },
-        [] { return THProcess::Abandoned(); });
-    (void)hp;
+  worker->OnExecute = [walk, body = std::move(body)](THProcess*) {
+    walk->Push({Walk::Item::kStart, {}, 0, 0});
+    body(*walk);
   };
   worker->OnTerminate = [this, walk](THProcess* hp) {
     if (walk_ == walk) Finish(hp);
@@ -108,12 +130,19 @@ void TNet::Drain(const std::shared_ptr<Walk>& walk, size_t limit) {
   try {
     for (Walk::Item& item : batch) {
       if (walk->dead) return;  // stopped, also by one of these handlers
-      if (item.start) {
-        if (OnEnumStart) OnEnumStart(walk->worker);
-      } else {
-        rows = true;
-        const NetResource& r = item.resource;
-        if (OnResource) OnResource(r.Name, r.Comment, r.Provider, r.IsDomain);
+      switch (item.kind) {
+        case Walk::Item::kStart:
+          if (OnEnumStart) OnEnumStart(walk->worker);
+          break;
+        case Walk::Item::kResource:
+          rows = true;
+          if (OnResource)
+            OnResource(item.resource.Name, item.resource.Comment, item.resource.Provider,
+                       item.resource.IsDomain);
+          break;
+        case Walk::Item::kProgress:
+          if (OnProgress) OnProgress(item.done, item.total);
+          break;
       }
     }
     if (rows && !walk->dead && OnBatchEnd) OnBatchEnd();

@@ -4,34 +4,37 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../worker/worker_test_util.h"
+#include "loopback.h"
+#include "net/address_range.h"
 #include "test_network.h"
 #include "text/error.h"
 
 namespace tallix::net {
 namespace {
 
-using test::TestNetwork;
+using tallix::test::TestNetwork;
 
 // Every event of one TNet in order, checked to arrive on the main thread.
 class Recorder {
  public:
-  explicit Recorder(TNet& net) : net_(net) {
+  explicit Recorder(TNet& net, std::string provider = "Tallix Test Network") : net_(net) {
     const DWORD main = GetCurrentThreadId();
     net.OnEnumStart = [this, main](THProcess* hp) {
       EXPECT_EQ(GetCurrentThreadId(), main);
       EXPECT_NE(hp, nullptr);
       events.push_back("start");
     };
-    net.OnResource = [this, main](const std::string& name, const std::string& comment,
-                                  const std::string& provider, bool domain) {
+    net.OnResource = [this, main, provider](const std::string& name, const std::string& comment,
+                                            const std::string& given, bool domain) {
       EXPECT_EQ(GetCurrentThreadId(), main);
-      EXPECT_EQ(provider, "Tallix Test Network");
+      EXPECT_EQ(given, provider);
       events.push_back((domain ? "domain " : "server ") + name +
                        (comment.empty() ? "" : " " + comment));
       ++rowsInBatch;
@@ -40,6 +43,12 @@ class Recorder {
       largestBatch = std::max(largestBatch, rowsInBatch);
       rowsInBatch = 0;
       ++batches;
+    };
+    net.OnProgress = [this](size_t done, size_t total) {
+      EXPECT_LE(done, total);
+      EXPECT_GE(done, lastDone);
+      lastDone = done;
+      progress.emplace_back(done, total);
     };
     net.OnEnumTerminate = [this, main](THProcess* hp) {
       EXPECT_EQ(GetCurrentThreadId(), main);
@@ -53,6 +62,8 @@ class Recorder {
   }
 
   std::vector<std::string> events;
+  std::vector<std::pair<size_t, size_t>> progress;
+  size_t lastDone = 0;
   int terminates = 0;
   int batches = 0;
   size_t rowsInBatch = 0;
@@ -123,7 +134,7 @@ TEST(TNet, StopDuringASlowWalkReportsNothingAfterwards) {
   // The abandoned worker leaves the provider's call, sees it was stopped, and closes what it
   // opened; none of that reaches the events.
   ASSERT_TRUE(PumpUntil([&] { return tn.ClosedCount() == tn.OpenedCount(); }, 10000));
-  test::PumpFor(400);
+  tallix::test::PumpFor(400);
   EXPECT_EQ(r.events.size(), seen);
   EXPECT_EQ(r.terminates, 1);
   EXPECT_LT(tn.LogOf("NPEnumResource\tSLOW\t0").size(), 20u);
@@ -147,7 +158,7 @@ TEST(TNet, DestroyingItDuringAWalkRaisesNothing) {
   }
   const size_t seen = events.size();
   ASSERT_TRUE(PumpUntil([&] { return tn.ClosedCount() == tn.OpenedCount(); }, 10000));
-  test::PumpFor(300);
+  tallix::test::PumpFor(300);
   EXPECT_EQ(events.size(), seen);
   for (const std::string& e : events) EXPECT_NE(e, "end");
 }
@@ -158,7 +169,7 @@ TEST(TNet, AFailingHandlerEndsTheWalkWithTheWorkersReport) {
   for (int i = 0; i < 5; ++i) tn.Add(1, "server", "\\\\S" + std::to_string(i));
   tn.Write();
   TNet net;
-  test::RecordingBox box;
+  tallix::test::RecordingBox box;
   net.SetErrorBox(&box);
   Recorder r(net);
   net.OnResource = [&](const std::string& name, const std::string&, const std::string&, bool) {
@@ -167,7 +178,7 @@ TEST(TNet, AFailingHandlerEndsTheWalkWithTheWorkersReport) {
   };
   net.StartEnum();
   ASSERT_TRUE(r.WaitForEnd());
-  test::PumpFor(200);
+  tallix::test::PumpFor(200);
   EXPECT_EQ(r.events, (std::vector<std::string>{"start", "\\\\S0", "\\\\S1", "stopped"}));
   EXPECT_EQ(r.terminates, 1);
   ASSERT_EQ(box.Taken().size(), 1u);
@@ -193,6 +204,52 @@ TEST(TNet, StartFromItsOwnEndEventRunsAFreshWalk) {
   std::vector<std::string> three;
   for (int i = 0; i < 3; ++i) three.insert(three.end(), one.begin(), one.end());
   EXPECT_EQ(r.events, three);
+}
+
+TEST(TNet, SweepReportsTheAnsweringAddressesAsServers) {
+  test::Listener first("127.77.220.5", 0);
+  const uint16_t port = first.Port();
+  test::Listener second("127.77.220.9", port);
+  TNet net;
+  Recorder r(net, "TCP " + std::to_string(port));
+  SweepOptions options;
+  options.port = port;
+  options.timeoutMs = 5000;  // loopback refuses at once: the timeout is never waited out
+  net.StartSweep(ParseAddressRange("127.77.220.1-127.77.220.12"), options);
+  EXPECT_TRUE(net.Running());
+  ASSERT_TRUE(r.WaitForEnd());
+  ASSERT_EQ(r.events.size(), 4u);
+  EXPECT_EQ(r.events.front(), "start");
+  EXPECT_EQ(r.events.back(), "end");
+  std::vector<std::string> rows(r.events.begin() + 1, r.events.end() - 1);
+  std::sort(rows.begin(), rows.end());
+  auto row = [](const std::string& address) {
+    const std::string name = ReverseName(address);
+    return "server " + (name.empty() ? address : name) + " " + address;
+  };
+  EXPECT_EQ(rows, (std::vector<std::string>{row("127.77.220.5"), row("127.77.220.9")}));
+  ASSERT_FALSE(r.progress.empty());
+  EXPECT_EQ(r.progress.back(), std::make_pair(size_t{12}, size_t{12}));
+}
+
+TEST(TNet, StopDuringASweepReportsNothingAfterwards) {
+  test::Listener listener("127.77.221.1", 0);  // a port of our own, where nothing else listens
+  TNet net;
+  Recorder r(net, "TCP " + std::to_string(listener.Port()));
+  SweepOptions options;
+  options.port = listener.Port();
+  options.parallel = 4;  // slow enough to be stopped in the middle
+  net.StartSweep(ParseAddressRange("127.77.0.0/16"), options);
+  ASSERT_TRUE(PumpUntil([&] { return !r.progress.empty(); }, 10000));
+  net.StopEnum();
+  EXPECT_EQ(r.terminates, 1);
+  EXPECT_EQ(r.events.back(), "stopped");
+  const size_t events = r.events.size();
+  const size_t reports = r.progress.size();
+  EXPECT_LT(r.progress.back().first, r.progress.back().second);
+  tallix::test::PumpFor(300);
+  EXPECT_EQ(r.events.size(), events);
+  EXPECT_EQ(r.progress.size(), reports);
 }
 
 // Benchmark-style: the figure is printed, not asserted.
