@@ -6,10 +6,10 @@
 #include <atomic>
 #include <string>
 
+#include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "net/neighbourhood_walk.h"
-#include "text/error.h"
 #include "text/utf.h"
 
 namespace tallix {

@@ -4,11 +4,13 @@
 include_guard(GLOBAL)
 
 add_library(tallix_address_range STATIC ${CMAKE_CURRENT_LIST_DIR}/address_range.cpp)
-target_link_libraries(tallix_address_range PUBLIC tallix_text)
+tallix_layer_include_root(tallix_address_range net)
+target_link_libraries(tallix_address_range PUBLIC tallix_base)
 
 if(TALLIX_WINDOWS)
   add_library(tallix_tcp_sweep STATIC
     ${CMAKE_CURRENT_LIST_DIR}/tcp_sweep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reverse_lookups.cpp)
-  target_link_libraries(tallix_tcp_sweep PUBLIC tallix_text ws2_32)
+  tallix_layer_include_root(tallix_tcp_sweep net)
+  target_link_libraries(tallix_tcp_sweep PUBLIC tallix_text tallix_base ws2_32)
 endif()

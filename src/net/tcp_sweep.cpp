@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/error.h"
 #include "net/reverse_lookups.h"
 #include "net/socket.h"
-#include "text/error.h"
 #include "text/utf.h"
 
 static_assert(FD_SETSIZE >= tallix::net::kMaxSweepParallel);

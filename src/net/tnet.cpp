@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "text/error.h"
+#include "base/error.h"
 #include "worker/main_thread.h"
 
 namespace tallix::net {

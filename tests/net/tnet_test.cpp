@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../worker/worker_test_util.h"
+#include "base/error.h"
 #include "loopback.h"
 #include "net/address_range.h"
 #include "test_network.h"
-#include "text/error.h"
 
 namespace tallix::net {
 namespace {
