@@ -63,7 +63,8 @@ void NetSheet::Create(HWND page) {
   layout_.Add(btNetEnum_.Handle(), {8, 240, 64, 25}, ui::kLeft | ui::kBottom);
   layout_.Add(btNetNew_.Handle(), {76, 240, 64, 25}, ui::kLeft | ui::kBottom);
   layout_.Add(btNetAdd_.Handle(), {144, 240, 64, 25}, ui::kLeft | ui::kBottom);
-  layout_.Add(progress_.Handle(), {214, 246, 95, 13}, ui::kLeft | ui::kRight | ui::kBottom);
+  // Two lines beside the buttons: "Проверено 65536 из 65536" is wider than the room left.
+  layout_.Add(progress_.Handle(), {214, 240, 95, 26}, ui::kLeft | ui::kRight | ui::kBottom);
 }
 
 HWND NetSheet::Control(int id) const {

@@ -58,10 +58,10 @@ class NetTab : public ::testing::Test {
  protected:
   // A window over a store with `hosts` and the catalogue, the network tab shown.
   void Open(const std::vector<std::string>& hosts = {},
-            std::unique_ptr<SurveyEngine> engine = nullptr) {
+            std::unique_ptr<SurveyEngine> engine = nullptr, bool catalogue = true) {
     app = std::make_unique<AppUnderTest>(
         [&](TempFolder& f, ScriptedDialogs&) {
-          f.AddCatalogue();
+          if (catalogue) f.AddCatalogue();
           TTallix root;
           UseStoreCodec(root);
           for (const std::string& h : hosts) AddHost(root, h);
@@ -132,12 +132,18 @@ TEST_F(NetTab, RefreshListsTheWalkAllSelectedWithColumnsSizedToContent) {
                                               "GAMMA | Склад | " + p, "OFFICE |  | " + p}));
   EXPECT_EQ(List().SelectedRows(), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(GetFocus(), List().Handle());
+  // Wide enough for every text and header with the control's padding on both sides, and
+  // no wider than the widest of them needs.
   HWND lv = List().Handle();
+  const char* headers[] = {"Наименование", "Комментарии", "Провайдер"};
   for (int c = 0; c < 3; ++c) {
     const int width = ListView_GetColumnWidth(lv, c);
+    int widest = ListView_GetStringWidth(lv, platform::Wide(headers[c]).c_str());
     for (int r = 0; r < List().Count(); ++r)
-      EXPECT_GE(width, ListView_GetStringWidth(lv, platform::Wide(List().Text(r, c)).c_str()))
-          << "column " << c << " row " << r;
+      widest =
+          std::max(widest, ListView_GetStringWidth(lv, platform::Wide(List().Text(r, c)).c_str()));
+    EXPECT_GE(width, widest + 12) << "column " << c;
+    EXPECT_LE(width, widest + 24) << "column " << c;
   }
   // A second walk empties the list first.
   Refresh();
@@ -175,6 +181,23 @@ TEST_F(NetTab, AnEditedCaptionIsTheNewHostsName) {
   }
   EXPECT_EQ(tree.Selected(), tops[2]);
   EXPECT_TRUE(app->Dialogs().shown.empty());
+}
+
+TEST_F(NetTab, WithoutTheCatalogueTheFirstHostIsShownAndTheRestAreNotAdded) {
+  TestNetwork net("tab-nocat");
+  Office(net);
+  Open({"keep"}, nullptr, false);
+  Refresh();
+  Click(app->Control(kNetAdd));
+  EXPECT_EQ(app->Dialogs().Errors().size(), 1u);
+  EXPECT_EQ(HostNames(),
+            (std::vector<std::string>{"keep/keep//on", "ALPHA/ALPHA/Бухгалтерия/off"}));
+  TTreeCheckListView& tree = app->Window().TreeView();
+  const std::vector<HTREEITEM> tops = Kids(tree, nullptr);
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_EQ(tree.Text(tops[1]), "ALPHA");
+  EXPECT_EQ(tree.Selected(), tops[1]);
+  EXPECT_EQ(app->Window().PageControl().Selected(), tsTree);
 }
 
 TEST_F(NetTab, AddWithNothingSelectedAddsNothingAndShowsTheEquipment) {
@@ -314,6 +337,69 @@ TEST_F(NetTab, ARangeIsSweptAndBadTextIsRefused) {
   };
   EXPECT_EQ(rows, (std::vector<std::string>{row("127.77.222.10"), row("127.77.222.20")}));
   EXPECT_EQ(List().SelectedRows().size(), 2u);
+}
+
+// The window as the screen shows it (as the tab screenshots of screenshot_test.cpp take it).
+void SaveScreenshot(HWND hwnd, const std::string& name) {
+  SetForegroundWindow(hwnd);
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  Pump(200);
+  RECT rc{};
+  GetWindowRect(hwnd, &rc);
+  const int width = rc.right - rc.left;
+  const int height = rc.bottom - rc.top;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
+  GdiFlush();
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  const auto* px = static_cast<const uint8_t*>(bits);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    rgb[i * 3] = px[i * 4 + 2];
+    rgb[i * 3 + 1] = px[i * 4 + 1];
+    rgb[i * 3 + 2] = px[i * 4];
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  CreateDirectoryW(L"..\\artifacts", nullptr);
+  EXPECT_TRUE(WritePng("..\\artifacts\\" + name, width, height, rgb));
+}
+
+TEST_F(NetTab, Screenshots) {
+  TestNetwork net("tab-shot");
+  net.Add(0, "domain", "WORKGROUP", "Рабочая группа")
+      .Add(1, "server", "\\\\BUH-01", "Бухгалтерия, 2 этаж")
+      .Add(1, "server", "\\\\SKLAD", "Склад")
+      .Add(1, "server", "\\\\SRV-FILES", "Файловый сервер")
+      .Add(0, "domain", "OFFICE", "Домен офиса")
+      .Add(1, "server", "\\\\DC-01", "Контроллер домена")
+      .Add(1, "server", "\\\\PC-DIRECTOR");
+  net.Write();
+  Open({"srv-01"});
+  Refresh();
+  SaveScreenshot(app->Window().Handle(), "net.png");
+
+  net::test::Listener first("127.77.223.11", 0);
+  const uint16_t port = first.Port();
+  net::test::Listener second("127.77.223.12", port);
+  net::test::Listener third("127.77.223.25", port);
+  sheet->SweepSettings().port = port;
+  SetWindowTextW(app->Control(kNetRange), L"127.77.223.1-127.77.223.30");
+  Refresh();
+  EXPECT_EQ(List().Count(), 3);
+  SaveScreenshot(app->Window().Handle(), "net-range.png");
 }
 
 // Benchmark-style: 1,000 servers listed, and the longest any one message of the window took

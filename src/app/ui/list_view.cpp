@@ -16,6 +16,7 @@ void ListView::Create(const ListViewArgs& args) {
   hwnd_ = CreateChild({args.parent, WC_LISTVIEWW, "", style, 0, args.id, args.font});
   ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   columns_ = 0;
+  widths_.clear();
   for (const std::string& caption : args.columns) {
     std::wstring text = platform::Wide(caption);
     LVCOLUMNW c{};
@@ -24,6 +25,7 @@ void ListView::Create(const ListViewArgs& args) {
     c.cx = 80;
     c.iSubItem = columns_;
     SendMessageW(hwnd_, LVM_INSERTCOLUMNW, columns_, reinterpret_cast<LPARAM>(&c));
+    widths_.push_back(TextWidth(caption));
     ++columns_;
   }
   SizeColumnsToContent();
@@ -42,8 +44,10 @@ int ListView::Append(const std::vector<std::string>& texts) {
   const int row =
       static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) return row;
-  for (int c = 1; c < columns_ && c < static_cast<int>(texts.size()); ++c)
-    if (!texts[c].empty()) SetText(row, c, texts[c]);
+  for (int c = 0; c < columns_ && c < static_cast<int>(texts.size()); ++c) {
+    if (c > 0 && !texts[c].empty()) SetText(row, c, texts[c]);
+    Measure(c, texts[c]);
+  }
   return row;
 }
 
@@ -69,9 +73,33 @@ void ListView::SetText(int row, int column, const std::string& text) {
   item.iSubItem = column;
   item.pszText = wide.data();
   SendMessageW(hwnd_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  Measure(column, text);
 }
 
-void ListView::Clear() { SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
+int ListView::TextWidth(const std::string& text) const {
+  const std::wstring wide = platform::Wide(text);
+  return static_cast<int>(
+      SendMessageW(hwnd_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+}
+
+void ListView::Measure(int column, const std::string& text) {
+  if (column >= 0 && column < static_cast<int>(widths_.size()) && !text.empty())
+    widths_[column] = std::max(widths_[column], TextWidth(text));
+}
+
+void ListView::Clear() {
+  SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+  // Back to the headers' widths.
+  for (int c = 0; c < columns_; ++c) {
+    wchar_t caption[256] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = caption;
+    column.cchTextMax = 256;
+    SendMessageW(hwnd_, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+    widths_[c] = TextWidth(platform::Narrow(caption));
+  }
+}
 
 bool ListView::IsSelected(int row) const {
   return (SendMessageW(hwnd_, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -97,22 +125,11 @@ std::vector<int> ListView::SelectedRows() const {
 void ListView::EnsureVisible(int row) { SendMessageW(hwnd_, LVM_ENSUREVISIBLE, row, TRUE); }
 
 void ListView::SizeColumnsToContent() {
-  // LVSCW_AUTOSIZE_USEHEADER would stretch the last column to the control's edge: the
-  // header's own width is measured instead (its text and the control's margins).
-  const int margin = MulDiv(12, static_cast<int>(GetDpiForWindow(hwnd_)), 96);
+  // The padding the control draws on both sides of a text (and of the first column's label).
+  const int dpi = static_cast<int>(GetDpiForWindow(hwnd_));
   for (int c = 0; c < columns_; ++c) {
-    wchar_t caption[256] = {};
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = caption;
-    column.cchTextMax = 256;
-    SendMessageW(hwnd_, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
-    const int header = static_cast<int>(SendMessageW(hwnd_, LVM_GETSTRINGWIDTHW, 0,
-                                                     reinterpret_cast<LPARAM>(caption))) +
-                       margin;
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c, LVSCW_AUTOSIZE);
-    const int content = static_cast<int>(SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, c, 0));
-    if (header > content) SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c, header);
+    const int margin = MulDiv(c == 0 ? 16 : 14, dpi, 96);
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c, widths_[c] + margin);
   }
 }
 

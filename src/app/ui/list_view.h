@@ -35,7 +35,9 @@ class ListView {
   std::vector<int> SelectedRows() const;  // in row order
   void EnsureVisible(int row);            // a partly visible row counts as visible
 
-  // Each column as wide as its widest text or its header, whichever is wider.
+  // Each column as wide as its widest text or its header, whichever is wider, with the
+  // control's margins. The widths are kept up as rows come and go, so this costs no pass
+  // over the rows.
   void SizeColumnsToContent();
 
   // Drawing suspended from the first BeginUpdate to the matching EndUpdate; the list is
@@ -48,9 +50,13 @@ class ListView {
   HWND EditLabel(int row);
 
  private:
+  int TextWidth(const std::string& text) const;
+  void Measure(int column, const std::string& text);
+
   HWND hwnd_ = nullptr;
   int columns_ = 0;
   int updates_ = 0;
+  std::vector<int> widths_;  // the widest text of each column so far, headers included
 };
 
 }  // namespace tallix::ui
