@@ -110,6 +110,13 @@ bool NetSheet::OnNotify(NMHDR* header, LRESULT& result) {
     result = reinterpret_cast<NMLVDISPINFOW*>(header)->item.pszText != nullptr;
     return true;
   }
+  if (header->code == LVN_KEYDOWN && reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_F2) {
+    // F2 renames, as in the other lists of the system.
+    const int row = static_cast<int>(SendMessageW(tvResources_.Handle(), LVM_GETNEXTITEM,
+                                                  static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (row >= 0) tvResources_.EditLabel(row);
+    return true;
+  }
   return false;
 }
 

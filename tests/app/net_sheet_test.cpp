@@ -161,6 +161,15 @@ TEST_F(NetTab, AnEditedCaptionIsTheNewHostsName) {
   PressKey(edit, VK_RETURN, L'\r');
   Pump(50);
   EXPECT_EQ(List().Text(1, 0), "beta.example.org");
+  // F2 opens the same edit on the focused row; Esc leaves the caption as it was.
+  ListView_SetItemState(List().Handle(), 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  PressKey(List().Handle(), VK_F2);
+  HWND f2 = ListView_GetEditControl(List().Handle());
+  ASSERT_NE(f2, nullptr);
+  SetWindowTextW(f2, L"dropped");
+  PressKey(f2, VK_ESCAPE, 27);
+  Pump(50);
+  EXPECT_EQ(List().Text(0, 0), "ALPHA");
   // Only rows 0 and 1: ALPHA and the renamed BETA.
   for (int r = 0; r < List().Count(); ++r) List().Select(r, r < 2);
   Click(app->Control(kNetAdd));
