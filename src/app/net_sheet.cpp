@@ -22,12 +22,17 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// Ranges wider than this are swept with the most probes in flight.
+constexpr size_t kWideRange = 4096;
+
 }  // namespace
 
 NetSheet::NetSheet(SheetHost& host)
     : TabSheet(host),
+      errorBox_(host),
       net_(std::make_unique<net::TNet>()),
       layout_(kSheetDesignWidth, kSheetDesignHeight) {
+  net_->SetErrorBox(&errorBox_);
   net_->OnEnumStart = [this](THProcess*) { host_.RunHandler([&] { NetEnumStart(); }); };
   net_->OnResource = [this](const std::string& name, const std::string& comment,
                             const std::string& provider, bool) {
@@ -170,9 +175,13 @@ void NetSheet::btNetEnumClick() {
   }
   // Bad text is refused here, with the reason, before anything changes.
   std::vector<std::string> targets = net::ParseAddressRange(range);
+  net::SweepOptions options = sweep_;
+  // Past a few thousand addresses the silent ones set the pace: more probes in flight let a
+  // /16 end in about half a minute instead of two.
+  if (targets.size() > kWideRange) options.parallel = net::kMaxSweepParallel;
   NetProgress(0, targets.size());
   btNetEnum_.SetCaption("Прервать");
-  net_->StartSweep(std::move(targets), sweep_);
+  net_->StartSweep(std::move(targets), options);
 }
 
 // --- rows to hosts ---

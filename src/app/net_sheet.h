@@ -14,6 +14,7 @@
 #include "app/ui/layout.h"
 #include "app/ui/list_view.h"
 #include "net/tnet.h"
+#include "worker/error_box.h"
 
 namespace tallix::app {
 
@@ -56,6 +57,17 @@ class NetSheet : public TabSheet {
   void AddSelectedRows();
   void ShowEquipment();
 
+  // The walk's own failures go to the window's error box, like every other failure.
+  class HostErrorBox : public ErrorBox {
+   public:
+    explicit HostErrorBox(SheetHost& host) : host_(host) {}
+    void Show(const std::string& text, const std::string&) override { host_.ShowError(text); }
+
+   private:
+    SheetHost& host_;
+  };
+
+  HostErrorBox errorBox_;
   std::unique_ptr<net::TNet> net_;
   ui::ListView tvResources_;
   ui::Label rangeCaption_;
