@@ -48,6 +48,7 @@ TNet::TNet() { MainThread::Init(); }
 TNet::~TNet() {
   if (walk_) walk_->dead = true;
   worker_.reset();  // abandons a worker that still runs, without its end event
+  retired_.reset();
 }
 
 void TNet::StartEnum() {
@@ -78,10 +79,9 @@ void TNet::StartSweep(std::vector<std::string> targets, SweepOptions options) {
 
 void TNet::Start(std::function<void(Walk&)> body) {
   if (walk_) return;
-  if (worker_) {
-    // Its end event may be on the stack right now: it goes from a later message.
-    MainThread::Post([old = std::shared_ptr<THProcess>(std::move(worker_))] {});
-  }
+  // The last walk's worker is kept until the next start: its end event may be on the stack
+  // right now. The one before it is surely done with.
+  retired_ = std::move(worker_);
   auto walk = std::make_shared<Walk>();
   auto worker = std::make_unique<THProcess>();
   worker->Priority = TThreadPriority::tpIdle;

@@ -64,10 +64,10 @@ class TNet {
   void Fail(const std::exception_ptr& error);
 
   // One worker a walk, so that nothing of an earlier walk (a notice on its way, a thread
-  // still leaving a provider's call) can touch the next one. The last one is kept until the
-  // next start: its own end event may be what is running.
+  // still leaving a provider's call) can touch the next one.
   std::unique_ptr<THProcess> worker_;
-  std::shared_ptr<Walk> walk_;  // the current walk; nullptr when idle
+  std::unique_ptr<THProcess> retired_;  // the previous walk's: its end event may be running
+  std::shared_ptr<Walk> walk_;          // the current walk; nullptr when idle
   ErrorBox* errorBox_ = nullptr;
 };
 
