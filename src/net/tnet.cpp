@@ -36,6 +36,11 @@ struct TNet::Walk : std::enable_shared_from_this<Walk> {
     if (first) PostDrain();
   }
 
+  size_t Pending() {
+    std::lock_guard guard(lock);
+    return items.size();
+  }
+
   void PostDrain() {
     MainThread::Post([self = shared_from_this()] {
       if (!self->dead) self->owner->Drain(self, kBatchSize);
@@ -152,6 +157,14 @@ void TNet::Drain(const std::shared_ptr<Walk>& walk, size_t limit) {
 }
 
 void TNet::Finish(THProcess* hp) {
+  if (!walk_->dead && walk_->Pending() > kBatchSize) {
+    // The worker ran ahead of the list: the rest still goes a batch a message (the drains
+    // are queued), and the end comes after them.
+    MainThread::Post([walk = walk_, hp] {
+      if (!walk->dead && walk->owner->walk_ == walk) walk->owner->Finish(hp);
+    });
+    return;
+  }
   const std::shared_ptr<Walk> walk = std::move(walk_);
   if (!walk->dead) Drain(walk, SIZE_MAX);  // what the worker found before it ended
   walk->dead = true;

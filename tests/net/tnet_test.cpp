@@ -270,7 +270,9 @@ TEST(TNet, ThousandServersBenchmark) {
   ASSERT_TRUE(r.WaitForEnd(30000));
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_EQ(r.events.size(), 1003u);  // start, 1,000 servers, the domain, end
+  ASSERT_EQ(r.events.size(), 1003u);  // start, 1,000 servers, the domain, end
+  EXPECT_EQ(r.events[1001], "domain WORKGROUP");
+  EXPECT_EQ(r.events.back(), "end");
   EXPECT_LE(r.largestBatch, TNet::kBatchSize);
   std::printf("[ figure   ] walk of 1,000 servers: %.0f ms, %d batches, largest %zu rows\n", ms,
               r.batches, r.largestBatch);
