@@ -306,6 +306,29 @@ TEST_F(NetTab, PressingRefreshDuringASlowWalkStopsIt) {
   EXPECT_EQ(List().Count(), rows);
 }
 
+TEST_F(NetTab, ClosingDuringAWalkEndsItFirst) {
+  TestNetwork net("tab-close");
+  net.Add(0, "domain", "SLOW", "", "delay=150");
+  for (int i = 0; i < 30; ++i) net.Add(1, "server", "\\\\S" + std::to_string(i));
+  net.Write();
+  Open({"kept"});
+  Click(app->Control(kNetEnum));
+  ASSERT_TRUE(PumpUntil([&] { return List().Count() >= 1; }, 10000));
+  const std::string store = app->Folder().File("db.dat");
+  app->Close();
+  EXPECT_TRUE(app->Window().Closed());
+  EXPECT_EQ(sheet->Net(), nullptr);  // the close's first step
+  // The abandoned worker leaves the provider and closes what it opened; nothing reaches the
+  // window, which is gone.
+  ASSERT_TRUE(PumpUntil([&] { return net.ClosedCount() == net.OpenedCount(); }, 10000));
+  Pump(300);
+  TTallix root;
+  UseStoreCodec(root);
+  ASSERT_TRUE(LoadFromFile(root, store, true));
+  ASSERT_EQ(root.Children().size(), 1u);
+  EXPECT_EQ(root.Children()[0]->Name, "kept");
+}
+
 TEST_F(NetTab, MissingStoreOffersTheWalkAtStart) {
   TestNetwork net("tab-start");
   Office(net);
