@@ -23,11 +23,15 @@ if(TALLIX_WINDOWS)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE @ONLY)
+  # Wine rewrites system.reg whenever its server ends, so a stamp of our own tells when the
+  # prefix was made: a changed script makes it anew.
   add_custom_command(
-    OUTPUT ${TALLIX_WINEPREFIX}/system.reg
+    OUTPUT ${CMAKE_BINARY_DIR}/wineprefix.stamp
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/make-wineprefix.sh ${TALLIX_WINEPREFIX}
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/wineprefix.stamp
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/make-wineprefix.sh
     COMMENT "Creating the Wine prefix for the tests")
-  add_custom_target(wineprefix ALL DEPENDS ${TALLIX_WINEPREFIX}/system.reg)
+  add_custom_target(wineprefix ALL DEPENDS ${CMAKE_BINARY_DIR}/wineprefix.stamp)
 else()
   find_package(GTest REQUIRED)
   set(TALLIX_GTEST_MAIN GTest::gtest_main)

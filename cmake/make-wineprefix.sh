@@ -12,5 +12,14 @@ export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="msco
 # No debugger on a crash: a crashing test ends at once (exit code 5) instead of waiting in
 # winedbg.
 /usr/lib/wine/wine64 reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f </dev/null >/dev/null 2>&1 || true
+# The test network provider (tests/net/provider), built into the programs' folder beside the
+# prefix: mpr.dll loads it in every process, and it answers as "no network" unless a test names
+# a neighbourhood file.
+np_dll="Z:$(printf '%s' "$(cd "$(dirname "$prefix")" && pwd)/bin/tallix_test_np.dll" | tr / '\\')"
+np_key='HKLM\System\CurrentControlSet\Services\TallixTestNP\NetworkProvider'
+/usr/lib/wine/wine64 reg add "$np_key" /v ProviderPath /d "$np_dll" /f </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 reg add "$np_key" /v Name /d 'Tallix Test Network' /f </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 reg add 'HKLM\System\CurrentControlSet\Control\NetworkProvider\Order' \
+  /v ProviderOrder /d TallixTestNP /f </dev/null >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
 test -f "$prefix/system.reg"

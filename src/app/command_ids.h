@@ -40,7 +40,13 @@ enum ControlId : int {
   kAddEditOk = 1107,
   kAddEditCancel = 1108,
   // tsNet, tsReport
-  kNetNote = 1200,
+  kNetResources = 1200,  // tvResources
+  kNetEnum = 1201,       // btNetEnum
+  kNetNew = 1202,        // btNetNew
+  kNetAdd = 1203,        // btNetAdd
+  kNetRange = 1204,
+  kNetRangeCaption = 1205,
+  kNetProgress = 1206,
   kReportNote = 1300,
   // tsOptions
   kUser = 1400,

@@ -168,7 +168,9 @@ void MainWindow::MakeSheets() {
   auto tree = std::make_unique<TreeSheet>(host);
   treeSheet_ = tree.get();
   sheets_.push_back(std::move(tree));
-  sheets_.push_back(std::make_unique<NetSheet>(host));
+  auto net = std::make_unique<NetSheet>(host);
+  netSheet_ = net.get();
+  sheets_.push_back(std::move(net));
   sheets_.push_back(std::make_unique<ReportSheet>(host));
   sheets_.push_back(std::make_unique<OptionsSheet>(host));
 }
@@ -410,8 +412,7 @@ void MainWindow::LoadStore() {
   if (existed) return;
   if (dialogs_.Message(hwnd_, kMissingStoreText, kQuestionCaption, MB_OKCANCEL) == IDOK) {
     pageControl_.Select(tsNet);
-    // The network tab's refresh (btNetEnum) starts the walk of the neighbourhood; it comes
-    // with that tab.
+    netSheet_->PressRefresh();  // "Обновить": the walk of the neighbourhood starts
   }
 }
 

@@ -52,6 +52,10 @@ constexpr Command kCommands[] = {
      DiscoverCommand},
     {"import-scheme", "import-scheme SCHEME STORE [--catalogue FILE]",
      "replace the hosts of STORE by the units of a Hopvane scheme file", ImportSchemeCommand},
+    {"neighbourhood", "neighbourhood",
+     "walk the network neighbourhood and print its domains and servers, one a line:\n"
+     "      caption, comment, provider, kind (domain or server), separated by tabs",
+     NeighbourhoodCommand},
 #endif
 };
 
