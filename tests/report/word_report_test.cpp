@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "report_fixture.h"
+#include "small_report.h"
 #include "text/datetime.h"
 #include "word_double.h"
 
@@ -11,6 +12,9 @@ namespace tallix::report {
 namespace {
 
 using testing::AddHost;
+using testing::AddSmallReportHost;
+using testing::SmallReportJournal;
+using testing::SmallReportRows;
 using testing::WriteTemplate;
 using Lines = std::vector<std::string>;
 using Rows = std::vector<std::vector<std::string>>;
@@ -271,84 +275,9 @@ TEST_F(WordReportTest, WordsSettingsVisibilityAndClipboardAfterAReport) {
 }
 
 TEST_F(WordReportTest, TheCallsOfOneSmallReport) {
-  AddHost(root_, "h1", "c1", {{"C", "V", {"a", "b"}}});
-  Make(Template({{"[Host]", "[C.V]", "x"}}));
-  const Lines expected{
-      "Application.Options get()",
-      "Options.CheckSpellingAsYouType put(bool)",
-      "Options.CheckGrammarAsYouType put(bool)",
-      "Application.Documents get()",
-      "Documents.Open method(&bstr)",
-      "Document.SaveAs method(bstr)",
-      "Application.Visible put(bool)",
-      "Document.Range get()",
-      "Range.Find get()",
-      "Find.Execute method(bstr,i4,i4,i4,i4,i4,i4,i4,i4,bstr,i4)",
-      "Document.Range get()",
-      "Range.Find get()",
-      "Find.Execute method(bstr,i4,i4,i4,i4,i4,i4,i4,i4,bstr,i4)",
-      "Document.Range get()",
-      "Range.Tables get()",
-      "Tables.Count get()",
-      "Document.Range get()",
-      "Range.Tables get()",
-      "Tables.Item method(i4)",
-      // Table steps: the template row copied, no paste for one host.
-      "Table.Range get()",
-      "Range.Rows get()",
-      "Rows.Count get()",
-      "Table.Range get()",
-      "Range.Rows get()",
-      "Rows.Item method(&i4)",
-      "Row.Range get()",
-      "Range.Copy method()",
-      "Table.Range get()",
-      "Range.Rows get()",
-      "Rows.Count get()",
-      "Table.Range get()",
-      "Range.Rows get()",
-      "Rows.Item method(i4)",
-      "Row.Cells get()",
-      "Cells.Count get()",
-      // Cell 1: [Host].
-      "Row.Cells get()",
-      "Cells.Item method(i4)",
-      "Cell.Range get()",
-      "Range.[value] get()",
-      "Cell.Range put(bstr)",
-      // Cell 2: the value placeholder, assigned again on its match.
-      "Row.Cells get()",
-      "Cells.Item method(i4)",
-      "Cell.Range get()",
-      "Range.[value] get()",
-      "Cell.Range put(bstr)",
-      "Cell.Range put(bstr)",
-      // Cell 3.
-      "Row.Cells get()",
-      "Cells.Item method(i4)",
-      "Cell.Range get()",
-      "Range.[value] get()",
-      "Cell.Range put(bstr)",
-      // Split pass: cells 1 and 2 are examined (row 1 is passed over), cell 3 is the last.
-      "Table.Cell method(i4,i4)",
-      "Table.Range get()",
-      "Range.Cells get()",
-      "Cells.Count get()",
-      "Cell.RowIndex get()",
-      "Cell.Next get()",
-      "Table.Range get()",
-      "Range.Cells get()",
-      "Cells.Count get()",
-      "Cell.RowIndex get()",
-      "Cell.Next get()",
-      "Table.Range get()",
-      "Range.Cells get()",
-      "Cells.Count get()",
-      "Document.SaveAs method(bstr,i4)",
-      "Document.Close method()",
-      "Application.Quit method()",
-  };
-  EXPECT_EQ(state_->journal, expected);
+  AddSmallReportHost(root_);
+  Make(Template(SmallReportRows()));
+  EXPECT_EQ(state_->journal, SmallReportJournal());
 }
 
 TEST_F(WordReportTest, TheSplitPassWalksWithTheSelection) {
