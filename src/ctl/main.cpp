@@ -38,6 +38,10 @@ constexpr Command kCommands[] = {
      "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
      "      beside the program, and STORE is created when missing",
      AddCommand},
+    {"report", "report STORE --html OUT.htm | --csv OUT.csv",
+     "the HTML report (one table per WMI class) or the CSV export of every value line; both\n"
+     "      options may be given together",
+     ReportCommand},
 #ifdef TALLIX_CTL_SURVEY
     {"survey", "survey STORE [--timings]",
      "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
