@@ -13,6 +13,7 @@
 #include "report/word_report.h"
 #include "report_fixture.h"
 #include "small_report.h"
+#include "word_bench.h"
 #include "text/files.h"
 #include "text/utf.h"
 
@@ -151,6 +152,15 @@ TEST_F(ComReportTest, SavedFilesAreOpenedThroughTheShellInTheSavingOrder) {
   Lines paths;
   for (const std::string& line : lines) paths.push_back(line.substr(line.find(' ') + 1));
   EXPECT_EQ(paths, (Lines{Base() + ".doc", Base() + ".rtf", Base() + ".mht", Base() + ".htm"}));
+}
+
+// Benchmark-style: a report of 100 hosts through real COM calls into the double in process.
+TEST_F(ComReportTest, HundredHostsThroughCom) {
+  auto state = std::make_shared<word_double::WordState>();
+  word_double::ScopedWordDouble registration(state);
+  testing::RunBench(dir_, launcher_, 100, "IDispatch, double in process",
+                    [&] { return state->journal.size(); });
+  EXPECT_EQ(state->calls["Application.Quit"], 1);
 }
 
 }  // namespace
