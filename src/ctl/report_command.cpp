@@ -13,7 +13,7 @@
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "text/datetime.h"
-#include "text/files.h"
+#include "files/files.h"
 
 #ifdef _WIN32
 #include "platform/locale_win.h"

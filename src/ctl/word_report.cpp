@@ -10,7 +10,7 @@
 #endif
 
 #include "ctl/console.h"
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix {
 

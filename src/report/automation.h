@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix::automation {
 

@@ -14,7 +14,7 @@
 #include "report_fixture.h"
 #include "small_report.h"
 #include "word_bench.h"
-#include "text/files.h"
+#include "files/files.h"
 #include "text/utf.h"
 
 namespace tallix::report {

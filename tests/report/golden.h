@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/files.h"
+#include "files/files.h"
 
 namespace tallix::testing {
 

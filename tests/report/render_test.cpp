@@ -11,7 +11,7 @@
 
 #include "report/html_report.h"
 #include "report_trees.h"
-#include "text/files.h"
+#include "files/files.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -9,9 +9,10 @@
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report_trees.h"
+#include "store/codec.h"
 #include "store/store.h"
 #include "text/datetime.h"
-#include "text/files.h"
+#include "files/files.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -55,7 +56,9 @@ class ReportCtl : public ::testing::Test {
            (std::string("tallix_report_") + info->name() + "_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / fs::path(u8"отчеты"));
-    SaveToFile(*testing::SmallTree(), Path("s.dat"), true);
+    auto tree = testing::SmallTree();
+    UseStoreCodec(*tree);
+    SaveToFile(*tree, Path("s.dat"), true);
   }
   void TearDown() override {
     std::error_code ec;
@@ -80,6 +83,7 @@ TEST_F(ReportCtl, WritesBothFormatsOfTheStore) {
 
   // The store's tree, as the program read it: loading leaves no line marked.
   TTallix root;
+  UseStoreCodec(root);
   ASSERT_TRUE(LoadFromFile(root, Path("s.dat"), true));
   const std::string page = Read(html);
   const std::string date = page.substr(page.find("<p>Дата: ") + 13, DateOf(before).size());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/tallix.h"
-#include "text/files.h"
+#include "files/files.h"
 #include "word_document.h"
 
 #ifdef _WIN32
@@ -56,7 +56,7 @@ struct ValueSpec {
 
 inline THost& AddHost(TTallix& root, const std::string& name, const std::string& caption,
                       const std::vector<ValueSpec>& values = {}) {
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = name;
   host->Caption = caption;
   for (const ValueSpec& v : values) {
@@ -65,10 +65,10 @@ inline THost& AddHost(TTallix& root, const std::string& name, const std::string&
       if (c->Name == v.item) item = c;
     }
     if (!item) {
-      item = new TItem(host);
+      item = host->Add<TItem>();
       item->Name = v.item;
     }
-    auto* value = new TValue(item);
+    auto* value = item->Add<TValue>();
     value->Name = v.value;
     for (const std::string& line : v.lines) value->Values.Add(line);
   }

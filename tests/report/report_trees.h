@@ -16,7 +16,7 @@ inline void SetLines(TStrings& list, const std::vector<std::string>& texts) {
 }
 
 inline THost* AddHost(TTallix& root, const std::string& name, const std::string& caption) {
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = name;
   host->Caption = caption;
   host->Enabled = true;
@@ -24,7 +24,7 @@ inline THost* AddHost(TTallix& root, const std::string& name, const std::string&
 }
 
 inline TItem* AddItem(TContainer& host, const std::string& name, const std::string& caption) {
-  auto* item = new TItem(&host);
+  auto* item = host.Add<TItem>();
   item->Name = name;
   item->Caption = caption;
   item->Enabled = true;
@@ -35,7 +35,7 @@ inline TItem* AddItem(TContainer& host, const std::string& name, const std::stri
 inline TValue* AddValue(TContainer& item, const std::string& name, const std::string& caption,
                         const std::vector<std::string>& before,
                         const std::vector<std::string>& after) {
-  auto* value = new TValue(&item);
+  auto* value = item.Add<TValue>();
   value->Name = name;
   value->Caption = caption;
   SetLines(value->LastValues, before);

@@ -6,7 +6,7 @@
 
 #include "report/word_report.h"
 #include "report_fixture.h"
-#include "text/files.h"
+#include "files/files.h"
 
 namespace tallix::testing {
 

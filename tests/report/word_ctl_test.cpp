@@ -4,8 +4,9 @@
 
 #include "../ctl/run_ctl.h"
 #include "report_fixture.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/files.h"
+#include "files/files.h"
 #include "word_document.h"
 
 namespace tallix {
@@ -18,6 +19,7 @@ class WordCtl : public ::testing::Test {
   WordCtl() {
     TTallix root;
     testing::AddHost(root, "srv-01", "Сервер", {{"Win32_BIOS", "Version", {"A02", "B03"}}});
+    UseStoreCodec(root);
     SaveToFile(root, dir_.File("s.dat"), true);
     template_ = testing::WriteTemplate(
         dir_, "Hosts.doc", {"Отчет на [Date]"},

@@ -12,7 +12,7 @@
 #include "report/word_report.h"
 #include "report_fixture.h"
 #include "text/datetime.h"
-#include "text/files.h"
+#include "files/files.h"
 #include "word_double.h"
 
 namespace tallix::report {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/files.h"
+#include "files/files.h"
 
 namespace tallix::word_double {
 
