@@ -9,6 +9,7 @@
 #include "platform/bstr.h"
 #include "platform/com_error.h"
 #include "platform/unique_variant.h"
+#include "platform/wide.h"
 #include "text/utf.h"
 
 namespace tallix::platform {
@@ -27,11 +28,6 @@ BSTR NewBstr(std::string_view utf8) {
                              static_cast<UINT>(wide.size()));
   if (!b) throw std::bad_alloc();
   return b;
-}
-
-std::wstring Wide(std::string_view utf8) {
-  const std::u16string w = Utf8ToUtf16(utf8);
-  return std::wstring(w.begin(), w.end());
 }
 
 // The arguments of one call, owned: by-value VARIANTs, and for by-reference ones the variable
