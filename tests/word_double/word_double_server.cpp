@@ -56,14 +56,15 @@ int main() {
   if (FAILED(CoRegisterClassObject(kWordDoubleClsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE,
                                    &cookie)))
     return 2;
-  // Ends once an instance was made and every object of it was released, or after a minute
-  // with nothing made.
+  // Ends once an instance was made and every object of it was released, after a minute with
+  // nothing made, or after five minutes in any case (a client that died holds its objects).
   const DWORD start = GetTickCount();
   for (;;) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     if (created && LiveAdapters() == 0) break;
     if (!created && GetTickCount() - start > 60000) break;
+    if (GetTickCount() - start > 300000) break;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
   CoRevokeClassObject(cookie);
