@@ -4,6 +4,7 @@
 
 #include "app/command_ids.h"
 #include "files/files.h"
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
@@ -18,11 +19,11 @@ using report::TTemplateKind;
 
 constexpr UINT_PTR kPageSubclass = 0x7250;  // "rP"
 
-// A file of the program's own formats, written in one step.
-struct OwnFormat {
-  const char* extension;
-  bool html;
+struct FindTraits {
+  static bool Valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Free(HANDLE h) { FindClose(h); }
 };
+using FindHandle = platform::UniqueHandle<HANDLE, FindTraits>;
 
 }  // namespace
 
@@ -150,17 +151,17 @@ void ReportSheet::FillTemplateList() {
   const int selected = cbTemplates_.Selected();
   cbTemplates_.Clear();
   WIN32_FIND_DATAW found;
-  HANDLE search =
-      FindFirstFileW(platform::Wide(host_.DataFolder() + "Templates\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
+  // A missing folder gives an empty list; the first entry that cannot be read ends it.
+  const FindHandle search(
+      FindFirstFileW(platform::Wide(host_.DataFolder() + "Templates\\*").c_str(), &found));
+  if (search) {
     do {
       const std::string name = platform::Narrow(found.cFileName);
       const size_t dot = name.rfind('.');
       // Folders count as files here; the working copies ("._") and .docx, .dot do not.
       if (dot != std::string::npos && report::UpperLatin(name.substr(dot)) == ".DOC")
         cbTemplates_.Add(name, static_cast<intptr_t>(TTemplateKind::tkWord));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
   }
   // The selection is kept by position, not by name.
   cbTemplates_.Select(selected);

@@ -71,7 +71,8 @@ void TableData::Split(const CellData* cell, int parts) {
     }
     rows.insert(rows.begin() + row + i, added);
   }
-  for (int i = 1; i < parts; ++i) rows[row + i][slot] = Slot{std::make_shared<CellData>(), false};
+  for (int i = 1; i < parts; ++i)
+    rows[row + i][slot] = Slot{std::make_shared<CellData>(), false, rows[row][slot].width};
 }
 
 TableRef DocumentData::MakeTable(const std::vector<std::vector<std::string>>& rows) {
@@ -181,8 +182,11 @@ void WriteParagraphs(std::string& out, const std::vector<std::string>& paragraph
 
 std::string WriteRtf(const DocumentData& doc) {
   std::string out =
-      "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}"
-      "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\\f0\\fs20\n";
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}";
+  out += doc.pageSetup.empty()
+             ? "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
+             : doc.pageSetup;
+  out += "\\f0\\fs20\n";
   if (!doc.header.empty()) {
     out += "{\\header\\pard\\plain\\f0\\fs20 ";
     WriteParagraphs(out, doc.header, "\\par");
@@ -195,7 +199,8 @@ std::string WriteRtf(const DocumentData& doc) {
     }
     for (const auto& row : b.table->rows) {
       out += "\\trowd\\trgaph70";
-      const int width = 9600 / static_cast<int>(row.empty() ? 1 : row.size());
+      const int share = 9600 / static_cast<int>(row.empty() ? 1 : row.size());
+      int right = 0;
       for (size_t s = 0; s < row.size(); ++s) {
         // A cell spanning rows starts with \clvmgf; its continuations are \clvmrg.
         if (row[s].continuation) {
@@ -204,8 +209,9 @@ std::string WriteRtf(const DocumentData& doc) {
           const size_t r = static_cast<size_t>(&row - b.table->rows.data());
           if (b.table->Span(static_cast<int>(r), static_cast<int>(s)) > 1) out += "\\clvmgf";
         }
+        right += row[s].width > 0 ? row[s].width : share;
         out += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
-               std::to_string(width * static_cast<int>(s + 1));
+               std::to_string(right);
       }
       out += "\n";
       for (const Slot& slot : row) {
@@ -312,6 +318,11 @@ class RtfReader {
       return;
     }
     if (st.skip) return;
+    if (word == "paperw" || word == "paperh" || word == "landscape" || word == "margl" ||
+        word == "margr" || word == "margt" || word == "margb") {
+      doc_->pageSetup += "\\" + word + number;
+      return;
+    }
     if (word == "uc") {
       st.uc = std::atoi(number.c_str());
     } else if (word == "u") {
@@ -333,6 +344,8 @@ class RtfReader {
       Text("\t");
     } else if (word == "trowd") {
       rowFlags_.clear();
+      rowWidths_.clear();
+      lastCellx_ = 0;
       nextFlag_ = 0;
     } else if (word == "clvmrg") {
       nextFlag_ = 2;
@@ -341,6 +354,9 @@ class RtfReader {
     } else if (word == "cellx") {
       rowFlags_.push_back(nextFlag_);
       nextFlag_ = 0;
+      const int right = std::atoi(number.c_str());
+      rowWidths_.push_back(right - lastCellx_);
+      lastCellx_ = right;
     } else if (word == "intbl") {
       inTable_ = true;
     } else if (word == "cell") {
@@ -393,6 +409,7 @@ class RtfReader {
       const bool continuation = s < rowFlags_.size() && rowFlags_[s] == 2 && !table_->rows.empty();
       Slot slot;
       slot.continuation = continuation;
+      if (s < rowWidths_.size() && rowWidths_[s] > 0) slot.width = rowWidths_[s];
       if (!continuation) {
         slot.cell = std::make_shared<CellData>();
         slot.cell->paragraphs = row_[s];
@@ -416,6 +433,8 @@ class RtfReader {
   std::vector<std::string> cellParagraphs_;
   std::vector<std::vector<std::string>> row_;
   std::vector<int> rowFlags_;
+  std::vector<int> rowWidths_;  // twips, from the cellx positions
+  int lastCellx_ = 0;
   int nextFlag_ = 0;
   TableRef table_;
   bool lastWasRow_ = false;

@@ -17,6 +17,7 @@ using CellRef = std::shared_ptr<CellData>;
 struct Slot {
   CellRef cell;
   bool continuation = false;  // the cell of the same slot in the row above extends here
+  int width = 0;              // in twips, as the file gave it; 0: an even share of the page
 };
 
 struct TableData {
@@ -43,6 +44,8 @@ struct Block {
 struct DocumentData {
   std::vector<Block> body;
   std::vector<std::string> header;
+  // The page's size, orientation and margins as RTF control words; empty: A4 upright.
+  std::string pageSetup;
 
   // A table from rows of cell texts; a "\r" in a text separates its paragraphs.
   static TableRef MakeTable(const std::vector<std::vector<std::string>>& rows);

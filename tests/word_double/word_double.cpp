@@ -160,7 +160,7 @@ std::vector<Slot> CopyRow(const std::vector<Slot>& row) {
   for (const Slot& s : row) {
     auto cell = std::make_shared<CellData>();
     if (!s.continuation) *cell = *s.cell;
-    copy.push_back(Slot{cell, false});
+    copy.push_back(Slot{cell, false, s.width});
   }
   return copy;
 }
