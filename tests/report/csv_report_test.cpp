@@ -8,6 +8,7 @@
 
 #include "csv_reader.h"
 #include "golden.h"
+#include "report/html_report.h"
 #include "report_trees.h"
 
 namespace tallix {
@@ -104,6 +105,23 @@ TEST(CsvReport, EveryValueLineComesBackInTreeOrder) {
   for (Record& r : actual)
     for (std::string& f : r) f = Unprotect(f);
   EXPECT_EQ(actual, expected);
+}
+
+TEST(Reports, ContainersOfAnyKindAreReportedUnmarked) {
+  // A file may nest containers of other kinds where hosts, classes and properties belong; the
+  // tree view shows them as such, and so do the reports, without marks.
+  TTallix root;
+  auto* odd = new TContainer(&root);
+  odd->Name = "odd";
+  auto* item = new TContainer(odd);
+  item->Name = "C";
+  auto* value = new TContainer(item);
+  value->Name = "P";
+  value->Values.Add("v", 1);
+  const std::string csv = CsvReport(root);
+  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "odd;;C;P;v;без изменений\r\n");
+  const std::string html = HtmlReport(root, "d");
+  EXPECT_NE(html.find("<tr><td>odd</td><td></td><td>v</td></tr>"), std::string::npos) << html;
 }
 
 }  // namespace

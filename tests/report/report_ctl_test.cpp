@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "../ctl/run_ctl.h"
+#include "files/files.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report_trees.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "text/datetime.h"
-#include "files/files.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -56,7 +56,7 @@ class ReportCtl : public ::testing::Test {
            (std::string("tallix_report_") + info->name() + "_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / fs::path(u8"отчеты"));
-    auto tree = testing::SmallTree();
+    const std::unique_ptr<TTallix> tree = testing::SmallTree();
     UseStoreCodec(*tree);
     SaveToFile(*tree, Path("s.dat"), true);
   }
