@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "files/files.h"
 #include "model/catalogue.h"
 #include "report/word_report.h"
 #include "report_fixture.h"
 #include "text/datetime.h"
-#include "files/files.h"
 #include "word_double.h"
 
 namespace tallix::report {
@@ -99,7 +99,7 @@ TEST_F(WordRender, WriterLaysOutTheSavedRtf) {
   if (std::system("command -v soffice >/dev/null && command -v gs >/dev/null") != 0)
     GTEST_SKIP() << "soffice or gs not installed (apt-get install libreoffice-writer-nogui "
                     "ghostscript): the double's RTF is not rendered";
-  ASSERT_TRUE(report_.CreateWordReport(template_, dir_.File("Report"), rfRTF));
+  ASSERT_TRUE(report_.CreateWordReport(template_, dir_.File("Report"), rfRTF | rfHTML));
   const std::string rtf = dir_.File("Report.rtf");
   ASSERT_EQ(std::system((std::string("soffice -env:UserInstallation=file://") + dir_.File("p") +
                          " --headless --convert-to pdf --outdir " + Quote(dir_.File("")) + " " +
@@ -132,6 +132,23 @@ TEST_F(WordRender, WriterLaysOutTheSavedRtf) {
   EXPECT_GT(lineWith({"10.0.0.1"}), srv) << text;
   EXPECT_GT(lineWith({"ws-02", "Касса", "192.168.0.2"}), srv) << text;
   EXPECT_EQ(lineWith({"[Host]"}), -1) << text;
+
+  // The filtered HTML (format 10) lays out as well.
+  ASSERT_EQ(std::system((std::string("soffice -env:UserInstallation=file://") + dir_.File("p") +
+                         " --headless --convert-to pdf --outdir " + Quote(dir_.File("html")) + " " +
+                         Quote(dir_.File("Report.htm")) + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string htmlTxt = dir_.File("html/Report.txt");
+  ASSERT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=" +
+                         Quote(htmlTxt) + " " + Quote(dir_.File("html/Report.pdf")))
+                            .c_str()),
+            0);
+  std::string htmlText;
+  ASSERT_TRUE(ReadWholeFile(htmlTxt, htmlText));
+  EXPECT_NE(htmlText.find("Дата отчета: 21.12.2008"), std::string::npos) << htmlText;
+  EXPECT_NE(htmlText.find("10.0.0.1"), std::string::npos) << htmlText;
+  EXPECT_EQ(htmlText.find("[Host]"), std::string::npos) << htmlText;
 
   fs::create_directories(TALLIX_ARTIFACTS);
   const std::string png = TALLIX_ARTIFACTS "/report_word_rtf.png";
