@@ -1,10 +1,12 @@
 # Test helpers shared by every tests/<layer>/CMakeLists.txt.
 #
-#   tallix_add_test(NAME name SOURCES a.cpp b.cpp LIBS tallix_model [GUI] [ENV VAR=value ...])
+#   tallix_add_test(NAME name SOURCES a.cpp b.cpp LIBS tallix_model [GUI] [LOCK resource]
+#                   [ENV VAR=value ...])
 #
 # Builds one GoogleTest executable and registers each of its tests with ctest. In the
 # cross build the tests run under Wine through the emulator wrapper; GUI marks tests
-# that need a display (they get the label "gui", all others "core").
+# that need a display (they get the label "gui", all others "core"); LOCK names a resource
+# that the target's tests share with others of the same lock, so that they run one at a time.
 
 include(GoogleTest)
 
@@ -39,7 +41,7 @@ else()
 endif()
 
 function(tallix_add_test)
-  cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_MAIN" "NAME;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${TALLIX_GTEST})
@@ -52,6 +54,9 @@ function(tallix_add_test)
     set(props LABELS gui RESOURCE_LOCK desktop)
   else()
     set(props LABELS core)
+    if(T_LOCK)
+      list(APPEND props RESOURCE_LOCK ${T_LOCK})
+    endif()
   endif()
   # A hung test fails after five minutes instead of holding the whole run.
   list(APPEND props TIMEOUT 300)

@@ -21,5 +21,17 @@ np_key='HKLM\System\CurrentControlSet\Services\TallixTestNP\NetworkProvider'
 /usr/lib/wine/wine64 reg add "$np_key" /v Name /d 'Tallix Test Network' /f </dev/null >/dev/null 2>&1
 /usr/lib/wine/wine64 reg add 'HKLM\System\CurrentControlSet\Control\NetworkProvider\Order' \
   /v ProviderOrder /d TallixTestNP /f </dev/null >/dev/null 2>&1
+# The Word double as "Word.Application" (a local server; tests may also register its class
+# in their own process), and a recording opener for the report files, so that nothing starts
+# wordpad or a browser. The programs lie in the build's bin folder beside the prefix.
+bin="Z:$(cd "$(dirname "$prefix")" && pwd | sed 's|/|\\|g')\\bin"
+clsid='{6D1C2F0A-3B7E-4C52-9A61-5E2B7D3A9F10}'
+reg() { /usr/lib/wine/wine64 reg add "$@" /f </dev/null >/dev/null 2>&1; }
+reg 'HKLM\Software\Classes\Word.Application\CLSID' /ve /d "$clsid"
+reg "HKLM\\Software\\Classes\\CLSID\\$clsid\\LocalServer32" /ve /d "$bin\\word_double_server.exe"
+reg 'HKLM\Software\Classes\TallixTest.Opener\shell\open\command' /ve /d "\"$bin\\record_open.exe\" \"%1\""
+for ext in .doc .rtf .htm .mht; do
+  reg "HKLM\\Software\\Classes\\$ext" /ve /d TallixTest.Opener
+done
 /usr/lib/wine/wineserver -w
 test -f "$prefix/system.reg"
