@@ -366,10 +366,11 @@ void MainWindow::ShowTree(TTallix& root) {
 void MainWindow::SurveyTerminate() {
   NotifySurveyState(false);
   treeSheet_->SurveyEnded();
-  // The store is written even when the view could not be rebuilt.
+  // The store is written even when the view could not be rebuilt. At the close nobody
+  // would see the rebuilt view.
   std::exception_ptr failure;
   try {
-    ShowTree(*root_);
+    if (!closing_) ShowTree(*root_);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -44,16 +44,8 @@ void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
   if (!AskFileName(fileName)) return;
-  std::vector<ListingLine> lines;
-  TTreeCheckListView& tree = equipment_->Tree();
-  const std::vector<HTREEITEM> nodes = tree.Nodes();
-  lines.reserve(nodes.size());
-  for (HTREEITEM node : nodes) {
-    int level = 0;
-    for (HTREEITEM p = tree.Parent(node); p; p = tree.Parent(p)) ++level;
-    lines.push_back({level, tree.Text(node)});
-  }
-  WriteWholeFile(fileName, TreeListing(lines));
+  // The lines the view shows, taken from the tree as tallixctl does.
+  WriteWholeFile(fileName, TreeListing(ListingLines(TreeLines(*root_))));
 }
 
 void MainWindow::ImportFromHopvaneClick() {

@@ -1,4 +1,6 @@
 // tsTree: the popup menu's editing commands and the edit panel.
+#include <algorithm>
+
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
 #include "app/store_file.h"
@@ -43,21 +45,35 @@ void TreeSheet::TreeMenuClick(int commandId) {
 }
 
 void TreeSheet::DeleteSelected() {
-  TTreeCheckListView& tree = host_.Equipment().Tree();
-  const std::vector<HTREEITEM> nodes = tree.Nodes();
-  std::vector<HTREEITEM> marked;
-  // Last to first, so that a class goes before the host that owns it.
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (!tree.IsSelected(*it)) continue;
-    TContainer* c = EditableContainer(tree.Data(*it));
-    if (!c) continue;
-    if (c == editTarget_) editTarget_ = nullptr;
-    delete c;
-    tree.SetData(*it, nullptr);
-    marked.push_back(*it);
+  EquipmentView& view = host_.Equipment();
+  TTreeCheckListView& tree = view.Tree();
+  const std::vector<HTREEITEM> selected = tree.SelectionSet();
+  auto isSelectedContainer = [&](HTREEITEM node) {
+    return EditableContainer(tree.Data(node)) &&
+           std::find(selected.begin(), selected.end(), node) != selected.end();
+  };
+  std::vector<HTREEITEM> doomed;
+  for (HTREEITEM node : selected) {
+    if (!EditableContainer(tree.Data(node))) continue;  // value lines stay
+    // A class whose host goes too goes with it.
+    bool underDoomed = false;
+    for (HTREEITEM p = tree.Parent(node); p && !underDoomed; p = tree.Parent(p))
+      underDoomed = isSelectedContainer(p);
+    if (!underDoomed) doomed.push_back(node);
   }
   tree.BeginUpdate();
-  for (HTREEITEM node : marked) tree.Delete(node);
+  try {
+    for (HTREEITEM node : doomed) {
+      TContainer* c = EditableContainer(tree.Data(node));
+      for (TContainer* t = editTarget_; t; t = t->Owner())
+        if (t == c) editTarget_ = nullptr;
+      view.DeleteNode(node);
+      delete c;
+    }
+  } catch (...) {
+    tree.EndUpdate();
+    throw;
+  }
   tree.EndUpdate();
 }
 

@@ -47,6 +47,7 @@ void CheckRules::UpdateParentState(CheckNode node) {
 void CheckRules::SetChildrenState(CheckNode node, int state) {
   for (CheckNode child = tree_.FirstChild(node); child; child = tree_.NextSibling(child)) {
     if (tree_.StateIndex(child) <= kNoState) continue;
+    if (KeepsPicture && KeepsPicture(child)) continue;
     tree_.SetStateIndex(child, state);
     if (state == kUnchecked) {
       Raise(OnUnCheck, child);

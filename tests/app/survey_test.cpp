@@ -123,17 +123,21 @@ TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
 
   // The view: host, class, the new line marked as added; no survey mark left.
   TTreeCheckListView& tree = W().TreeView();
+  tree.Expand(tree.FirstChild(nullptr), true);
   std::vector<HTREEITEM> nodes = tree.Nodes();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(tree.StateIndex(nodes[0]), 2);
   EXPECT_EQ(tree.Text(nodes[2]), "Изготовитель: " + value->Values[0]);
   EXPECT_EQ(tree.StateIndex(nodes[2]), 6);
+  tree.Select(nodes[2]);
 
-  // The same values again: nothing is marked.
+  // The same values again: nothing is marked; the rebuilt view is still expanded with the
+  // same line selected.
   RunSurvey();
   nodes = tree.Nodes();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(tree.StateIndex(nodes[2]), 0);
+  EXPECT_EQ(tree.Selected(), nodes[2]);
   EXPECT_TRUE(app->Dialogs().shown.empty());
 }
 

@@ -46,7 +46,10 @@ struct Shown {
   int state;
 };
 
+// Every line of the view, with every node expanded (value lines are built on expansion).
 std::vector<Shown> ViewLines(TTreeCheckListView& tree) {
+  for (HTREEITEM host = tree.FirstChild(nullptr); host; host = tree.NextSibling(host))
+    tree.Expand(host, true);
   std::vector<Shown> out;
   for (HTREEITEM node : tree.Nodes()) {
     int level = 0;
