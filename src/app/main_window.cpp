@@ -11,8 +11,9 @@
 #include "app/store_file.h"
 #include "app/ui/menu.h"
 #include "app/ui/win_text.h"
+#include "base/error.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/error.h"
 #include "worker/error_box.h"
 
 namespace tallix::app {
@@ -58,7 +59,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + (work.right - work.left - width) / 2;
   const int y = work.top + (work.bottom - work.top - height) / 2;
-  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, ui::Wide(kProgramTitle).c_str(),
+  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, platform::Wide(kProgramTitle).c_str(),
                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, nullptr,
                           nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd_) throw Exception("Cannot create the main window");
@@ -70,6 +71,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     }
 
     root_ = std::make_unique<TTallix>();
+    UseStoreCodec(*root_);
     if (options.engine) root_->AttachEngine(std::move(options.engine));
     MakeSheets();
     CreateFrame();

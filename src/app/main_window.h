@@ -17,11 +17,12 @@
 #include "app/equipment_view.h"
 #include "app/sheet.h"
 #include "app/tree_sheet.h"
-#include "app/ui/handles.h"
 #include "app/ui/panel.h"
 #include "app/ui/tab_control.h"
 #include "app/ui/tooltip.h"
 #include "model/tallix.h"
+#include "platform/gdi.h"
+#include "platform/unique_handle.h"
 
 namespace tallix::app {
 
@@ -132,8 +133,8 @@ class MainWindow : private SheetHost {
 
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;
-  ui::FontHandle font_;
-  ui::MenuHandle mainMenu_;  // owned until the window takes it
+  platform::FontHandle font_;
+  platform::MenuHandle mainMenu_;  // owned until the window takes it
 
   ui::TabControl pageControl_;
   std::vector<std::unique_ptr<ui::Panel>> pages_;

@@ -1,9 +1,9 @@
 // The File menu (open text form, tree listing, scheme import) and the About box.
 #include "app/about.h"
 #include "app/main_window.h"
+#include "files/files.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
-#include "text/files.h"
 
 namespace tallix::app {
 

@@ -10,11 +10,11 @@
 
 #include "app/sheet.h"
 #include "app/ui/button.h"
-#include "app/ui/handles.h"
 #include "app/ui/label.h"
 #include "app/ui/labeled_edit.h"
 #include "app/ui/layout.h"
 #include "app/ui/panel.h"
+#include "platform/unique_handle.h"
 
 namespace tallix::app {
 
@@ -67,8 +67,8 @@ class TreeSheet : public TabSheet {
   void btEnumTallixClick();
   void ProgressLabelMouseUp();
 
-  ui::MenuHandle treeMenu_;  // TreeViewMenu
-  ui::Label progressLabel_;  // Label1
+  platform::MenuHandle treeMenu_;  // TreeViewMenu
+  ui::Label progressLabel_;        // Label1
   ui::Button btEnumTallix_;
   ui::Panel pAddEdit_;
   ui::LabeledEdit leCaption_, leHost_, leDescription_;

@@ -68,7 +68,7 @@ void TreeSheet::DeleteSelected() {
       for (TContainer* t = editTarget_; t; t = t->Owner())
         if (t == c) editTarget_ = nullptr;
       view.DeleteNode(node);
-      delete c;
+      c->Owner()->Remove(c);
     }
   } catch (...) {
     tree.EndUpdate();
@@ -83,7 +83,7 @@ void TreeSheet::btAddEditClick() {
   EquipmentView& view = host_.Equipment();
   TTreeCheckListView& tree = view.Tree();
   if (editMode_ == app::EditMode::Add) {
-    auto* host = new THost(&host_.Root());
+    auto* host = host_.Root().Add<THost>();
     host->Name = leHost_.edit.Text();
     host->Caption = leCaption_.edit.Text();
     host->Description = leDescription_.edit.Text();

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "controls/wide.h"
-#include "text/error.h"
+#include "base/error.h"
+#include "platform/wide.h"
 
 namespace tallix {
 namespace {
 
-using controls_internal::Narrow;
-using controls_internal::Widen;
+using platform::Narrow;
+using platform::Wide;
 
 constexpr int kMaxStateIndex = 15;  // TVIS_STATEIMAGEMASK is four bits wide
 constexpr size_t kMaxTextLength = size_t{1} << 22;
@@ -217,7 +217,7 @@ void TTreeCheckListView::UncheckAll() {
 
 HTREEITEM TTreeCheckListView::Insert(HTREEITEM parent, std::string_view text, void* data,
                                      bool lazyChildren) {
-  std::wstring wide = Widen(text);
+  std::wstring wide = Wide(text);
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
@@ -301,7 +301,7 @@ std::string TTreeCheckListView::Text(HTREEITEM node) const {
 }
 
 void TTreeCheckListView::SetText(HTREEITEM node, std::string_view text) {
-  std::wstring wide = Widen(text);
+  std::wstring wide = Wide(text);
   TVITEMW item{};
   item.mask = TVIF_TEXT;
   item.hItem = node;
@@ -615,8 +615,7 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
     case TVN_DELETEITEMA: {
       const TVITEMW& item = reinterpret_cast<NMTREEVIEWW*>(header)->itemOld;
       Forget(item.hItem);
-      if (OnDeleted)
-        RunEvent([&] { OnDeleted(item.hItem, reinterpret_cast<void*>(item.lParam)); });
+      if (OnDeleted) RunEvent([&] { OnDeleted(item.hItem, reinterpret_cast<void*>(item.lParam)); });
       break;
     }
     case TVN_BEGINLABELEDITW: {

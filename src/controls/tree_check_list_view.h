@@ -197,7 +197,7 @@ class TTreeCheckListView {
   bool defaultStateList_ = false;
   int updateDepth_ = 0;
   bool hiddenForUpdate_ = false;  // the visible bit taken away by BeginUpdate
-  int caretMoves_ = 0;  // above 0 while the control itself moves the caret
+  int caretMoves_ = 0;            // above 0 while the control itself moves the caret
   bool destroying_ = false;
   bool editing_ = false;  // between the start and the first end of an in-place edit
   bool ownEdit_ = false;  // inside EditLabel or the F2 key

@@ -1,8 +1,8 @@
 // tallixctl add STORE NAME [CAPTION] [--catalogue FILE]: a new host with the catalogue's
 // classes, everything enabled so that the next survey finds something.
 #include "ctl/commands.h"
-#include "ctl/program_folder.h"
 #include "ctl/store_file.h"
+#include "files/program_folder.h"
 #include "model/catalogue.h"
 
 namespace tallix {
@@ -55,7 +55,7 @@ int AddCommand(const std::vector<std::string>& args) {
 
   TTallix root;
   LoadStoreIfExists(root, store);
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = name;
   host->Caption = a.positional.size() == 3 ? a.positional[2] : name;
   host->Enabled = true;

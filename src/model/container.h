@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/strings.h"
@@ -34,6 +35,16 @@ class TContainer {
   const std::vector<TContainer*>& Children() const { return children_; }
   int IndexOfChild(const TContainer* child) const;
 
+  // A new child of kind T, appended to the children; the container owns it and destroys it
+  // with itself or through Remove.
+  template <class T>
+  T* Add() {
+    static_assert(std::is_base_of_v<TContainer, T>);
+    return new T(this);  // the constructor appends it
+  }
+  // Destroys `child` with its subtree; false (and nothing happens) when it is not a child of
+  // this container.
+  bool Remove(TContainer* child);
   // Destroys every child with its subtree; the container's own fields stay.
   void DestroyChildren();
   // Leaves the current owner's list and is appended to the new owner's.

@@ -1,10 +1,10 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
+#include "base/error.h"
+#include "files/file_errors.h"
+#include "files/files.h"
 #include "model/container.h"
 #include "store/store.h"
-#include "text/error.h"
-#include "text/file_errors.h"
-#include "text/files.h"
 
 namespace tallix {
 

@@ -34,7 +34,7 @@ TEST_F(OptionsTest, FixedTextsOfTheTab) {
     wchar_t buffer[128];
     buffer[0] = 127;
     const LRESULT n = SendMessageW(info, EM_GETLINE, i, reinterpret_cast<LPARAM>(buffer));
-    lines.push_back(ui::Narrow(std::wstring_view(buffer, static_cast<size_t>(n))));
+    lines.push_back(platform::Narrow(std::wstring_view(buffer, static_cast<size_t>(n))));
   }
   EXPECT_EQ(lines, expected);
   EXPECT_TRUE(GetWindowLongW(info, GWL_STYLE) & ES_READONLY);

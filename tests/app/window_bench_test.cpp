@@ -7,10 +7,11 @@
 #include <cstdio>
 
 #include "app/command_ids.h"
+#include "files/files.h"
 #include "gui_harness.h"
 #include "model/hash.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/files.h"
 
 namespace tallix::test {
 namespace {
@@ -25,23 +26,23 @@ constexpr int kInstances = 2;
 
 void BuildLargeTree(TTallix& root) {
   for (int h = 0; h < kHosts; ++h) {
-    auto* host = new THost(&root);
+    auto* host = root.Add<THost>();
     host->Name = "pc-" + std::to_string(h);
     host->Caption = "Компьютер " + std::to_string(h);
     host->Enabled = h % 2 == 0;
     for (int c = 0; c < kClasses; ++c) {
-      auto* item = new TItem(host);
+      auto* item = host->Add<TItem>();
       item->Name = "Win32_Class" + std::to_string(c);
       item->Caption = "Класс оборудования " + std::to_string(c);
       item->Enabled = c % 3 == 0;
       for (int v = 0; v < kProperties; ++v) {
-        auto* value = new TValue(item);
+        auto* value = item->Add<TValue>();
         value->Name = "Property" + std::to_string(v);
         value->Caption = "Свойство " + std::to_string(v);
         for (int i = 0; i < kInstances; ++i) {
           const std::string line = "значение " + std::to_string(h) + "." + std::to_string(c) + "." +
                                    std::to_string(v) + "." + std::to_string(i) +
-                                   " serial 0123456789ABCDEF, version 10.0.19045";
+                                   " serial 0123456789ABCDEF, firmware version 10.0.19045.3803";
           value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
           value->Values.Add(line, UniqueStrHash(line, value->Values));
         }
@@ -63,6 +64,7 @@ TEST(WindowBench, ThousandHostsElevenClasses) {
   TempFolder folder;
   {
     TTallix root;
+    UseStoreCodec(root);
     BuildLargeTree(root);
     SaveToFile(root, folder.File("db.dat"), true);
     ExportToFile(root, folder.File("tree.txt"), false);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "controls/tree_check_list_view.h"
 #include "memory_tree.h"
 #include "rule_cases.h"
 #include "test_window.h"
-#include "text/error.h"
 
 namespace tallix::testing {
 namespace {
@@ -159,7 +159,7 @@ TEST_F(TreeViewTest, ExceptionOfAHandlerGoesToOnError) {
   tree.OnCheck = [](HTREEITEM) { throw Exception("сбой"); };
   window.Click(window.StateIconPoint(n["a"]));
   EXPECT_EQ(events, "error:сбой");  // OnClick does not run after the failure
-  EXPECT_EQ(tree.StateIndex(n["a"]), kChecked);
+  EXPECT_EQ(tree.StateIndex(n["a"]), check::kChecked);
   tree.Select(n["b"]);
   window.Key(VK_SPACE);  // the other handlers still run
   EXPECT_EQ(events, "error:сбой -b1 key32");
@@ -345,7 +345,7 @@ TEST_F(TreeViewTest, NodesKeepTextDataAndViewOrder) {
   EXPECT_EQ(tree.Parent(sibling), host);
   tree.SetText(cls, "Win32_OperatingSystem");
   EXPECT_EQ(tree.Text(cls), "Win32_OperatingSystem");
-  EXPECT_EQ(tree.StateIndex(host), kNoState);  // new nodes show no picture
+  EXPECT_EQ(tree.StateIndex(host), check::kNoState);  // new nodes show no picture
 
   const struct {
     int set, read;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "model/catalogue.h"
 #include "run_ctl.h"
 #include "text/cp1251.h"
-#include "text/files.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -145,7 +145,7 @@ TEST(ItemLines, GroupsLinesByInstance) {
   const std::vector<std::vector<std::string>> values = {{"a0", "a1"}, {}, {"c0", "c1", "c2"}};
   const char* captions[] = {"A", "B", "C"};
   for (size_t i = 0; i < values.size(); ++i) {
-    auto* v = new TValue(&item);
+    auto* v = item.Add<TValue>();
     v->Caption = captions[i];
     v->Values.SetTexts(values[i]);
     v->AfterLoading();
@@ -154,7 +154,7 @@ TEST(ItemLines, GroupsLinesByInstance) {
   for (const auto& l : ItemLines(item)) texts.push_back(l.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"A: a0", "C: c0", "", "A: a1", "C: c1", "", "C: c2"}));
   TItem empty;
-  new TValue(&empty);
+  empty.Add<TValue>();
   EXPECT_TRUE(ItemLines(empty).empty());
 }
 
