@@ -104,8 +104,16 @@ void MainWindow::Show(int cmdShow) {
 
 bool MainWindow::PreTranslate(MSG& msg) {
   if (!hwnd_ || closed_) return false;
-  for (const auto& sheet : sheets_)
-    if (sheet->PreTranslate(msg)) return false;
+  for (const auto& sheet : sheets_) {
+    switch (sheet->PreTranslate(msg)) {
+      case TabSheet::KeyRoute::Handled:
+        return true;
+      case TabSheet::KeyRoute::Dispatch:
+        return false;
+      case TabSheet::KeyRoute::Navigate:
+        break;
+    }
+  }
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
@@ -222,6 +230,9 @@ void MainWindow::Layout() {
   GetClientRect(hwnd_, &client);
   pageControl_.Place(client);
   for (size_t i = 0; i < sheets_.size(); ++i) sheets_[i]->Layout(pages_[i]->Handle(), dpi_);
+  // Controls that moved without changing size keep stale pixels in some systems until
+  // something else repaints them: the whole client area is drawn afresh.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {

@@ -30,7 +30,7 @@ class TreeSheet : public TabSheet {
   void Layout(HWND page, UINT dpi) override;
   bool OnCommand(int id, int code, HWND control) override;
   bool OnNotify(NMHDR* header, LRESULT& result) override;
-  bool PreTranslate(MSG& msg) override;
+  KeyRoute PreTranslate(const MSG& msg) override;
   void ForgetContainers() override { editTarget_ = nullptr; }
   HWND Control(int id) const override;
 

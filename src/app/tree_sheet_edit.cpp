@@ -11,13 +11,17 @@
 namespace tallix::app {
 
 void TreeSheet::ShowEditPanel(bool show) {
-  host_.Equipment().Tree().SetEnabled(!show);
+  TTreeCheckListView& tree = host_.Equipment().Tree();
+  tree.SetEnabled(!show);
   pAddEdit_.SetVisible(show);
   if (show) {
     SetWindowPos(pAddEdit_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RedrawWindow(pAddEdit_.Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
     SetFocus(leCaption_.edit.Handle());
+  } else {
+    // The focus was on a control that is hidden now: back to the tree.
+    SetFocus(tree.Handle());
   }
 }
 
