@@ -332,7 +332,16 @@ void TTreeCheckListView::SetStateIndex(HTREEITEM node, int state) {
 }
 
 void TTreeCheckListView::NeedChildren(HTREEITEM node) {
-  if (OnNeedChildren && !FirstChild(node)) OnNeedChildren(node);
+  if (!node || FirstChild(node)) return;
+  TVITEMW item{};
+  item.mask = TVIF_CHILDREN;
+  item.hItem = node;
+  if (!TreeView_GetItem(hwnd_, &item) || item.cChildren == 0) return;
+  if (OnNeedChildren) OnNeedChildren(node);
+  if (FirstChild(node)) return;
+  // None came: no expand button for nothing.
+  item.cChildren = 0;
+  TreeView_SetItem(hwnd_, &item);
 }
 
 void TTreeCheckListView::Expand(HTREEITEM node, bool recursive) {
@@ -620,9 +629,9 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
     }
     case TVN_BEGINLABELEDITW: {
       const HTREEITEM node = reinterpret_cast<NMTVDISPINFOW*>(header)->item.hItem;
-      renameArmed_ = nullptr;
       bool allowed = false;  // a veto that fails refuses
       if (RenameAllowed(node)) RunEvent([&] { allowed = MayChange(node); });
+      renameArmed_ = nullptr;
       result = !allowed;  // TRUE cancels the edit
       editing_ = allowed;
       break;
