@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "app/command_ids.h"
+#include "app/long_work.h"
 #include "app/net_sheet.h"
 #include "app/options_sheet.h"
 #include "app/report_sheet.h"
@@ -372,6 +373,7 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::ShowTree(TTallix& root) {
+  LongWork work(hwnd_, "Построение дерева...", IsLargeTree(root));
   equipment_->ShowTree(root);
   for (const auto& sheet : sheets_) sheet->OnTreeShown();
 }
@@ -425,7 +427,10 @@ void MainWindow::FormClose() {
     RunHandler([&] { root_->StopSurvey(); });
   }
   SnapshotValues(*root_);
-  RunHandler([&] { SurveyTerminate(); });
+  {
+    LongWork work(hwnd_, "Сохранение базы...", IsLargeTree(*root_));
+    RunHandler([&] { SurveyTerminate(); });
+  }
   DestroyWindow(hwnd_);
 }
 

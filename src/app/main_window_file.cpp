@@ -1,5 +1,8 @@
 // The File menu (open text form, tree listing, scheme import) and the About box.
+#include <optional>
+
 #include "app/about.h"
+#include "app/long_work.h"
 #include "app/main_window.h"
 #include "files/files.h"
 #include "model/tree_listing.h"
@@ -19,15 +22,19 @@ bool MainWindow::AskFileName(std::string& fileName) {
 void MainWindow::ExportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (AskFileName(fileName)) ExportToFile(*root_, fileName, false);
+  if (!AskFileName(fileName)) return;
+  LongWork work(hwnd_, "Экспорт в открытый формат...", IsLargeTree(*root_));
+  ExportToFile(*root_, fileName, false);
 }
 
 void MainWindow::ImportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
   std::exception_ptr failure;
+  std::optional<LongWork> work;
   try {
     if (AskFileName(fileName)) {
+      work.emplace(hwnd_, "Импорт из открытого формата...", IsLargeFile(fileName));
       // The import destroys every host: a pending edit must not reach its old target.
       if (FileExists(fileName)) ForgetEditTarget();
       ImportFromFile(*root_, fileName, false);
@@ -44,6 +51,7 @@ void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
   if (!AskFileName(fileName)) return;
+  LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
   // The lines the view shows, taken from the tree as tallixctl does.
   WriteWholeFile(fileName, TreeListing(ListingLines(TreeLines(*root_))));
 }

@@ -3,6 +3,7 @@
 
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
+#include "app/long_work.h"
 #include "app/store_file.h"
 #include "app/tree_sheet.h"
 #include "app/ui/menu.h"
@@ -144,11 +145,13 @@ void TreeSheet::TreeViewUnCheck(HTREEITEM node) {
 
 void TreeSheet::CheckAllClick() {
   if (host_.RefusedWhileSurveying()) return;
+  LongWork work(host_.Window(), "Отметка всех узлов...", IsLargeTree(host_.Root()));
   host_.Equipment().Tree().CheckAll();
 }
 
 void TreeSheet::UncheckAllClick() {
   if (host_.RefusedWhileSurveying()) return;
+  LongWork work(host_.Window(), "Снятие отметок...", IsLargeTree(host_.Root()));
   host_.Equipment().Tree().UncheckAll();
 }
 

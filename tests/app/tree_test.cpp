@@ -419,5 +419,42 @@ TEST_F(TreeTest, EnterAndEscapeInTheEditPanelAndTheFocusAfterIt) {
   EXPECT_TRUE(app.Dialogs().shown.empty());
 }
 
+// Work over a large tree names itself in the title and shows the wait cursor meanwhile; a
+// small tree's work is too quick to be worth it.
+TEST_F(TreeTest, LongWorkOnALargeTreeShowsAStatusAndTheWaitCursor) {
+  struct Titles {
+    std::vector<std::string> texts;
+    std::vector<bool> waiting;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                 DWORD_PTR data) {
+      if (msg == WM_SETTEXT) {
+        auto* self = reinterpret_cast<Titles*>(data);
+        self->texts.push_back(platform::Narrow(reinterpret_cast<const wchar_t*>(lp)));
+        self->waiting.push_back(GetCursor() == LoadCursorW(nullptr, IDC_WAIT));
+      }
+      return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+  } titles;
+  SetWindowSubclass(W().Handle(), Titles::Proc, 1, reinterpret_cast<DWORD_PTR>(&titles));
+  AddItem(*AddHost(Root(), "small"), "C");
+  W().ShowTree(Root());
+  Command(W().Handle(), kCheckAll);
+  EXPECT_TRUE(titles.texts.empty());
+
+  for (int h = 0; h < 200; ++h) {
+    THost* host = AddHost(Root(), "h" + std::to_string(h));
+    for (int c = 0; c < 10; ++c) AddItem(*host, "C" + std::to_string(c));
+  }
+  W().ShowTree(Root());
+  titles.texts.clear();
+  titles.waiting.clear();
+  Command(W().Handle(), kUncheckAll);
+  RemoveWindowSubclass(W().Handle(), Titles::Proc, 1);
+  EXPECT_EQ(titles.texts, (std::vector<std::string>{"Tallix - Снятие отметок...", "Tallix"}));
+  ASSERT_FALSE(titles.waiting.empty());
+  EXPECT_TRUE(titles.waiting[0]);
+  EXPECT_FALSE(Root().Child(100)->Enabled);
+}
+
 }  // namespace
 }  // namespace tallix::test
