@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/state_pictures.h"
+
 namespace tallix::app {
 
 namespace {
@@ -138,6 +140,32 @@ void EquipmentView::InsertPendingLines(HTREEITEM classNode) {
     for (size_t i = range.begin; i < range.end && i < values_.size(); ++i) {
       HTREEITEM node = tree.AddChild(classNode, values_[i].text);
       if (values_[i].state > 0) tree.SetStateIndex(node, values_[i].state);
+    }
+  } catch (...) {
+    tree.EndUpdate();
+    throw;
+  }
+  tree.EndUpdate();
+}
+
+void EquipmentView::SetAllChecked(TTallix& root, bool checked) {
+  TTreeCheckListView& tree = *tree_;
+  const int state = checked ? kChecked : kUnchecked;
+  auto show = [&](const TContainer* c) {
+    HTREEITEM node = NodeOfData(c);
+    // Looking costs far less than changing a native node.
+    if (node && tree.StateIndex(node) != state) tree.SetStateIndex(node, state);
+  };
+  tree.BeginUpdate();
+  try {
+    for (TContainer* host : root.Children()) {
+      if (!As<THost>(host)) continue;
+      host->Enabled = checked;
+      show(host);
+      for (TContainer* item : host->Children()) {
+        item->Enabled = checked;
+        show(item);
+      }
     }
   } catch (...) {
     tree.EndUpdate();

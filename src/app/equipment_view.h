@@ -37,6 +37,11 @@ class EquipmentView {
   void ShowTree(const TTallix& root);
   // Gives `hostNode` its state and builds the class and value nodes below it.
   void AddHostNodes(const THost& host, HTREEITEM hostNode);
+  // "Отметить все" / "Снять отметки со всех": every host and class of `root` enabled or
+  // not, and their nodes checked or unchecked; the value lines keep their marks. The same
+  // outcome as the control's CheckAll / UncheckAll with their check events on this tree,
+  // worked out from the tree instead of node by node.
+  void SetAllChecked(TTallix& root, bool checked);
   // Deletes a node with its subtree; its containers stay (they are the caller's).
   void DeleteNode(HTREEITEM node) { tree_->Delete(node); }
 

@@ -146,13 +146,13 @@ void TreeSheet::TreeViewUnCheck(HTREEITEM node) {
 void TreeSheet::CheckAllClick() {
   if (host_.RefusedWhileSurveying()) return;
   LongWork work(host_.Window(), "Отметка всех узлов...", IsLargeTree(host_.Root()));
-  host_.Equipment().Tree().CheckAll();
+  host_.Equipment().SetAllChecked(host_.Root(), true);
 }
 
 void TreeSheet::UncheckAllClick() {
   if (host_.RefusedWhileSurveying()) return;
   LongWork work(host_.Window(), "Снятие отметок...", IsLargeTree(host_.Root()));
-  host_.Equipment().Tree().UncheckAll();
+  host_.Equipment().SetAllChecked(host_.Root(), false);
 }
 
 }  // namespace tallix::app
