@@ -362,6 +362,21 @@ TEST_F(TreeTest, RebuildKeepsExpandedNodesSelectionAndScrollPosition) {
   EXPECT_EQ(tree.FirstVisible(), hostNode(20));
 }
 
+// Value lines not inserted yet (their class was never expanded) count as the lines they are.
+TEST_F(TreeTest, IndexOfNodeDataCountsLinesNotInsertedYet) {
+  THost* first = AddHost(Root(), "first");
+  AddValue(*AddItem(*first, "A"), "V", {}, {"1", "2", "3"});  // 3 lines and 2 separators
+  TItem* second = AddItem(*first, "B");
+  THost* last = AddHost(Root(), "last");
+  W().ShowTree(Root());
+  EXPECT_EQ(Tree().Count(), 4u);
+  EXPECT_EQ(W().IndexOfNodeData(second), 7);
+  EXPECT_EQ(W().IndexOfNodeData(last), 8);
+  ViewLines(Tree());
+  EXPECT_EQ(Tree().Count(), 9u);
+  EXPECT_EQ(W().IndexOfNodeData(last), 8);
+}
+
 TEST_F(TreeTest, DeletingAHostWithItsOwnClassSelectedDestroysEachOnce) {
   THost* a = AddHost(Root(), "a");
   AddItem(*a, "A1");
