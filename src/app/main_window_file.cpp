@@ -5,14 +5,16 @@
 #include "app/long_work.h"
 #include "app/main_window.h"
 #include "files/files.h"
+#include "ini/private_profile.h"
+#include "ini/scheme_import.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
 
 namespace tallix::app {
 
-bool MainWindow::AskFileName(std::string& fileName) {
+bool MainWindow::AskFileName(std::string& fileName, bool save) {
   std::string name = openDialogFileName_;
-  if (!dialogs_.OpenFile(hwnd_, name)) return false;
+  if (!(save ? dialogs_.SaveFile(hwnd_, name) : dialogs_.OpenFile(hwnd_, name))) return false;
   openDialogFileName_ = name;
   if (name.empty()) return false;
   fileName = name;
@@ -22,7 +24,7 @@ bool MainWindow::AskFileName(std::string& fileName) {
 void MainWindow::ExportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (!AskFileName(fileName)) return;
+  if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Экспорт в открытый формат...", IsLargeTree(*root_));
   ExportToFile(*root_, fileName, false);
 }
@@ -33,16 +35,16 @@ void MainWindow::ImportOpenClick() {
   std::exception_ptr failure;
   std::optional<LongWork> work;
   try {
-    if (AskFileName(fileName)) {
+    if (AskFileName(fileName, false)) {
       work.emplace(hwnd_, "Импорт из открытого формата...", IsLargeFile(fileName));
-      // The import destroys every host: a pending edit must not reach its old target.
-      if (FileExists(fileName)) ForgetEditTarget();
+      // A failed import leaves the tree as it was; one that succeeds has destroyed every
+      // host, so a pending edit must not reach its old target.
       ImportFromFile(*root_, fileName, false);
+      if (FileExists(fileName)) ForgetEditTarget();
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  // Rebuilt in every case: a failed import has already taken the hosts away.
   ShowTree(*root_);
   if (failure) std::rethrow_exception(failure);
 }
@@ -50,16 +52,30 @@ void MainWindow::ImportOpenClick() {
 void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (!AskFileName(fileName)) return;
+  if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
   // The lines the view shows, taken from the tree as tallixctl does.
-  WriteWholeFile(fileName, TreeListing(ListingLines(TreeLines(*root_))));
+  ReplaceFileAtomically(fileName, TreeListing(ListingLines(TreeLines(*root_))));
 }
 
 void MainWindow::ImportFromHopvaneClick() {
   if (RefusedWhileSurveying()) return;
-  dialogs_.Message(hwnd_, "Импорт схемы из Hopvane пока недоступен в этой версии программы.",
-                   "Импорт схемы из Hopvane", MB_OK | MB_ICONINFORMATION);
+  std::string fileName;
+  std::exception_ptr failure;
+  try {
+    if (AskFileName(fileName, false)) {
+      // The whole scheme and the catalogue are read first: a bad file leaves every host.
+      PrivateProfile profile;
+      const PreparedScheme scheme =
+          PrepareSchemeImport(profile, fileName, DataFolder() + "WMI.lst");
+      ForgetContainers();
+      ReplaceHosts(*root_, scheme);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  ShowTree(*root_);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void MainWindow::AboutClick() { dialogs_.Message(hwnd_, AboutText(), kAboutCaption, MB_OK); }

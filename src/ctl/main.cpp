@@ -38,9 +38,20 @@ constexpr Command kCommands[] = {
      "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
      "      beside the program, and STORE is created when missing",
      AddCommand},
+    {"report", "report STORE --html OUT.htm | --csv OUT.csv",
+     "the HTML report (one table per WMI class) or the CSV export of every value line; both\n"
+     "      options may be given together",
+     ReportCommand},
 #ifdef _WIN32
     {"survey", "survey STORE [--timings]",
      "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
+    {"discover",
+     "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
+     "print the addresses of RANGE that answer on TCP port N (135); --add puts them into STORE\n"
+     "      with the catalogue's classes, all enabled, skipping names STORE already has",
+     DiscoverCommand},
+    {"import-scheme", "import-scheme SCHEME STORE [--catalogue FILE]",
+     "replace the hosts of STORE by the units of a Hopvane scheme file", ImportSchemeCommand},
 #endif
 };
 
@@ -54,7 +65,9 @@ std::string UsageText() {
     text += '\n';
   }
   text +=
-      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n";
+      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n"
+      "Commands that write STORE hold STORE.lock while they run: a store that another program\n"
+      "(the window, another tallixctl) holds is refused with status 1.\n";
   return text;
 }
 

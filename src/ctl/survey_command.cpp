@@ -20,6 +20,7 @@
 #include "platform/com_apartment.h"
 #include "platform/locale_win.h"
 #include "platform/wmi_com.h"
+#include "store/store.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
 #include "worker/main_thread.h"
@@ -205,6 +206,9 @@ int SurveyCommand(const std::vector<std::string>& args) {
   auto times = std::make_shared<ClassTimes>();
   Tally tally;
   bool ended = false;
+  // Held for the whole survey: the window or another command writing the store meanwhile
+  // would lose this survey or its own changes.
+  const FileLock lock = LockStore(a.store);
   TTallix root;
   LoadStore(root, a.store);
   if (a.timings)
