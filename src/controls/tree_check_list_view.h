@@ -113,7 +113,8 @@ class TTreeCheckListView {
   void Delete(HTREEITEM node);          // with its subtree
   void Clear();
   size_t Count() const;
-  std::vector<HTREEITEM> Nodes() const;  // every node, top to bottom, all levels
+  // Every node inserted so far (lazy children once added), top to bottom, all levels.
+  std::vector<HTREEITEM> Nodes() const;
   HTREEITEM Parent(HTREEITEM node) const;
   HTREEITEM FirstChild(HTREEITEM node) const;  // nullptr: the first top-level node
   HTREEITEM NextSibling(HTREEITEM node) const;

@@ -56,7 +56,7 @@ double Seconds(Clock::time_point since) {
 }
 
 void Print(const char* action, double seconds, const char* goal) {
-  std::printf("window at %d hosts: %-44s %6.3f s  (goal %s)\n", kHosts, action, seconds, goal);
+  std::printf("window at %d hosts: %6.3f s (goal %s)  %s\n", kHosts, seconds, goal, action);
   std::fflush(stdout);
 }
 
