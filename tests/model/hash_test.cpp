@@ -158,21 +158,29 @@ TEST(LineMark, LinesReadFromTheStoreAndFoundAgainAreUnchanged) {
 }
 
 TEST(ItemLines, GroupsLinesByInstance) {
-  TItem item;
-  const std::vector<std::vector<std::string>> values = {{"a0", "a1"}, {}, {"c0", "c1", "c2"}};
-  const char* captions[] = {"A", "B", "C"};
-  for (size_t i = 0; i < values.size(); ++i) {
-    auto* v = new TValue(&item);
-    v->Caption = captions[i];
-    v->Values.SetTexts(values[i]);
-    v->AfterLoading();
+  struct Case {
+    std::vector<std::vector<std::string>> values;  // captions A, B, C ...
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{{"a0", "a1"}, {}, {"c0", "c1", "c2"}},
+       {"A: a0", "C: c0", "", "A: a1", "C: c1", "", "C: c2"}},
+      // Properties that run out keep the order of those that go on.
+      {{{"a0"}, {"b0", "b1", "b2"}, {"c0", "c1"}, {"d0"}},
+       {"A: a0", "B: b0", "C: c0", "D: d0", "", "B: b1", "C: c1", "", "B: b2"}},
+      {{{}}, {}},
+  };
+  for (const auto& c : cases) {
+    TItem item;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      auto* v = new TValue(&item);
+      v->Caption = std::string(1, static_cast<char>('A' + i));
+      v->Values.SetTexts(c.values[i]);
+      v->AfterLoading();
+    }
+    std::vector<std::string> texts;
+    for (const auto& l : ItemLines(item)) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.lines);
   }
-  std::vector<std::string> texts;
-  for (const auto& l : ItemLines(item)) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"A: a0", "C: c0", "", "A: a1", "C: c1", "", "C: c2"}));
-  TItem empty;
-  new TValue(&empty);
-  EXPECT_TRUE(ItemLines(empty).empty());
 }
 
 }  // namespace
