@@ -99,14 +99,7 @@ class ComponentReader {
   // Flags (inherited, child position, inline) are accepted and skipped; the class name and
   // the object name are left in className_ and objectName_.
   void ReadHeader() {
-    if ((in_.Peek() & 0xF0) == 0xF0) {
-      const uint8_t flags = in_.U8() & 0x0F;
-      if (flags & 0x02) {
-        int64_t position;
-        if (!store::ReadIntegerPayload(in_, static_cast<ValueType>(in_.U8()), position))
-          store::ThrowInvalidPropertyValue();
-      }
-    }
+    store::SkipObjectFlags(in_);
     className_ = in_.ShortString();
     objectName_ = store::ComponentNameFromStream(in_.ShortString());
   }
