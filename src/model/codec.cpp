@@ -49,21 +49,12 @@ void Scramble(const std::string& source, size_t from, int32_t blockSize, std::st
 
 }  // namespace
 
-void TTallix::CodeStream(const std::string& source, std::string& dest, uint8_t mode) {
-  dest.clear();
-  if (mode == 0) {
-    Header.Date = NowDateTime();
-    Header.BlockSize = DrawBlockSize ? DrawBlockSize() : DrawDefaultBlockSize();
-    const auto bytes = Header.ToBytes();
-    dest.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Scramble(source, 0, Header.BlockSize, dest);
-    return;
-  }
-  if (source.size() < TStoreHeader::kSize)
+void CheckStoreFileStart(std::string_view start, uint64_t fileSize) {
+  if (start.size() < TStoreHeader::kSize || fileSize < TStoreHeader::kSize)
     throw Exception("Файл базы поврежден: заголовок короче " + std::to_string(TStoreHeader::kSize) +
                     " байт");
   const TStoreHeader h =
-      TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(source.data()));
+      TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(start.data()));
   if (h.Version != 1) {
     // Version 2 has no block length of its own; it is refused like any other version.
     throw Exception(
@@ -74,9 +65,24 @@ void TTallix::CodeStream(const std::string& source, std::string& dest, uint8_t m
   }
   // A block longer than the whole file cannot come from this codec, and would make the
   // decoder allocate more than the file holds.
-  if (h.BlockSize <= 0 || static_cast<uint64_t>(h.BlockSize) > source.size())
+  if (h.BlockSize <= 0 || static_cast<uint64_t>(h.BlockSize) > fileSize)
     throw Exception("Файл базы поврежден: недопустимый размер блока " +
                     std::to_string(h.BlockSize));
+}
+
+void TTallix::CodeStream(const std::string& source, std::string& dest, uint8_t mode) {
+  dest.clear();
+  if (mode == 0) {
+    Header.Date = NowDateTime();
+    Header.BlockSize = DrawBlockSize ? DrawBlockSize() : DrawDefaultBlockSize();
+    const auto bytes = Header.ToBytes();
+    dest.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Scramble(source, 0, Header.BlockSize, dest);
+    return;
+  }
+  CheckStoreFileStart(source, source.size());
+  const TStoreHeader h =
+      TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(source.data()));
   Scramble(source, TStoreHeader::kSize, h.BlockSize, dest);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/container.h"
 
@@ -91,6 +92,11 @@ template <>
 inline TTallix* As<TTallix>(TContainer* c) {
   return c && c->Kind() == ContainerKind::Tallix ? static_cast<TTallix*>(c) : nullptr;
 }
+
+// Refuses a store file that the codec cannot decode, judged by its first bytes (the header,
+// TStoreHeader::kSize of them; fewer when the file is shorter) and its size, with the error
+// that decoding would raise. Lets a damaged or foreign file be refused before it is read whole.
+void CheckStoreFileStart(std::string_view start, uint64_t fileSize);
 
 // A new container of the class named as the stream formats name them; nullptr for a
 // name that is none of the five.

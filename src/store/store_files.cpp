@@ -1,6 +1,6 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
-#include "model/container.h"
+#include "model/tallix.h"
 #include "store/store.h"
 #include "text/error.h"
 #include "text/file_errors.h"
@@ -22,6 +22,13 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
                  std::string& plain) {
   if (!FileExists(fileName)) return false;
   std::string data, reason;
+  if (useCode && root.OnCode && root.Kind() == ContainerKind::Tallix) {
+    // A damaged or foreign file is refused by its header before it is read whole.
+    uint64_t size = 0;
+    if (!ReadFileStart(fileName, TStoreHeader::kSize, data, size, &reason))
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
+    CheckStoreFileStart(data, size);
+  }
   if (!ReadWholeFile(fileName, data, &reason))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
   if (useCode && root.OnCode) {

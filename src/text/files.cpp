@@ -87,6 +87,29 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* reas
   return true;
 }
 
+bool ReadFileStart(const std::string& path, size_t count, std::string& data, uint64_t& size,
+                   std::string* reason) {
+  errno = 0;
+  FilePtr f = Open(ToPath(path), "rb");
+  if (!f) {
+    if (reason) *reason = Reason(errno);
+    return false;
+  }
+  std::error_code ec;
+  size = fs::file_size(ToPath(path), ec);
+  if (ec) {
+    if (reason) *reason = ec.message();
+    return false;
+  }
+  data.assign(count, '\0');
+  data.resize(std::fread(data.data(), 1, count, f.get()));
+  if (std::ferror(f.get())) {
+    if (reason) *reason = "read error";
+    return false;
+  }
+  return true;
+}
+
 void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   const fs::path target = ToPath(path);
   fs::path temp = target;
