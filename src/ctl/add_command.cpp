@@ -4,6 +4,8 @@
 #include "ctl/program_folder.h"
 #include "ctl/store_file.h"
 #include "model/catalogue.h"
+#include "text/error.h"
+#include "text/files.h"
 
 namespace tallix {
 
@@ -45,6 +47,16 @@ AddArguments ParseAddArguments(const std::vector<std::string>& args) {
   return out;
 }
 
+// Any file reads as a catalogue, but a host without classes surveys nothing: a file with no
+// section, or with NUL bytes (a store, say), was given by mistake.
+void CheckIsCatalogue(const TContainer& host, const std::string& file) {
+  std::string bytes;
+  if (ReadWholeFile(file, bytes) && bytes.find('\0') != std::string::npos)
+    throw Exception("Файл WMI свойств не текстовый (в нем есть нулевые байты):\n\r" + file);
+  if (host.ChildCount() == 0)
+    throw Exception("В файле WMI свойств нет ни одного раздела [класс]:\n\r" + file);
+}
+
 }  // namespace
 
 int AddCommand(const std::vector<std::string>& args) {
@@ -59,8 +71,10 @@ int AddCommand(const std::vector<std::string>& args) {
   host->Name = name;
   host->Caption = a.positional.size() == 3 ? a.positional[2] : name;
   host->Enabled = true;
-  // A catalogue that cannot be read stops here, before the store is touched.
+  // A catalogue that cannot be read, or that is no catalogue, stops here, before the store is
+  // touched.
   LoadPropertyList(*host, catalogue);
+  CheckIsCatalogue(*host, catalogue);
   for (TContainer* item : host->Children()) item->Enabled = true;
   SaveStore(root, store);
   return 0;
