@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/strings.h"
@@ -15,8 +16,33 @@ namespace tallix {
 
 enum class ContainerKind { Container, Value, Item, Host, Tallix };
 
-// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes.
-using TCodeProc = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
+// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes. Only
+// the root assigns one, so every other container pays one empty pointer for it.
+class TCodeProc {
+ public:
+  using Function = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
+
+  TCodeProc() = default;
+  TCodeProc(std::nullptr_t) {}
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TCodeProc> &&
+                                              std::is_constructible_v<Function, F>>>
+  TCodeProc(F&& f) : fn_(std::make_unique<Function>(std::forward<F>(f))) {}
+  TCodeProc(const TCodeProc& other)
+      : fn_(other.fn_ ? std::make_unique<Function>(*other.fn_) : nullptr) {}
+  TCodeProc(TCodeProc&&) noexcept = default;
+  TCodeProc& operator=(TCodeProc other) noexcept {
+    fn_ = std::move(other.fn_);
+    return *this;
+  }
+
+  explicit operator bool() const { return fn_ && *fn_; }
+  void operator()(const std::string& source, std::string& dest, uint8_t mode) const {
+    (*fn_)(source, dest, mode);
+  }
+
+ private:
+  std::unique_ptr<Function> fn_;
+};
 
 class TContainer {
  public:
@@ -48,13 +74,13 @@ class TContainer {
   // Component base.
   std::string ComponentName;  // always empty unless a file supplies one
   int32_t Tag = 0;
+  bool Enabled = false;  // beside Tag: the two share one word
 
   std::string Caption;
   std::string Description;
   std::string Name;
   TStrings Values;
   TStrings LastValues;
-  bool Enabled = false;
   TCodeProc OnCode;
 
  private:

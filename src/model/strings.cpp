@@ -1,5 +1,7 @@
 #include "model/strings.h"
 
+#include <memory>
+
 #include "model/taken_hashes.h"
 
 namespace tallix {
@@ -29,84 +31,114 @@ struct TStrings::Indexes {
   }
 };
 
-TStrings::TStrings() = default;
-TStrings::~TStrings() = default;
-
-TStrings::Indexes& TStrings::Built() const {
-  if (!indexes_) indexes_ = std::make_unique<Indexes>();
-  if (indexes_->heads.empty()) indexes_->BuildChains(lines_);
-  return *indexes_;
+const std::vector<TStrings::Line>& TStrings::Lines() const {
+  static const std::vector<Line> kNone;
+  return data_ ? data_->lines : kNone;
 }
 
-void TStrings::DropIndexes() { indexes_.reset(); }
+void TStrings::Release() {
+  if (data_ && --data_->refs == 0) {
+    delete data_->indexes;
+    delete data_;
+  }
+  data_ = nullptr;
+}
+
+TStrings::Data& TStrings::Own(bool keepIndexes) {
+  if (!data_) {
+    data_ = new Data;
+  } else if (data_->refs > 1) {
+    auto* copy = new Data;
+    copy->lines = data_->lines;
+    Release();
+    data_ = copy;
+  } else if (!keepIndexes) {
+    delete data_->indexes;
+    data_->indexes = nullptr;
+  }
+  return *data_;
+}
+
+TStrings::Indexes& TStrings::Caches() const {
+  // A list without lines has nothing to index, but a search may still ask.
+  if (!data_) const_cast<TStrings*>(this)->data_ = new Data;
+  if (!data_->indexes) data_->indexes = new Indexes;
+  return *data_->indexes;
+}
+
+TStrings::Indexes& TStrings::Built() const {
+  Indexes& x = Caches();
+  if (x.heads.empty()) x.BuildChains(data_->lines);
+  return x;
+}
 
 void TStrings::Add(std::string text, uint32_t hash) {
-  lines_.push_back({std::move(text), hash});
-  if (!indexes_) return;
-  Indexes& x = *indexes_;
-  const auto line = static_cast<uint32_t>(lines_.size() - 1);
+  Data& d = Own(true);
+  d.lines.push_back({std::move(text), hash});
+  if (!d.indexes) return;
+  Indexes& x = *d.indexes;
+  const auto line = static_cast<uint32_t>(d.lines.size() - 1);
   if (!x.heads.empty()) {
-    if (lines_.size() > x.heads.size()) {
-      x.BuildChains(lines_);
+    if (d.lines.size() > x.heads.size()) {
+      x.BuildChains(d.lines);
     } else {
       x.next.push_back(0);
-      x.Link(lines_, line);
+      x.Link(d.lines, line);
     }
   }
   if (x.taken) x.taken->Take(hash);
 }
 
 void TStrings::SetHashes(const std::vector<uint32_t>& hashes) {
-  DropIndexes();
-  for (int i = 0; i < Count(); ++i) lines_[i].hash = hashes[i];
-}
-
-void TStrings::Clear() {
-  lines_.clear();
-  DropIndexes();
+  if (Empty()) return;
+  Data& d = Own(false);
+  for (size_t i = 0; i < d.lines.size(); ++i) d.lines[i].hash = hashes[i];
 }
 
 void TStrings::Assign(const TStrings& other) {
-  if (this == &other) return;
-  lines_ = other.lines_;
-  DropIndexes();
+  if (data_ == other.data_) return;
+  Release();
+  if (other.Empty()) return;
+  data_ = other.data_;
+  ++data_->refs;
 }
 
 void TStrings::SetTexts(std::vector<std::string> texts) {
-  Clear();
-  lines_.reserve(texts.size());
-  for (auto& t : texts) lines_.push_back({std::move(t), 0});
+  Release();
+  if (texts.empty()) return;
+  Data& d = Own(false);
+  d.lines.reserve(texts.size());
+  for (auto& t : texts) d.lines.push_back({std::move(t), 0});
 }
 
+void TStrings::Reserve(size_t lines) { Own(true).lines.reserve(lines); }
+
 bool TStrings::ContainsHash(uint32_t hash) const {
-  if (lines_.empty()) return false;
+  if (Empty()) return false;
   const Indexes& x = Built();
   for (uint32_t i = x.heads[x.Bucket(hash)]; i != 0; i = x.next[i - 1])
-    if (lines_[i - 1].hash == hash) return true;
+    if (data_->lines[i - 1].hash == hash) return true;
   return false;
 }
 
 bool TStrings::ContainsLine(uint32_t hash, std::string_view text) const {
-  if (lines_.empty()) return false;
+  if (Empty()) return false;
   const Indexes& x = Built();
   for (uint32_t i = x.heads[x.Bucket(hash)]; i != 0; i = x.next[i - 1])
-    if (lines_[i - 1].hash == hash && lines_[i - 1].text == text) return true;
+    if (data_->lines[i - 1].hash == hash && data_->lines[i - 1].text == text) return true;
   return false;
 }
 
 TakenHashes& TStrings::Taken() const {
-  if (!indexes_) indexes_ = std::make_unique<Indexes>();
-  if (!indexes_->taken) {
-    indexes_->taken = std::make_unique<TakenHashes>();
-    indexes_->taken->Reserve(lines_.size());
-    for (const Line& l : lines_) indexes_->taken->Take(l.hash);
+  Indexes& x = Caches();
+  if (!x.taken) {
+    x.taken = std::make_unique<TakenHashes>();
+    x.taken->Reserve(data_->lines.size());
+    for (const Line& l : data_->lines) x.taken->Take(l.hash);
   }
-  return *indexes_->taken;
+  return *x.taken;
 }
 
-std::unordered_map<std::string, int64_t>& TStrings::ProbeMemo() const {
-  if (!indexes_) indexes_ = std::make_unique<Indexes>();
-  return indexes_->memo;
-}
+std::unordered_map<std::string, int64_t>& TStrings::ProbeMemo() const { return Caches().memo; }
 
 }  // namespace tallix
