@@ -10,6 +10,7 @@
 #include "heap_peak.h"
 #include "model/tallix.h"
 #include "model/tree_listing.h"
+#include "store/codec.h"
 #include "store/store.h"
 
 namespace tallix {
@@ -25,6 +26,7 @@ void LoadRounds(benchmark::State& state, const std::string& file) {
   size_t peak = 0;
   for (auto _ : state) {
     auto root = std::make_unique<TTallix>();
+    UseStoreCodec(*root);
     const size_t before = bench::HeapInUse();
     bench::ResetHeapPeak();
     LoadFromFile(*root, file, true);
@@ -45,7 +47,8 @@ void BM_LoadEqualLines(benchmark::State& state) {
   const std::string file = BenchFile("equal.dat");
   {
     TTallix root;
-    auto* value = new TValue(new TItem(new THost(&root)));
+    UseStoreCodec(root);
+    auto* value = root.Add<THost>()->Add<TItem>()->Add<TValue>();
     const std::string text = state.range(1) ? "GenuineIntel" : "";
     for (int64_t i = 0; i < state.range(0); ++i) value->Values.Add(text);
     SaveToFile(root, file, true);
@@ -58,7 +61,8 @@ void BM_LoadEmptyObjects(benchmark::State& state) {
   const std::string file = BenchFile("empty.dat");
   {
     TTallix root;
-    for (int64_t i = 0; i < state.range(0); ++i) new THost(&root);
+    UseStoreCodec(root);
+    for (int64_t i = 0; i < state.range(0); ++i) root.Add<THost>();
     SaveToFile(root, file, true);
   }
   LoadRounds(state, file);
@@ -69,18 +73,19 @@ void BM_LoadOrdinaryTree(benchmark::State& state) {
   const std::string file = BenchFile("ordinary.dat");
   {
     TTallix root;
+    UseStoreCodec(root);
     for (int64_t h = 0; h < state.range(0); ++h) {
-      auto* host = new THost(&root);
+      auto* host = root.Add<THost>();
       host->Name = "host" + std::to_string(h);
       host->Caption = "Сервер " + std::to_string(h);
       host->Enabled = true;
       for (int c = 0; c < 10; ++c) {
-        auto* item = new TItem(host);
+        auto* item = host->Add<TItem>();
         item->Name = "Win32_Class" + std::to_string(c);
         item->Caption = "Класс";
         item->Enabled = true;
         for (int p = 0; p < 10; ++p) {
-          auto* value = new TValue(item);
+          auto* value = item->Add<TValue>();
           value->Name = "Property" + std::to_string(p);
           value->Caption = "Свойство " + std::to_string(p);
           value->LastUpdate = 45000.5 + h;
@@ -96,9 +101,9 @@ void BM_LoadOrdinaryTree(benchmark::State& state) {
 // One class of `range(0)` properties, one of them with `range(0)` lines, the rest with one.
 void BM_TreeLinesWideClass(benchmark::State& state) {
   TTallix root;
-  auto* item = new TItem(new THost(&root));
+  auto* item = root.Add<THost>()->Add<TItem>();
   for (int64_t p = 0; p < state.range(0); ++p) {
-    auto* value = new TValue(item);
+    auto* value = item->Add<TValue>();
     value->Caption = "P" + std::to_string(p);
     value->Values.Add("v");
     if (p == 0)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
 
 namespace tallix {
@@ -16,19 +17,20 @@ namespace {
 
 std::unique_ptr<TTallix> MakeTree(int hosts) {
   auto root = std::make_unique<TTallix>();
+  UseStoreCodec(*root);
   root->User = "admin";
   for (int h = 0; h < hosts; ++h) {
-    auto* host = new THost(root.get());
+    auto* host = root->Add<THost>();
     host->Name = "host" + std::to_string(h);
     host->Caption = "Сервер " + std::to_string(h);
     host->Enabled = true;
     for (int c = 0; c < 10; ++c) {
-      auto* item = new TItem(host);
+      auto* item = host->Add<TItem>();
       item->Name = "Win32_Class" + std::to_string(c);
       item->Caption = "Класс";
       item->Enabled = true;
       for (int p = 0; p < 10; ++p) {
-        auto* value = new TValue(item);
+        auto* value = item->Add<TValue>();
         value->Name = "Property" + std::to_string(p);
         value->Caption = "Свойство " + std::to_string(p);
         value->LastUpdate = 45000.5 + h;
@@ -64,6 +66,7 @@ void BM_StoreLoad(benchmark::State& state) {
   SaveToFile(Tree(static_cast<int>(state.range(0))), file, true);
   for (auto _ : state) {
     TTallix root;
+    UseStoreCodec(root);
     LoadFromFile(root, file, true);
     benchmark::DoNotOptimize(root.ChildCount());
     state.PauseTiming();  // freeing the tree is not part of the load

@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/error.h"
 #include "fuzz_checks.h"
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tallix;
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
   std::string plain;
   try {
-    root.CodeStream(file, plain, 1);
+    CodeStream(root, file, plain, 1);
   } catch (const Exception&) {
     return 0;
   }

@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/error.h"
 #include "fuzz_checks.h"
 #include "model/tallix.h"
 #include "store/store.h"
-#include "text/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tallix;

@@ -26,7 +26,7 @@ std::string GetVersionValue(const std::string& key) {
   if (size == 0) return {};
   std::vector<unsigned char> block(size);
   if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return {};
-  const std::wstring query = ui::Wide("\\StringFileInfo\\" + GetTranslation() + "\\" + key);
+  const std::wstring query = platform::Wide("\\StringFileInfo\\" + GetTranslation() + "\\" + key);
   void* value = nullptr;
   UINT length = 0;
   if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || !value) return {};
@@ -34,7 +34,7 @@ std::string GetVersionValue(const std::string& key) {
   // The length counts the terminating zero; stop at the first zero either way.
   size_t n = 0;
   while (n < length && text[n] != L'\0') ++n;
-  return ui::Narrow(std::wstring_view(text, n));
+  return platform::Narrow(std::wstring_view(text, n));
 }
 
 std::string AboutText() {

@@ -4,22 +4,25 @@
 namespace tallix::app {
 
 enum CommandId : int {
-  // Main menu MainMenu1.
+  // Main menu MainMenu1 (the window's).
   kSaveTree = 101,
   kImportOpen = 102,
   kExportOpen = 103,
   kImportFromHopvane = 104,
   kExit = 105,
-  kAbout = 106,  // N5
-  // Popup menu TreeViewMenu.
+  kAbout = 106,
+  // Popup menu TreeViewMenu (tsTree's).
   kTreeAdd = 201,
   kTreeEdit = 202,
   kTreeRename = 203,
   kTreeDelete = 204,
-  kCheckAll = 205,    // N6
-  kUncheckAll = 206,  // N7
+  kCheckAll = 205,
+  kUncheckAll = 206,
+  // Each further sheet takes commands of its own from 300 on, 100 a sheet.
 };
 
+// Controls: the frame from 1000, each sheet 100 ids of its own from 1100 (tsTree), 1200
+// (tsNet), 1300 (tsReport), 1400 (tsOptions); a new sheet takes the next hundred.
 enum ControlId : int {
   kPageControl = 1000,
   kSheetTree = 1001,
@@ -28,22 +31,22 @@ enum ControlId : int {
   kSheetOptions = 1004,
   // tsTree
   kTreeView = 1100,
-  kLabel1 = 1101,
-  kEnumButton = 1102,  // btEnumTallix
+  kProgressLabel = 1101,  // Label1
+  kEnumButton = 1102,     // btEnumTallix
   kAddEditPanel = 1103,
   kEditCaption = 1104,
   kEditHost = 1105,
   kEditDescription = 1106,
   kAddEditOk = 1107,
   kAddEditCancel = 1108,
-  // tsNet, tsReport (their own tasks fill them)
+  // tsNet, tsReport
   kNetNote = 1200,
   kReportNote = 1300,
   // tsOptions
   kUser = 1400,
   kPassword = 1401,
   kInfo = 1402,
-  kLabel3 = 1403,
+  kLimitCaption = 1403,  // Label3
   kLimit = 1404,
   kLimitUpDown = 1405,
 };

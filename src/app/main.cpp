@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/ui/win_text.h"
+#include "platform/com_apartment.h"
 #include "platform/locale_win.h"
 #include "platform/wmi_com.h"
 #include "survey_win/survey_engine_win.h"
@@ -13,11 +14,10 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
   using namespace tallix;
-  ui::KernelHandle instance = app::AcquireSingleInstance(app::kWindowClass, app::kWindowClass);
+  platform::KernelHandle instance =
+      app::AcquireSingleInstance(app::kWindowClass, app::kWindowClass);
   if (!instance) return 0;
 
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  platform::InitComSecurity();
   SetUserLocale(platform::ReadUserLocale());
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&icc);
@@ -25,6 +25,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
   app::WinDialogs dialogs;
   int exitCode = 0;
   try {
+    // A failure here is the program's to report like any other, in the error box. COM lasts
+    // until the window and its survey are gone.
+    platform::ComApartment com;
+    platform::InitComSecurity();
     app::MainWindowOptions options;
     options.dialogs = &dialogs;
     options.engine = MakeSurveyEngine();
@@ -41,6 +45,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int cmdShow) {
     dialogs.Message(nullptr, e.what(), app::kProgramTitle, MB_OK | MB_ICONERROR);
     exitCode = 1;
   }
-  CoUninitialize();
   return exitCode;
 }

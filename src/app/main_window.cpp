@@ -1,16 +1,19 @@
-// The frame of the main window: creation, layout, menus, message dispatch, start-up and
-// close.
+// The frame of the main window: creation, layout, menus, message dispatch to the sheets,
+// start-up and close.
 #include "app/main_window.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include "app/command_ids.h"
+#include "app/net_sheet.h"
+#include "app/options_sheet.h"
+#include "app/report_sheet.h"
 #include "app/store_file.h"
 #include "app/ui/menu.h"
 #include "app/ui/win_text.h"
+#include "base/error.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/error.h"
 #include "worker/error_box.h"
 
 namespace tallix::app {
@@ -20,8 +23,6 @@ namespace {
 // Outer size of the window and the design size of its tab sheets, at 96 DPI.
 constexpr int kWindowWidth = 327;
 constexpr int kWindowHeight = 349;
-constexpr int kSheetWidth = 311;
-constexpr int kSheetHeight = 271;
 
 constexpr char kMissingStoreText[] =
     "Не найден файл базы Tallix: db.dat\n\rПросканировать сетевое окружение?";
@@ -45,12 +46,7 @@ void RegisterWindowClass(WNDPROC proc) {
 MainWindow::MainWindow(MainWindowOptions options)
     : dialogs_(*options.dialogs),
       dataFolder_(options.dataFolder.empty() ? ExecutableFolder() : options.dataFolder),
-      quitOnClose_(options.quitOnClose),
-      treeLayout_(kSheetWidth, kSheetHeight),
-      netLayout_(kSheetWidth, kSheetHeight),
-      reportLayout_(kSheetWidth, kSheetHeight),
-      optionsLayout_(kSheetWidth, kSheetHeight),
-      panelLayout_(kSheetWidth, 210) {
+      quitOnClose_(options.quitOnClose) {
   if (!dataFolder_.empty() && dataFolder_.back() != '\\' && dataFolder_.back() != '/')
     dataFolder_ += '\\';
   SetApplicationTitle(kProgramTitle);
@@ -63,7 +59,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + (work.right - work.left - width) / 2;
   const int y = work.top + (work.bottom - work.top - height) / 2;
-  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, ui::Wide(kProgramTitle).c_str(),
+  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, platform::Wide(kProgramTitle).c_str(),
                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, width, height, nullptr,
                           nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd_) throw Exception("Cannot create the main window");
@@ -75,7 +71,9 @@ MainWindow::MainWindow(MainWindowOptions options)
     }
 
     root_ = std::make_unique<TTallix>();
+    UseStoreCodec(*root_);
     if (options.engine) root_->AttachEngine(std::move(options.engine));
+    MakeSheets();
     CreateFrame();
     Layout();
     FormCreate();
@@ -92,6 +90,7 @@ MainWindow::~MainWindow() {
   // The engine stops its worker before the tree goes (TTallix's destructor); the window
   // goes after, so no late update can reach a destroyed control.
   root_.reset();
+  // The sheets' controls go with the window; the sheets themselves after it.
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -105,15 +104,14 @@ void MainWindow::Show(int cmdShow) {
 
 bool MainWindow::PreTranslate(MSG& msg) {
   if (!hwnd_ || closed_) return false;
-  // Label editing in the tree needs its Enter and Escape.
-  if (treeView_ && TreeView_GetEditControl(treeView_->Handle())) return false;
+  for (const auto& sheet : sheets_)
+    if (sheet->PreTranslate(msg)) return false;
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
 std::string MainWindow::StorePath() const { return dataFolder_ + kStoreFileName; }
 
-template <class F>
-void MainWindow::Guard(F&& handler) {
+void MainWindow::RunHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
@@ -134,7 +132,32 @@ bool MainWindow::RefusedWhileSurveying() {
   return true;
 }
 
+void MainWindow::StartSurvey() {
+  root_->StartSurvey();
+  // A survey over nothing may have ended inside StartSurvey already.
+  if (root_->Active()) NotifySurveyState(true);
+}
+
+void MainWindow::NotifySurveyState(bool running) {
+  for (const auto& sheet : sheets_) sheet->OnSurveyStateChanged(running);
+}
+
+void MainWindow::ForgetContainers() {
+  for (const auto& sheet : sheets_) sheet->ForgetContainers();
+}
+
 // ---- Frame ----
+
+void MainWindow::MakeSheets() {
+  // In tab order; the order is that of the Sheet enumeration.
+  SheetHost& host = *this;
+  auto tree = std::make_unique<TreeSheet>(host);
+  treeSheet_ = tree.get();
+  sheets_.push_back(std::move(tree));
+  sheets_.push_back(std::make_unique<NetSheet>(host));
+  sheets_.push_back(std::make_unique<ReportSheet>(host));
+  sheets_.push_back(std::make_unique<OptionsSheet>(host));
+}
 
 void MainWindow::MakeFont() {
   // The designer's "MS Sans Serif" is a bitmap font many systems lack; the dialog font
@@ -163,146 +186,34 @@ void MainWindow::CreateFrame() {
   pageControl_.Create(hwnd_, kPageControl, font);
   // The designer's narrow buttons: all four tabs fit the window's width in one row.
   pageControl_.SetPadding(ui::Scale(4, dpi_), ui::Scale(3, dpi_));
-  const int sheetIds[4] = {kSheetTree, kSheetNet, kSheetReport, kSheetOptions};
-  for (int i = 0; i < 4; ++i) sheets_[i].Create({hwnd_, hwnd_, sheetIds[i]});
-  CreateTreeSheet();
-  CreateNetSheet();
-  CreateReportSheet();
-  CreateOptionsSheet();
-  pageControl_.AddPage(" Оборудование ", sheets_[tsTree].Handle());
-  pageControl_.AddPage("Сетевое окружение", sheets_[tsNet].Handle());
-  pageControl_.AddPage(" Отчет ", sheets_[tsReport].Handle());
-  pageControl_.AddPage("Опции", sheets_[tsOptions].Handle());
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    auto page = std::make_unique<ui::Panel>();
+    page->Create({hwnd_, hwnd_, kSheetTree + static_cast<int>(i)});
+    pages_.push_back(std::move(page));
+  }
+  equipment_ = std::make_unique<EquipmentView>(pages_[tsTree]->Handle(), kTreeView, font, dpi_);
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    sheets_[i]->Create(pages_[i]->Handle());
+    pageControl_.AddPage(sheets_[i]->Caption(), pages_[i]->Handle());
+  }
   pageControl_.Select(tsTree);
   CreateMenus();
-}
-
-void MainWindow::CreateTreeSheet() {
-  HWND sheet = sheets_[tsTree].Handle();
-  HFONT font = font_.get();
-  TreeCheckListViewArgs args;
-  args.parent = sheet;
-  args.id = kTreeView;
-  args.font = font;
-  treeView_ = std::make_unique<TTreeCheckListView>(args);
-  // The edit panel lies over the tree view: the tree must not paint over it.
-  SetWindowLongPtrW(treeView_->Handle(), GWL_STYLE,
-                    GetWindowLongPtrW(treeView_->Handle(), GWL_STYLE) | WS_CLIPSIBLINGS);
-  treeView_->SetCheckChildNodes(true);
-  treeView_->SetDefaultStateList(false);
-  checkImages_ = CreateCheckImageList(StateImageSize(dpi_));
-  treeView_->SetStateImages(checkImages_.Get());
-  treeView_->OnCheck = [this](HTREEITEM node) { TreeViewCheck(node); };
-  treeView_->OnUnCheck = [this](HTREEITEM node) { TreeViewUnCheck(node); };
-  treeView_->OnEdited = [this](HTREEITEM node, const std::string& text) {
-    Guard([&] { TreeViewEdited(node, text); });
-  };
-  treeView_->OnContextMenu = [this](HTREEITEM, POINT screen) {
-    EnableTreeCommands(treeMenu_.get(), !root_->Active());
-    TrackPopupMenu(treeMenu_.get(), TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd_, nullptr);
-  };
-  treeView_->OnError = [this](const std::exception& e) { ShowError(e.what()); };
-
-  label1_.Create({sheet, kLabel1, "-", font, true});
-  label1_.onMouseUp = [this] { Guard([&] { Label1MouseUp(); }); };
-  hints_.Add(label1_.Handle(), "Нажмите чтобы прервать поиск информации о текущем хосте");
-  btEnumTallix_.Create(sheet, kEnumButton, "Обновить", font);
-
-  pAddEdit_.Create({sheet, hwnd_, kAddEditPanel, true, false});
-  HWND panel = pAddEdit_.Handle();
-  leCaption_.Create({panel, kEditCaption, "Наименование", font});
-  leHost_.Create({panel, kEditHost, "Параметр", font});
-  leDescription_.Create({panel, kEditDescription, "Описание", font});
-  btAddEdit_.Create(panel, kAddEditOk, "ОК", font);
-  btCancel_.Create(panel, kAddEditCancel, "Отмена", font);
-
-  treeLayout_.Add(treeView_->Handle(), {0, 8, 311, 210}, ui::kAllSides);
-  treeLayout_.Add(label1_.Handle(), {8, 224, 301, 20}, ui::kLeft | ui::kRight | ui::kBottom);
-  treeLayout_.Add(btEnumTallix_.Handle(), {112, 240, 80, 25}, ui::kBottom);
-  treeLayout_.Add(panel, {0, 8, 311, 210}, ui::kAllSides);
-  // Inside the panel (its design size is the tree view's).
-  leCaption_.AddTo(panelLayout_, {8, 24, 291, 21}, ui::kLeft | ui::kTop | ui::kRight);
-  leHost_.AddTo(panelLayout_, {8, 68, 291, 21}, ui::kLeft | ui::kTop | ui::kRight);
-  leDescription_.AddTo(panelLayout_, {8, 112, 291, 21}, ui::kLeft | ui::kTop | ui::kRight);
-  panelLayout_.Add(btAddEdit_.Handle(), {72, 150, 75, 25}, ui::kTop);
-  panelLayout_.Add(btCancel_.Handle(), {160, 150, 75, 25}, ui::kTop);
-}
-
-void MainWindow::CreateNetSheet() {
-  HWND sheet = sheets_[tsNet].Handle();
-  netNote_.Create({sheet, kNetNote,
-                   "Здесь будет список серверов сетевого окружения: их поиск и добавление "
-                   "в дерево оборудования.",
-                   font_.get()});
-  netLayout_.Add(netNote_.Handle(), {8, 8, 295, 60}, ui::kLeft | ui::kTop | ui::kRight);
-}
-
-void MainWindow::CreateReportSheet() {
-  HWND sheet = sheets_[tsReport].Handle();
-  reportNote_.Create({sheet, kReportNote,
-                      "Здесь будут шаблоны отчетов и построение отчетов по опросу "
-                      "оборудования.",
-                      font_.get()});
-  reportLayout_.Add(reportNote_.Handle(), {8, 8, 295, 60}, ui::kLeft | ui::kTop | ui::kRight);
-}
-
-void MainWindow::CreateOptionsSheet() {
-  HWND sheet = sheets_[tsOptions].Handle();
-  HFONT font = font_.get();
-  leUser_.Create({sheet, kUser, "Пользователь (логин)", font});
-  lePassword_.Create({sheet, kPassword, "Пароль", font, true});
-  leUser_.edit.onKeyUp = [this] { Guard([&] { leUserKeyUp(); }); };
-  lePassword_.edit.onKeyUp = [this] { Guard([&] { leUserKeyUp(); }); };
-  mInfo_.Create(
-      sheet, kInfo,
-      {"Данные настройки ", "необходимы для опроса сети ", "в целях получения WMI ", "информации. ",
-       "Предпочтительно указать ", "пароль и \"логин\" ", "администратора домена."},
-      font);
-  label3_.Create(
-      {sheet, kLabel3, "Ограничение на количество полученных свойств:", font, false, true});
-  hints_.Add(label3_.Handle(), "Например: количество записей в системном логе удаленного хоста");
-  edLimit_.Create({sheet, kLimit, "0", font});
-  hints_.Add(edLimit_.Handle(), "0 - без ограничения");
-  edLimit_.onChar = [this](wchar_t ch) { return edLimitKeyPress(ch); };
-  udLimit_.Create(sheet, kLimitUpDown, edLimit_.Handle(), 0, 10000);
-  fillingOptions_ = true;
-  udLimit_.SetPosition(0);
-  fillingOptions_ = false;
-
-  leUser_.AddTo(optionsLayout_, {8, 24, 121, 21});
-  lePassword_.AddTo(optionsLayout_, {8, 64, 121, 21});
-  // The system's UI face is wider than the designer's: the memo and the label take the room
-  // up to the sheet's right edge, so that no line wraps or is cut.
-  optionsLayout_.Add(mInfo_.Handle(), {136, 8, 170, 97}, ui::kTopLeft);
-  optionsLayout_.Add(label3_.Handle(), {8, 104, 298, 13}, ui::kTopLeft);
-  optionsLayout_.Add(edLimit_.Handle(), {8, 120, 49, 21}, ui::kTopLeft);
-  optionsLayout_.Add(udLimit_.Handle(), {57, 120, 17, 21}, ui::kTopLeft);
 }
 
 void MainWindow::CreateMenus() {
   mainMenu_.reset(CreateMenu());
   HMENU file = CreatePopupMenu();
   ui::AppendItems(file, {{kSaveTree, "Сохранить дерево"},
-                         {0, "-"},  // N3
+                         {0, "-"},
                          {kImportOpen, "Импорт из открытого формата"},
                          {kExportOpen, "Экспорт в открытый формат"},
-                         {0, "-"},  // N2
+                         {0, "-"},
                          {kImportFromHopvane, "Импорт схемы из Hopvane"},
-                         {0, "-"},  // N1
+                         {0, "-"},
                          {kExit, "Выход"}});
-  ui::AppendPopup(mainMenu_.get(), "Файл", file);  // asdf1
+  ui::AppendPopup(mainMenu_.get(), "Файл", file);
   ui::AppendCommand(mainMenu_.get(), kAbout, "О программе");
   SetMenu(hwnd_, mainMenu_.get());
-
-  treeMenu_.reset(CreatePopupMenu());
-  ui::AppendItems(treeMenu_.get(), {{kTreeAdd, "Добавить"},
-                                    {kTreeEdit, "Изменить"},
-                                    {kTreeRename, "Переименовать"},
-                                    {0, "-"},  // N4
-                                    {kTreeDelete, "Удалить"},
-                                    {0, "-"},  // N8
-                                    {kCheckAll, "Отметить все"},
-                                    {kUncheckAll, "Снять отметки со всех"}});
 }
 
 void MainWindow::Layout() {
@@ -310,11 +221,7 @@ void MainWindow::Layout() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   pageControl_.Place(client);
-  treeLayout_.Apply(sheets_[tsTree].Handle(), dpi_);
-  panelLayout_.Apply(pAddEdit_.Handle(), dpi_);
-  netLayout_.Apply(sheets_[tsNet].Handle(), dpi_);
-  reportLayout_.Apply(sheets_[tsReport].Handle(), dpi_);
-  optionsLayout_.Apply(sheets_[tsOptions].Handle(), dpi_);
+  for (size_t i = 0; i < sheets_.size(); ++i) sheets_[i]->Layout(pages_[i]->Handle(), dpi_);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
@@ -323,9 +230,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
   ApplyFont();
   SendMessageW(hints_.Handle(), TTM_SETMAXTIPWIDTH, 0, ui::Scale(300, dpi_));
   pageControl_.SetPadding(ui::Scale(4, dpi_), ui::Scale(3, dpi_));
-  ImageListOwner pictures = CreateCheckImageList(StateImageSize(dpi_));
-  treeView_->SetStateImages(pictures.Get());
-  checkImages_ = std::move(pictures);
+  equipment_->SetDpi(dpi_);
   if (suggested)
     SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -368,15 +273,15 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       Layout();
       return 0;
     case WM_DPICHANGED:
-      Guard([&] { OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); });
+      RunHandler([&] { OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); });
       return 0;
     case WM_CLOSE:
-      Guard([&] { FormClose(); });
+      RunHandler([&] { FormClose(); });
       return 0;
     case WM_ENDSESSION:
       // Logging off or shutting down sends no WM_CLOSE and ends the process after this
       // message: the close sequence has to write the store now.
-      if (wp) Guard([&] { FormClose(); });
+      if (wp) RunHandler([&] { FormClose(); });
       return 0;
     case WM_DESTROY:
       closed_ = true;
@@ -390,99 +295,45 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void MainWindow::OnCommand(int id, int code, HWND control) {
-  Guard([&] {
+  RunHandler([&] {
     switch (id) {
       case kSaveTree:
         SaveTreeClick();
-        break;
+        return;
       case kImportOpen:
         ImportOpenClick();
-        break;
+        return;
       case kExportOpen:
         ExportOpenClick();
-        break;
+        return;
       case kImportFromHopvane:
         ImportFromHopvaneClick();
-        break;
+        return;
       case kExit:
         nExitClick();
-        break;
+        return;
       case kAbout:
-        N5Click();
-        break;
-      case kTreeAdd:
-      case kTreeEdit:
-      case kTreeDelete:
-        TreeMenuClick(id);
-        break;
-      case kTreeRename:
-        nRenameClick();
-        break;
-      case kCheckAll:
-        N6Click();
-        break;
-      case kUncheckAll:
-        N7Click();
-        break;
-      case kEnumButton:
-        if (code == BN_CLICKED) btEnumTallixClick();
-        break;
-      case kAddEditOk:
-        if (code == BN_CLICKED) btAddEditClick();
-        break;
-      case kAddEditCancel:
-        if (code == BN_CLICKED) btCancelClick();
-        break;
-      case kLimit:
-        if (code == EN_CHANGE && control == edLimit_.Handle()) edLimitChange();
-        break;
+        AboutClick();
+        return;
     }
+    for (const auto& sheet : sheets_)
+      if (sheet->OnCommand(id, code, control)) return;
   });
 }
 
 LRESULT MainWindow::OnNotify(NMHDR* header) {
-  if (treeView_ && header->hwndFrom == treeView_->Handle() && root_->Active()) {
-    // A running survey reads the tree: no check changes and no renames meanwhile.
-    bool refused = false;
-    if (header->code == NM_CLICK) {
-      TVHITTESTINFO hit{};
-      const DWORD pos = GetMessagePos();
-      hit.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
-      ScreenToClient(header->hwndFrom, &hit.pt);
-      TreeView_HitTest(header->hwndFrom, &hit);
-      refused = (hit.flags & TVHT_ONITEMSTATEICON) != 0;
-    } else if (header->code == TVN_KEYDOWN) {
-      refused = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey == VK_SPACE;
-    } else if (header->code == TVN_BEGINLABELEDITW) {
-      refused = true;
-    }
-    if (refused) {
-      RefusedWhileSurveying();
-      return header->code == TVN_BEGINLABELEDITW ? TRUE : 0;
-    }
-  }
-  if (treeView_) {
-    LRESULT result = 0;
-    if (treeView_->HandleNotify(header, result)) return result;
-  }
   if (header->hwndFrom == pageControl_.Handle() && header->code == TCN_SELCHANGE) {
     pageControl_.ShowSelectedPage();
     return 0;
   }
+  LRESULT result = 0;
+  for (const auto& sheet : sheets_)
+    if (sheet->OnNotify(header, result)) return result;
   return 0;
-}
-
-void MainWindow::EnableTreeCommands(HMENU menu, bool enabled) {
-  for (int id : {kTreeAdd, kTreeEdit, kTreeRename, kTreeDelete, kCheckAll, kUncheckAll})
-    ui::EnableItem(menu, id, enabled);
 }
 
 void MainWindow::OnInitMenuPopup(HMENU menu) {
   const bool idle = !root_->Active();
-  if (menu == treeMenu_.get()) {
-    EnableTreeCommands(menu, idle);
-    return;
-  }
   for (int id : {kSaveTree, kImportOpen, kExportOpen, kImportFromHopvane})
     ui::EnableItem(menu, id, idle);
 }
@@ -490,19 +341,42 @@ void MainWindow::OnInitMenuPopup(HMENU menu) {
 // ---- Start-up and close ----
 
 void MainWindow::FormCreate() {
-  // The report builder and the network walk come with their own tabs.
-  root_->OnConnect = [this](THost& host) { Guard([&] { SurveyConnect(host); }); };
-  root_->OnGetInfo = [this](THost& host, TItem& item, TValue& value, int32_t index, int32_t count) {
-    Guard([&] { SurveyGetInfo(host, item, value, index, count); });
+  // The report builder and the network walk come with their own tabs. The survey's
+  // progress is the survey tab's to show.
+  TreeSheet& survey = *treeSheet_;
+  root_->OnConnect = [this, &survey](THost& host) {
+    RunHandler([&] { survey.SurveyConnect(host); });
   };
-  root_->OnDisconnect = [this](THost& host) { Guard([&] { SurveyDisconnect(host); }); };
-  root_->OnGetInfoTerminate = [this] { Guard([&] { SurveyTerminate(); }); };
+  root_->OnGetInfo = [this, &survey](THost& host, TItem& item, TValue& value, int32_t index,
+                                     int32_t count) {
+    RunHandler([&] { survey.SurveyGetInfo(host, item, value, index, count); });
+  };
+  root_->OnDisconnect = [this, &survey](THost& host) {
+    RunHandler([&] { survey.SurveyDisconnect(host); });
+  };
+  root_->OnGetInfoTerminate = [this] { RunHandler([&] { SurveyTerminate(); }); };
   pageControl_.Select(tsTree);
-  Guard([&] { LoadStore(); });
-  Guard([&] { ShowTree(*root_); });
-  ui::SetItemData(treeMenu_.get(), kTreeAdd, 1);
-  ui::SetItemData(treeMenu_.get(), kTreeEdit, 2);
-  ui::SetItemData(treeMenu_.get(), kTreeDelete, 3);
+  RunHandler([&] { LoadStore(); });
+  RunHandler([&] { ShowTree(*root_); });
+}
+
+void MainWindow::ShowTree(TTallix& root) {
+  equipment_->ShowTree(root);
+  for (const auto& sheet : sheets_) sheet->OnTreeShown();
+}
+
+void MainWindow::SurveyTerminate() {
+  NotifySurveyState(false);
+  treeSheet_->SurveyEnded();
+  // The store is written even when the view could not be rebuilt.
+  std::exception_ptr failure;
+  try {
+    ShowTree(*root_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  SaveToFile(*root_, StorePath(), true);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void MainWindow::LoadStore() {
@@ -530,66 +404,27 @@ void MainWindow::LoadStore() {
 void MainWindow::FormClose() {
   if (closing_) return;
   closing_ = true;
+  // First the sheets end their own work (the network walk goes first of all).
+  for (const auto& sheet : sheets_) RunHandler([&] { sheet->OnClosing(); });
   // A survey still running would add values while the tree is written: stop it first,
   // without its own end handling, which the close runs below after the snapshot.
   if (root_->Active()) {
     root_->OnGetInfoTerminate = nullptr;
-    Guard([&] { root_->StopSurvey(); });
+    RunHandler([&] { root_->StopSurvey(); });
   }
   SnapshotValues(*root_);
-  Guard([&] { SurveyTerminate(); });
+  RunHandler([&] { SurveyTerminate(); });
   DestroyWindow(hwnd_);
 }
 
 void MainWindow::nExitClick() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 HWND MainWindow::Control(int id) const {
-  switch (id) {
-    case kPageControl:
-      return pageControl_.Handle();
-    case kSheetTree:
-      return sheets_[tsTree].Handle();
-    case kSheetNet:
-      return sheets_[tsNet].Handle();
-    case kSheetReport:
-      return sheets_[tsReport].Handle();
-    case kSheetOptions:
-      return sheets_[tsOptions].Handle();
-    case kTreeView:
-      return treeView_ ? treeView_->Handle() : nullptr;
-    case kLabel1:
-      return label1_.Handle();
-    case kEnumButton:
-      return btEnumTallix_.Handle();
-    case kAddEditPanel:
-      return pAddEdit_.Handle();
-    case kEditCaption:
-      return leCaption_.edit.Handle();
-    case kEditHost:
-      return leHost_.edit.Handle();
-    case kEditDescription:
-      return leDescription_.edit.Handle();
-    case kAddEditOk:
-      return btAddEdit_.Handle();
-    case kAddEditCancel:
-      return btCancel_.Handle();
-    case kNetNote:
-      return netNote_.Handle();
-    case kReportNote:
-      return reportNote_.Handle();
-    case kUser:
-      return leUser_.edit.Handle();
-    case kPassword:
-      return lePassword_.edit.Handle();
-    case kInfo:
-      return mInfo_.Handle();
-    case kLabel3:
-      return label3_.Handle();
-    case kLimit:
-      return edLimit_.Handle();
-    case kLimitUpDown:
-      return udLimit_.Handle();
-  }
+  if (id == kPageControl) return pageControl_.Handle();
+  if (id >= kSheetTree && id < kSheetTree + static_cast<int>(pages_.size()))
+    return pages_[static_cast<size_t>(id - kSheetTree)]->Handle();
+  for (const auto& sheet : sheets_)
+    if (HWND control = sheet->Control(id)) return control;
   return nullptr;
 }
 

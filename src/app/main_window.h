@@ -1,7 +1,8 @@
 #pragma once
-// TfrmTallix, the program's only window: its frame (tabs, menus, hints), the start-up and
-// close sequences, the equipment tree's presentation and editing, the survey tab, the
-// options tab, the File menu and the About box.
+// TfrmTallix, the program's only window: its frame (tabs, main menu, hints), the start-up and
+// close sequences, the File menu and the About box. Each tab is a TabSheet (sheet.h) that
+// owns its controls and handlers; the window owns what they share: the tree, the survey,
+// the dialogs, the equipment view and the catch point.
 //
 // The window is made against a data folder and a Dialogs object, so that tests can run it
 // in-process against a folder of their own and answer its message boxes and file dialog.
@@ -10,21 +11,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dialogs.h"
-#include "app/ui/button.h"
-#include "app/ui/handles.h"
-#include "app/ui/label.h"
-#include "app/ui/labeled_edit.h"
-#include "app/ui/layout.h"
-#include "app/ui/memo.h"
+#include "app/equipment_view.h"
+#include "app/sheet.h"
+#include "app/tree_sheet.h"
 #include "app/ui/panel.h"
 #include "app/ui/tab_control.h"
 #include "app/ui/tooltip.h"
-#include "app/ui/updown.h"
-#include "controls/check_image_list.h"
-#include "controls/tree_check_list_view.h"
 #include "model/tallix.h"
+#include "platform/gdi.h"
+#include "platform/unique_handle.h"
 
 namespace tallix::app {
 
@@ -42,7 +40,7 @@ struct MainWindowOptions {
 // Tab sheets in order.
 enum Sheet : int { tsTree = 0, tsNet = 1, tsReport = 2, tsOptions = 3 };
 
-class MainWindow {
+class MainWindow : private SheetHost {
  public:
   // Creates the window (hidden) and runs the start-up sequence; the missing-store question
   // comes up before the window is shown.
@@ -60,38 +58,47 @@ class MainWindow {
   // What tests and the entry need to see.
   HWND Control(int id) const;
   HMENU MainMenu() const { return mainMenu_.get(); }
-  HMENU TreeMenu() const { return treeMenu_.get(); }
+  HMENU TreeMenu() const { return treeSheet_->TreeMenu(); }
   ui::TabControl& PageControl() { return pageControl_; }
-  TTreeCheckListView& TreeView() { return *treeView_; }
-  ui::Tooltip& Hints() { return hints_; }
-  TTallix& Root() { return *root_; }
-  const std::string& DataFolder() const { return dataFolder_; }
+  TTreeCheckListView& TreeView() { return equipment_->Tree(); }
+  ui::Tooltip& Hints() override { return hints_; }
+  TTallix& Root() override { return *root_; }
+  const std::string& DataFolder() const override { return dataFolder_; }
   std::string StorePath() const;
-  uint8_t EditMode() const { return editMode_; }
-  TContainer* EditTarget() const { return editTarget_; }
+  app::EditMode EditMode() const { return treeSheet_->EditMode(); }
+  TContainer* EditTarget() const { return treeSheet_->EditTarget(); }
   const std::string& OpenDialogFileName() const { return openDialogFileName_; }
+  TabSheet& SheetAt(int index) { return *sheets_.at(static_cast<size_t>(index)); }
 
   // Tree presentation.
   void ShowTree(TTallix& root);
-  void AddHostNodes(THost& host, HTREEITEM hostNode);
-  int IndexOfNodeData(const void* data) const;
+  void AddHostNodes(THost& host, HTREEITEM hostNode) { equipment_->AddHostNodes(host, hostNode); }
+  int IndexOfNodeData(const void* data) const { return equipment_->IndexOfNodeData(data); }
 
  private:
+  // SheetHost.
+  HWND Window() const override { return hwnd_; }
+  HFONT Font() const override { return font_.get(); }
+  UINT Dpi() const override { return dpi_; }
+  Dialogs& Boxes() override { return dialogs_; }
+  EquipmentView& Equipment() override { return *equipment_; }
+  void RunHandler(const std::function<void()>& handler) override;
+  void ShowError(const std::string& message) override;
+  bool SurveyRunning() const override { return root_ && root_->Active(); }
+  bool RefusedWhileSurveying() override;
+  void StartSurvey() override;
+  void StopSurvey() override { root_->StopSurvey(); }
+  void SkipHost() override { root_->SkipHost(); }
+  void ShowTree() override { ShowTree(*root_); }
+  void ForgetContainers() override;
+  void SelectSheet(int index) override { pageControl_.Select(index); }
+
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
-  // The one catch point of every handler: a failure goes to the error box, the program goes on.
-  template <class F>
-  void Guard(F&& handler);
-  void ShowError(const std::string& message);
-  // While a survey runs, commands that change or read the tree are refused with a message.
-  bool RefusedWhileSurveying();
 
   // Frame.
+  void MakeSheets();
   void CreateFrame();
-  void CreateTreeSheet();
-  void CreateNetSheet();
-  void CreateReportSheet();
-  void CreateOptionsSheet();
   void CreateMenus();
   void MakeFont();
   void ApplyFont();
@@ -100,44 +107,15 @@ class MainWindow {
   void OnCommand(int id, int code, HWND control);
   LRESULT OnNotify(NMHDR* header);
   void OnInitMenuPopup(HMENU menu);
-  void EnableTreeCommands(HMENU menu, bool enabled);
+  void NotifySurveyState(bool running);
 
   // Start-up and close.
   void FormCreate();
   void LoadStore();
   void FormClose();
   void nExitClick();
-
-  // Tree editing.
-  void TreeMenuClick(int commandId);
-  void DeleteSelected();
-  void btAddEditClick();
-  void btCancelClick();
-  void nRenameClick();
-  void TreeViewEdited(HTREEITEM node, const std::string& text);
-  void TreeViewCheck(HTREEITEM node);
-  void TreeViewUnCheck(HTREEITEM node);
-  void N6Click();
-  void N7Click();
-  HTREEITEM NodeOfData(const void* data) const;
-  void ShowEditPanel(bool show);
-  // Forgets a pending edit's target before the containers it may be are destroyed.
-  void ForgetEditTarget() { editTarget_ = nullptr; }
-
-  // Survey tab.
-  void btEnumTallixClick();
-  void Label1MouseUp();
-  void SurveyConnect(THost& host);
-  void SurveyGetInfo(THost& host, TItem& item, TValue& value, int32_t valIndex, int32_t valCount);
-  void SurveyDisconnect(THost& host);
+  // The end of a survey (OnGetInfoTerminate), also run by the close.
   void SurveyTerminate();
-  void SetSurveyLock(bool locked);
-
-  // Options tab.
-  void FillOptions(const TTallix& root);
-  void leUserKeyUp();
-  void edLimitChange();
-  bool edLimitKeyPress(wchar_t ch);
 
   // File menu and About.
   bool AskFileName(std::string& fileName);
@@ -145,7 +123,8 @@ class MainWindow {
   void ImportOpenClick();
   void SaveTreeClick();
   void ImportFromHopvaneClick();
-  void N5Click();
+  void AboutClick();
+  void ForgetEditTarget() { ForgetContainers(); }
 
   Dialogs& dialogs_;
   std::string dataFolder_;
@@ -154,36 +133,18 @@ class MainWindow {
 
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;
-  ui::FontHandle font_;
-  ui::MenuHandle mainMenu_;  // owned until the window takes it
-  ui::MenuHandle treeMenu_;
-  ImageListOwner checkImages_;
+  platform::FontHandle font_;
+  platform::MenuHandle mainMenu_;  // owned until the window takes it
 
   ui::TabControl pageControl_;
-  ui::Panel sheets_[4];
+  std::vector<std::unique_ptr<ui::Panel>> pages_;
   ui::Tooltip hints_;
-  // tsTree
-  std::unique_ptr<TTreeCheckListView> treeView_;
-  ui::Label label1_;
-  ui::Button btEnumTallix_;
-  ui::Panel pAddEdit_;
-  ui::LabeledEdit leCaption_, leHost_, leDescription_;
-  ui::Button btAddEdit_, btCancel_;
-  // tsNet, tsReport
-  ui::Label netNote_, reportNote_;
-  // tsOptions
-  ui::LabeledEdit leUser_, lePassword_;
-  ui::Memo mInfo_;
-  ui::Label label3_;
-  ui::Edit edLimit_;
-  ui::UpDown udLimit_;
+  std::unique_ptr<EquipmentView> equipment_;
+  // The sheets in tab order, and the ones the window itself calls on.
+  std::vector<std::unique_ptr<TabSheet>> sheets_;
+  TreeSheet* treeSheet_ = nullptr;
 
-  ui::AnchorLayout treeLayout_, netLayout_, reportLayout_, optionsLayout_, panelLayout_;
-
-  uint8_t editMode_ = 0;  // 0 nothing pending, 1 add, 2 edit, 3 delete
-  TContainer* editTarget_ = nullptr;
   std::string openDialogFileName_;  // the shared dialog keeps the last name chosen
-  bool fillingOptions_ = false;     // refilling the fields changes no setting
   bool closing_ = false;
   bool closed_ = false;
 };

@@ -1,9 +1,9 @@
 // The File menu (open text form, tree listing, scheme import) and the About box.
 #include "app/about.h"
 #include "app/main_window.h"
+#include "files/files.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
-#include "text/files.h"
 
 namespace tallix::app {
 
@@ -45,12 +45,13 @@ void MainWindow::SaveTreeClick() {
   std::string fileName;
   if (!AskFileName(fileName)) return;
   std::vector<ListingLine> lines;
-  const std::vector<HTREEITEM> nodes = treeView_->Nodes();
+  TTreeCheckListView& tree = equipment_->Tree();
+  const std::vector<HTREEITEM> nodes = tree.Nodes();
   lines.reserve(nodes.size());
   for (HTREEITEM node : nodes) {
     int level = 0;
-    for (HTREEITEM p = treeView_->Parent(node); p; p = treeView_->Parent(p)) ++level;
-    lines.push_back({level, treeView_->Text(node)});
+    for (HTREEITEM p = tree.Parent(node); p; p = tree.Parent(p)) ++level;
+    lines.push_back({level, tree.Text(node)});
   }
   WriteWholeFile(fileName, TreeListing(lines));
 }
@@ -61,6 +62,6 @@ void MainWindow::ImportFromHopvaneClick() {
                    "Импорт схемы из Hopvane", MB_OK | MB_ICONINFORMATION);
 }
 
-void MainWindow::N5Click() { dialogs_.Message(hwnd_, AboutText(), kAboutCaption, MB_OK); }
+void MainWindow::AboutClick() { dialogs_.Message(hwnd_, AboutText(), kAboutCaption, MB_OK); }
 
 }  // namespace tallix::app

@@ -2,16 +2,16 @@
 
 namespace tallix::app {
 
-ui::KernelHandle AcquireSingleInstance(const wchar_t* name, const wchar_t* windowClass) {
+platform::KernelHandle AcquireSingleInstance(const wchar_t* name, const wchar_t* windowClass) {
   if (HANDLE existing = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name)) {
-    ui::KernelHandle held(existing);
+    platform::KernelHandle held(existing);
     if (HWND window = FindWindowW(windowClass, nullptr)) {
       if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
       SetForegroundWindow(window);
     }
     return {};
   }
-  ui::KernelHandle mutex(CreateMutexW(nullptr, TRUE, name));
+  platform::KernelHandle mutex(CreateMutexW(nullptr, TRUE, name));
   // Two copies starting at once: the loser sees the winner's mutex here.
   if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND window = FindWindowW(windowClass, nullptr)) SetForegroundWindow(window);

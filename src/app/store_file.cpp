@@ -21,14 +21,14 @@ std::wstring ExecutablePath() {
 std::string ExecutableFolder() {
   const std::wstring path = ExecutablePath();
   const size_t slash = path.find_last_of(L"\\/");
-  return ui::Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1));
+  return platform::Narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1));
 }
 
 std::string SetAsideDamagedFile(const std::string& path) {
-  const std::wstring source = ui::Wide(path);
+  const std::wstring source = platform::Wide(path);
   for (int n = 1; n <= 999; ++n) {
     const std::string copy = path + ".bad" + (n == 1 ? std::string() : std::to_string(n));
-    if (CopyFileW(source.c_str(), ui::Wide(copy).c_str(), TRUE)) return copy;
+    if (CopyFileW(source.c_str(), platform::Wide(copy).c_str(), TRUE)) return copy;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
   return {};

@@ -10,13 +10,13 @@ namespace tallix::app {
 
 int WinDialogs::Message(HWND owner, const std::string& text, const std::string& caption,
                         UINT flags) {
-  return MessageBoxW(owner, ui::Wide(text).c_str(), ui::Wide(caption).c_str(), flags);
+  return MessageBoxW(owner, platform::Wide(text).c_str(), platform::Wide(caption).c_str(), flags);
 }
 
 bool WinDialogs::OpenFile(HWND owner, std::string& fileName) {
   // Room for a long path; the dialog writes the chosen name into this buffer.
   std::vector<wchar_t> buffer(32768, L'\0');
-  const std::wstring initial = ui::Wide(fileName);
+  const std::wstring initial = platform::Wide(fileName);
   if (initial.size() < buffer.size()) std::copy(initial.begin(), initial.end(), buffer.begin());
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
@@ -25,7 +25,7 @@ bool WinDialogs::OpenFile(HWND owner, std::string& fileName) {
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&ofn)) return false;
-  fileName = ui::Narrow(buffer.data());
+  fileName = platform::Narrow(buffer.data());
   return true;
 }
 

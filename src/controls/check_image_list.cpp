@@ -4,15 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "controls/gdi_objects.h"
-#include "text/error.h"
+#include "base/error.h"
+#include "platform/gdi.h"
 
 namespace tallix {
 namespace {
 
-using controls_internal::GdiObject;
-using controls_internal::MemoryDC;
-using controls_internal::SelectedObject;
+using platform::GdiObject;
+using platform::MemoryDC;
+using platform::SelectedObject;
 
 // Pixels of this colour become transparent; no picture uses it.
 constexpr COLORREF kTransparent = RGB(255, 0, 255);
@@ -43,14 +43,14 @@ class Painter {
   void Fill(double left, double top, double right, double bottom, COLORREF colour) const {
     const RECT r{At(left), At(top), At(right), At(bottom)};
     GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
-    FillRect(dc_, &r, brush.Get());
+    FillRect(dc_, &r, brush.get());
   }
 
   void Ellipse(double left, double top, double right, double bottom, COLORREF colour) const {
     GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-    SelectedObject b(dc_, brush.Get());
-    SelectedObject p(dc_, pen.Get());
+    SelectedObject b(dc_, brush.get());
+    SelectedObject p(dc_, pen.get());
     ::Ellipse(dc_, At(left), At(top), At(right), At(bottom));
   }
 
@@ -58,7 +58,7 @@ class Painter {
   void Arc(double left, double top, double right, double bottom, double x1, double y1, double x2,
            double y2, double width, COLORREF colour) const {
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, Width(width), colour));
-    SelectedObject p(dc_, pen.Get());
+    SelectedObject p(dc_, pen.get());
     ::Arc(dc_, At(left), At(top), At(right), At(bottom), At(x1), At(y1), At(x2), At(y2));
   }
 
@@ -68,8 +68,8 @@ class Painter {
     for (POINT p : design) points[n++] = {At(p.x), At(p.y)};
     GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-    SelectedObject b(dc_, brush.Get());
-    SelectedObject p(dc_, pen.Get());
+    SelectedObject b(dc_, brush.get());
+    SelectedObject p(dc_, pen.get());
     ::Polygon(dc_, points, n);
   }
 
@@ -154,7 +154,7 @@ ImageListOwner CreateCheckImageList(int size) {
   if (size <= 0) size = 16;
   ImageListOwner list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 14, 4));
   if (!list) Fail("ImageList_Create");
-  MemoryDC dc;
+  MemoryDC dc = platform::MakeMemoryDC();
   if (!dc) Fail("CreateCompatibleDC");
 
   BITMAPINFO info{};
@@ -166,16 +166,16 @@ ImageListOwner CreateCheckImageList(int size) {
   info.bmiHeader.biCompression = BI_RGB;
   for (int index = 0; index < kCheckPictureCount; ++index) {
     void* bits = nullptr;
-    GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) Fail("CreateDIBSection");
     {
-      SelectedObject selected(dc.Get(), bitmap.Get());
-      Painter painter(dc.Get(), size);
+      SelectedObject selected(dc.get(), bitmap.get());
+      Painter painter(dc.get(), size);
       painter.Fill(0, 0, 16, 16, kTransparent);
       DrawPicture(painter, index);
       GdiFlush();
     }
-    if (ImageList_AddMasked(list.Get(), bitmap.Get(), kTransparent) != index) {
+    if (ImageList_AddMasked(list.Get(), bitmap.get(), kTransparent) != index) {
       Fail("ImageList_AddMasked");
     }
   }

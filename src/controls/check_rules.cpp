@@ -31,26 +31,26 @@ void CheckRules::ToggleNode(CheckNode node, int unchecked, int checked, int part
 void CheckRules::UpdateParentState(CheckNode node) {
   if (!node) return;
   const int state = tree_.StateIndex(node);
-  if (state != kUnchecked && state != kPartlyChecked) return;
+  if (state != check::kUnchecked && state != check::kPartlyChecked) return;
   bool anyChecked = false;
   for (CheckNode child = tree_.FirstChild(node); child && !anyChecked;
        child = tree_.NextSibling(child)) {
-    anyChecked = tree_.StateIndex(child) == kChecked;
+    anyChecked = tree_.StateIndex(child) == check::kChecked;
   }
-  if (state == kUnchecked && anyChecked) {
-    tree_.SetStateIndex(node, kPartlyChecked);
-  } else if (state == kPartlyChecked && !anyChecked) {
-    tree_.SetStateIndex(node, kUnchecked);
+  if (state == check::kUnchecked && anyChecked) {
+    tree_.SetStateIndex(node, check::kPartlyChecked);
+  } else if (state == check::kPartlyChecked && !anyChecked) {
+    tree_.SetStateIndex(node, check::kUnchecked);
   }
 }
 
 void CheckRules::SetChildrenState(CheckNode node, int state) {
   for (CheckNode child = tree_.FirstChild(node); child; child = tree_.NextSibling(child)) {
-    if (tree_.StateIndex(child) <= kNoState) continue;
+    if (tree_.StateIndex(child) <= check::kNoState) continue;
     tree_.SetStateIndex(child, state);
-    if (state == kUnchecked) {
+    if (state == check::kUnchecked) {
       Raise(OnUnCheck, child);
-    } else if (state == kChecked) {
+    } else if (state == check::kChecked) {
       Raise(OnCheck, child);
     }
   }
@@ -73,20 +73,20 @@ void CheckRules::Walk(const std::function<void(CheckNode)>& visit) {
 void CheckRules::CheckAll() {
   Walk([this](CheckNode node) {
     const int state = tree_.StateIndex(node);
-    if (state != kUnchecked && state != kPartlyChecked) return;
-    tree_.SetStateIndex(node, kChecked);
+    if (state != check::kUnchecked && state != check::kPartlyChecked) return;
+    tree_.SetStateIndex(node, check::kChecked);
     Raise(OnCheck, node);
-    SetChildrenState(node, kChecked);
+    SetChildrenState(node, check::kChecked);
   });
 }
 
 void CheckRules::UncheckAll() {
   Walk([this](CheckNode node) {
     const int state = tree_.StateIndex(node);
-    if (state != kChecked && state != kPartlyChecked) return;
-    tree_.SetStateIndex(node, kUnchecked);
+    if (state != check::kChecked && state != check::kPartlyChecked) return;
+    tree_.SetStateIndex(node, check::kUnchecked);
     Raise(OnUnCheck, node);
-    SetChildrenState(node, kUnchecked);
+    SetChildrenState(node, check::kUnchecked);
   });
 }
 

@@ -20,7 +20,8 @@ class CheckRules {
 
   // The user toggled `node` (click on its state picture or Space): ToggleNode with 1..5.
   void Toggle(CheckNode node) {
-    ToggleNode(node, kUnchecked, kChecked, kPartlyChecked, kRadioOff, kRadioOn);
+    ToggleNode(node, check::kUnchecked, check::kChecked, check::kPartlyChecked, check::kRadioOff,
+               check::kRadioOn);
   }
   void ToggleNode(CheckNode node, int unchecked, int checked, int partly, int radioOff,
                   int radioOn);

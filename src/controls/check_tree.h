@@ -1,15 +1,21 @@
 #pragma once
 // The view of a tree that the check-box rules work on. The native tree view and the plain
 // in-memory tree of the tests both implement it, so the rules are written once.
-#include "model/state_pictures.h"
-
 namespace tallix {
+
+// The states the rules know, by their picture in the state image list. 0 and below show no
+// picture and are left alone by every rule; 6 and above are the owner's markers.
+namespace check {
+inline constexpr int kNoState = 0;
+inline constexpr int kUnchecked = 1;
+inline constexpr int kChecked = 2;
+inline constexpr int kPartlyChecked = 3;
+inline constexpr int kRadioOff = 4;
+inline constexpr int kRadioOn = 5;
+}  // namespace check
 
 // An opaque node handle; nullptr is "no node".
 using CheckNode = void*;
-
-// State indexes: see model/state_pictures.h (1 to 5 have a meaning for the rules; 0 and
-// below show no picture and are left alone by every rule; 6 and above are markers).
 
 class CheckTree {
  public:

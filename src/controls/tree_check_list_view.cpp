@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "controls/wide.h"
-#include "text/error.h"
+#include "base/error.h"
+#include "platform/wide.h"
 
 namespace tallix {
 namespace {
 
-using controls_internal::Narrow;
-using controls_internal::Widen;
+using platform::Narrow;
+using platform::Wide;
 
 constexpr int kMaxStateIndex = 15;  // TVIS_STATEIMAGEMASK is four bits wide
 constexpr size_t kMaxTextLength = size_t{1} << 22;
@@ -185,7 +185,7 @@ void TTreeCheckListView::UncheckAll() { rules_.UncheckAll(); }
 // ---- nodes ----
 
 HTREEITEM TTreeCheckListView::Insert(HTREEITEM parent, std::string_view text, void* data) {
-  std::wstring wide = Widen(text);
+  std::wstring wide = Wide(text);
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
@@ -264,7 +264,7 @@ std::string TTreeCheckListView::Text(HTREEITEM node) const {
 }
 
 void TTreeCheckListView::SetText(HTREEITEM node, std::string_view text) {
-  std::wstring wide = Widen(text);
+  std::wstring wide = Wide(text);
   TVITEMW item{};
   item.mask = TVIF_TEXT;
   item.hItem = node;
@@ -393,6 +393,8 @@ void TTreeCheckListView::EndUpdate() {
 
 // ---- notifications ----
 
+bool TTreeCheckListView::MayChange(HTREEITEM node) { return !OnCanChange || OnCanChange(node); }
+
 TVHITTESTINFO TTreeCheckListView::HitTestScreen(POINT screen) const {
   TVHITTESTINFO hit{};
   hit.pt = screen;
@@ -408,7 +410,7 @@ void TTreeCheckListView::OnNodeClick() {
     // The control may not have selected the node yet (it does so after this notice, or not
     // at all for the state picture): select it first, so the click never toggles another node.
     SelectOnly(hit.hItem);
-    rules_.Toggle(Selected());
+    if (MayChange(Selected())) rules_.Toggle(Selected());
   } else if (hit.hItem && (hit.flags & TVHT_ONITEM) && hit.hItem == Selected()) {
     // A plain click on the caret makes it the only selected node (no change is reported).
     SelectOnly(hit.hItem);
@@ -418,7 +420,7 @@ void TTreeCheckListView::OnNodeClick() {
 
 void TTreeCheckListView::OnKey(WORD key) {
   // Any shift state: Shift, Ctrl or Alt with Space toggle too.
-  if (key == VK_SPACE) rules_.Toggle(Selected());
+  if (key == VK_SPACE && Selected() && MayChange(Selected())) rules_.Toggle(Selected());
   if (OnKeyDown) OnKeyDown(key);
 }
 
@@ -501,9 +503,13 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
     case TVN_DELETEITEMA:
       Forget(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.hItem);
       break;
-    case TVN_BEGINLABELEDITW:
-      editing_ = true;
+    case TVN_BEGINLABELEDITW: {
+      bool allowed = false;  // a veto that fails refuses
+      Guarded([&] { allowed = MayChange(reinterpret_cast<NMTVDISPINFOW*>(header)->item.hItem); });
+      result = !allowed;  // TRUE cancels the edit
+      editing_ = allowed;
       break;
+    }
     case TVN_ENDLABELEDITW: {
       // Some versions of the control end an edit twice (the edit box losing the focus while
       // it is destroyed ends it again): only the first end counts.

@@ -87,6 +87,10 @@ class TTreeCheckListView {
   // Show the popup menu at `screen`; `node` is the node it is for, or nullptr.
   std::function<void(HTREEITEM node, POINT screen)> OnContextMenu;
   std::function<void(const std::exception& error)> OnError;
+  // Asked before the user changes a node's check state (click on its state picture, Space)
+  // or starts editing its text; false refuses the change, which then does not happen.
+  // Calls the owner makes (CheckAll, SetStateIndex, EditLabel...) are not asked.
+  std::function<bool(HTREEITEM node)> OnCanChange;
 
   // Check boxes.
   void CheckAll();
@@ -147,6 +151,7 @@ class TTreeCheckListView {
   LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   template <typename F>
   void Guarded(F&& f);
+  bool MayChange(HTREEITEM node);
 
   HTREEITEM Insert(HTREEITEM parent, std::string_view text, void* data);
   TVHITTESTINFO HitTestScreen(POINT screen) const;

@@ -1,11 +1,11 @@
 // tallixctl add STORE NAME [CAPTION] [--catalogue FILE]: a new host with the catalogue's
 // classes, everything enabled so that the next survey finds something.
+#include "base/error.h"
 #include "ctl/commands.h"
-#include "ctl/program_folder.h"
 #include "ctl/store_file.h"
+#include "files/files.h"
+#include "files/program_folder.h"
 #include "model/catalogue.h"
-#include "text/error.h"
-#include "text/files.h"
 
 namespace tallix {
 
@@ -67,7 +67,7 @@ int AddCommand(const std::vector<std::string>& args) {
 
   TTallix root;
   LoadStoreIfExists(root, store);
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = name;
   host->Caption = a.positional.size() == 3 ? a.positional[2] : name;
   host->Enabled = true;

@@ -4,9 +4,9 @@
 
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
+#include "files/file_errors.h"
+#include "files/files.h"
 #include "store/store.h"
-#include "text/file_errors.h"
-#include "text/files.h"
 
 namespace tallix {
 

@@ -1,8 +1,8 @@
 // tallixctl list STORE LISTING: the tree listing, as the window's "Сохранить дерево" writes it.
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
+#include "files/files.h"
 #include "model/tree_listing.h"
-#include "text/files.h"
 
 namespace tallix {
 

@@ -11,7 +11,7 @@
 #include <shellapi.h>
 // clang-format on
 
-#include "text/utf.h"
+#include "platform/wide.h"
 #endif
 
 #include "ctl/commands.h"
@@ -38,7 +38,11 @@ constexpr Command kCommands[] = {
      "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
      "      beside the program, and STORE is created when missing",
      AddCommand},
-#ifdef TALLIX_CTL_SURVEY
+    {"report", "report STORE --html OUT.htm | --csv OUT.csv",
+     "the HTML report (one table per WMI class) or the CSV export of every value line; both\n"
+     "      options may be given together",
+     ReportCommand},
+#ifdef _WIN32
     {"survey", "survey STORE [--timings]",
      "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
 #endif
@@ -101,8 +105,7 @@ std::vector<std::string> WideArguments() {
   int n = 0;
   std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &n));
   std::vector<std::string> args;
-  for (int i = 1; argv && i < n; ++i)
-    args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv.get()[i])));
+  for (int i = 1; argv && i < n; ++i) args.push_back(platform::Narrow(argv.get()[i]));
   return args;
 }
 

@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_errors.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/file_errors.h"
 
 namespace tallix {
 
@@ -14,6 +15,7 @@ void LoadStore(TTallix& root, const std::string& path) {
 }
 
 bool LoadStoreIfExists(TTallix& root, const std::string& path) {
+  UseStoreCodec(root);
   return LoadFromFile(root, path, true);
 }
 

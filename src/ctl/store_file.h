@@ -8,7 +8,8 @@ namespace tallix {
 
 // Reads `path` into `root`; a missing file is an error (EFOpenError), not an empty tree.
 void LoadStore(TTallix& root, const std::string& path);
-// Reads `path` into `root` when it exists; false when it does not.
+// Reads `path` into `root` when it exists; false when it does not. Both reads give the root
+// the store codec, with which SaveStore then writes.
 bool LoadStoreIfExists(TTallix& root, const std::string& path);
 // Replaces `path` in one step; a failure leaves the old file.
 void SaveStore(const TTallix& root, const std::string& path);

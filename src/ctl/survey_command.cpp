@@ -17,6 +17,7 @@
 #include "ctl/console.h"
 #include "ctl/store_file.h"
 #include "model/hash.h"
+#include "platform/com_apartment.h"
 #include "platform/locale_win.h"
 #include "platform/wmi_com.h"
 #include "survey_win/survey_engine_win.h"
@@ -190,26 +191,12 @@ std::string Summary(const TTallix& root, const Tally& tally) {
          ", lines added: " + std::to_string(added) + ", changed: " + std::to_string(changed) + "\n";
 }
 
-// COM for the command's main thread, left when the command ends.
-class MainApartment {
- public:
-  MainApartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~MainApartment() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-  MainApartment(const MainApartment&) = delete;
-  MainApartment& operator=(const MainApartment&) = delete;
-
- private:
-  HRESULT hr_;
-};
-
 }  // namespace
 
 int SurveyCommand(const std::vector<std::string>& args) {
   const SurveyArguments a = ParseSurveyArguments(args);
 
-  MainApartment apartment;
+  platform::ComApartment com;
   platform::InitComSecurity();
   SetUserLocale(platform::ReadUserLocale());
   MainThread::Init();

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/files.h"
 #include "text/cp1251.h"
-#include "text/files.h"
 
 namespace tallix {
 
@@ -44,7 +44,7 @@ void LoadPropertyListFromText(TContainer& container, std::string_view text) {
     if (line.find('[') != std::string_view::npos) {
       // The line without its first and last character, whatever they are.
       section = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view();
-      auto* item = new TItem(&container);
+      auto* item = container.Add<TItem>();
       item->Name = Cp1251ToUtf8(section);
       item->Caption = item->Name;
       current = item;
@@ -60,7 +60,7 @@ void LoadPropertyListFromText(TContainer& container, std::string_view text) {
       current->Caption = Cp1251ToUtf8(value);
       continue;
     }
-    auto* v = new TValue(current);
+    auto* v = current->Add<TValue>();
     v->Name = Cp1251ToUtf8(key);
     v->Caption = Cp1251ToUtf8(value.empty() ? key : value);
   }

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "model/container.h"
-#include "text/error.h"
 
 namespace tallix {
 

@@ -25,6 +25,12 @@ int TContainer::IndexOfChild(const TContainer* child) const {
   return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
 }
 
+bool TContainer::Remove(TContainer* child) {
+  if (!child || child->owner_ != this) return false;
+  delete child;  // its destructor takes it out of children_
+  return true;
+}
+
 void TContainer::DestroyChildren() {
   std::vector<TContainer*> doomed;
   doomed.swap(children_);

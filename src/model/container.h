@@ -16,32 +16,52 @@ namespace tallix {
 
 enum class ContainerKind { Container, Value, Item, Host, Tallix };
 
-// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes. Only
-// the root assigns one, so every other container pays one empty pointer for it.
+// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes. A codec
+// may also judge a coded file by its first bytes and its size (the start check), so that a
+// file it could never decode is refused before it is read whole. Only the root assigns one,
+// so every other container pays one empty pointer for it.
 class TCodeProc {
  public:
   using Function = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
+  // Throws what decoding would throw; `start` holds StartSize() bytes, fewer for a shorter file.
+  using StartCheck = std::function<void(std::string_view start, uint64_t fileSize)>;
 
   TCodeProc() = default;
   TCodeProc(std::nullptr_t) {}
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TCodeProc> &&
                                               std::is_constructible_v<Function, F>>>
-  TCodeProc(F&& f) : fn_(std::make_unique<Function>(std::forward<F>(f))) {}
+  TCodeProc(F&& f) : hooks_(std::make_unique<Hooks>(Hooks{Function(std::forward<F>(f)), 0, {}})) {}
   TCodeProc(const TCodeProc& other)
-      : fn_(other.fn_ ? std::make_unique<Function>(*other.fn_) : nullptr) {}
+      : hooks_(other.hooks_ ? std::make_unique<Hooks>(*other.hooks_) : nullptr) {}
   TCodeProc(TCodeProc&&) noexcept = default;
   TCodeProc& operator=(TCodeProc other) noexcept {
-    fn_ = std::move(other.fn_);
+    hooks_ = std::move(other.hooks_);
     return *this;
   }
 
-  explicit operator bool() const { return fn_ && *fn_; }
+  explicit operator bool() const { return hooks_ && hooks_->code; }
   void operator()(const std::string& source, std::string& dest, uint8_t mode) const {
-    (*fn_)(source, dest, mode);
+    hooks_->code(source, dest, mode);
+  }
+
+  // For an assigned filter only.
+  void SetStartCheck(size_t bytes, StartCheck check) {
+    hooks_->startSize = bytes;
+    hooks_->check = std::move(check);
+  }
+  // 0: no start check.
+  size_t StartSize() const { return hooks_ && hooks_->check ? hooks_->startSize : 0; }
+  void CheckStart(std::string_view start, uint64_t fileSize) const {
+    if (StartSize() > 0) hooks_->check(start, fileSize);
   }
 
  private:
-  std::unique_ptr<Function> fn_;
+  struct Hooks {
+    Function code;
+    size_t startSize = 0;
+    StartCheck check;
+  };
+  std::unique_ptr<Hooks> hooks_;
 };
 
 class TContainer {
@@ -60,6 +80,16 @@ class TContainer {
   const std::vector<TContainer*>& Children() const { return children_; }
   int IndexOfChild(const TContainer* child) const;
 
+  // A new child of kind T, appended to the children; the container owns it and destroys it
+  // with itself or through Remove.
+  template <class T>
+  T* Add() {
+    static_assert(std::is_base_of_v<TContainer, T>);
+    return new T(this);  // the constructor appends it
+  }
+  // Destroys `child` with its subtree; false (and nothing happens) when it is not a child of
+  // this container.
+  bool Remove(TContainer* child);
   // Destroys every child with its subtree; the container's own fields stay.
   void DestroyChildren();
   // Leaves the current owner's list and is appended to the new owner's.

@@ -6,24 +6,19 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "model/container.h"
 
 namespace tallix {
 
-// The 40-byte header of the store file, field for field.
+// The header of the store file, kept with the root and rewritten by the codec each time it
+// writes; its byte layout is the store's (store/store_header.h).
 struct TStoreHeader {
   std::array<char, 4> Signature{};
   int32_t Version = 0;
   std::array<char, 16> Comment{};
   int32_t BlockSize = 0;
-  // 4 bytes of filler, always zero
   double Date = 0;
-
-  static constexpr size_t kSize = 40;
-  std::array<unsigned char, kSize> ToBytes() const;
-  static TStoreHeader FromBytes(const unsigned char* bytes);  // kSize bytes
 };
 
 class THost;
@@ -48,9 +43,6 @@ class SurveyEngine {
   virtual bool Active() const = 0;
 };
 
-// Source of the codec's block length; the default draws as the platform's generator does.
-using BlockSizeSource = std::function<int32_t()>;
-
 class TTallix : public TContainer {
  public:
   explicit TTallix(TContainer* owner = nullptr);
@@ -61,9 +53,6 @@ class TTallix : public TContainer {
 
   // Clear: destroys every host, the root's own properties stay.
   void Clear() { DestroyChildren(); }
-
-  // The scrambling codec, assigned to OnCode: mode 0 encodes, 1 decodes.
-  void CodeStream(const std::string& source, std::string& dest, uint8_t mode);
 
   // Survey commands, forwarded to the attached engine (none attached: nothing runs).
   void AttachEngine(std::unique_ptr<SurveyEngine> engine);
@@ -82,7 +71,6 @@ class TTallix : public TContainer {
   TDisconnect OnDisconnect;
   TGetInfo OnGetInfo;
   TGetInfoTerminate OnGetInfoTerminate;
-  BlockSizeSource DrawBlockSize;
 
  private:
   std::unique_ptr<SurveyEngine> engine_;
@@ -92,11 +80,6 @@ template <>
 inline TTallix* As<TTallix>(TContainer* c) {
   return c && c->Kind() == ContainerKind::Tallix ? static_cast<TTallix*>(c) : nullptr;
 }
-
-// Refuses a store file that the codec cannot decode, judged by its first bytes (the header,
-// TStoreHeader::kSize of them; fewer when the file is shorter) and its size, with the error
-// that decoding would raise. Lets a damaged or foreign file be refused before it is read whole.
-void CheckStoreFileStart(std::string_view start, uint64_t fileSize);
 
 // A new container of the class named as the stream formats name them; nullptr for a
 // name that is none of the five.

@@ -6,8 +6,6 @@
 
 namespace tallix {
 
-namespace {
-
 int PictureOfMark(int mark) {
   switch (mark) {
     case kAdded:
@@ -19,22 +17,28 @@ int PictureOfMark(int mark) {
   }
 }
 
-}  // namespace
+void AppendHostLines(const TContainer& host, std::vector<TreeLine>& lines) {
+  const size_t hostLine = lines.size();
+  lines.push_back({0, host.Caption, host.Enabled ? kChecked : kUnchecked, &host});
+  for (const TContainer* item : host.Children()) {
+    lines.push_back({1, item->Caption, item->Enabled ? kChecked : kUnchecked, item});
+    // A host left unchecked over a checked class is shown greyed.
+    if (item->Enabled && lines[hostLine].state == kUnchecked)
+      lines[hostLine].state = kPartlyChecked;
+    for (MarkedLine& line : ItemLines(*item))
+      lines.push_back({2, std::move(line.text), PictureOfMark(line.mark), nullptr});
+  }
+}
+
+std::vector<TreeLine> HostLines(const TContainer& host) {
+  std::vector<TreeLine> lines;
+  AppendHostLines(host, lines);
+  return lines;
+}
 
 std::vector<TreeLine> TreeLines(const TContainer& root) {
   std::vector<TreeLine> lines;
-  for (const TContainer* host : root.Children()) {
-    const size_t hostLine = lines.size();
-    lines.push_back({0, host->Caption, host->Enabled ? kChecked : kUnchecked, host});
-    for (const TContainer* item : host->Children()) {
-      lines.push_back({1, item->Caption, item->Enabled ? kChecked : kUnchecked, item});
-      // A host left unchecked over a checked class is shown greyed.
-      if (item->Enabled && lines[hostLine].state == kUnchecked)
-        lines[hostLine].state = kPartlyChecked;
-      for (MarkedLine& line : ItemLines(*item))
-        lines.push_back({2, std::move(line.text), PictureOfMark(line.mark), nullptr});
-    }
-  }
+  for (const TContainer* host : root.Children()) AppendHostLines(*host, lines);
   return lines;
 }
 

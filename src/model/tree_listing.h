@@ -19,6 +19,13 @@ struct TreeLine {
 // The nodes the view builds for `root`: every child of the root as a host node, every child
 // of a host as a class node with the lines of ItemLines below it.
 std::vector<TreeLine> TreeLines(const TContainer& root);
+// The same for one host: its own line first, then its classes with their value lines.
+std::vector<TreeLine> HostLines(const TContainer& host);
+// Appends the lines of `host` to `lines`.
+void AppendHostLines(const TContainer& host, std::vector<TreeLine>& lines);
+
+// The picture of a value line's mark (LineMark): 6 added, 8 changed, none otherwise.
+int PictureOfMark(int mark);
 
 struct ListingLine {
   int level = 0;

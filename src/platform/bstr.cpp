@@ -2,15 +2,14 @@
 
 #include <new>
 
-#include "text/utf.h"
+#include "platform/wide.h"
 
 namespace tallix::platform {
 
 Bstr::Bstr(std::string_view utf8) {
   if (utf8.empty()) return;
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  value_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
-                             static_cast<UINT>(wide.size()));
+  const std::wstring wide = Wide(utf8);
+  value_ = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   if (!value_) throw std::bad_alloc();
 }
 
@@ -25,8 +24,7 @@ Bstr& Bstr::operator=(Bstr&& other) noexcept {
 
 std::string Bstr::ToUtf8(BSTR value) {
   if (!value) return {};
-  return Utf16ToUtf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(value), SysStringLen(value)));
+  return Narrow(std::wstring_view(value, SysStringLen(value)));
 }
 
 void Bstr::Wipe() {

@@ -1,31 +1,26 @@
 #pragma once
-// COM for the current thread for as long as the object lives (tests, short-lived tools).
-// The survey worker initialises COM itself and never leaves it.
+// Starting COM on a thread. Every start is checked: a thread already in a different
+// apartment, or one where COM cannot start, throws EComError.
 // <windows.h> comes first.
 // clang-format off
 #include <windows.h>
 #include <objbase.h>
 // clang-format on
 
-#include "platform/com_error.h"
-
 namespace tallix::platform {
 
+// COM for the current thread for as long as the object lives (the program's main thread,
+// tallixctl, tests).
 class ComApartment {
  public:
-  explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED) {
-    const HRESULT hr = CoInitializeEx(nullptr, model);
-    CheckHr(hr, "CoInitializeEx");
-    initialised_ = true;  // S_FALSE (already initialised) is balanced as well
-  }
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
+  explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED);
+  ~ComApartment() { CoUninitialize(); }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_ = false;
 };
+
+// COM for the rest of the thread's life, never left: for a survey worker, whose COM objects
+// may outlive every scope when the run is abandoned.
+void EnterComForThread(DWORD model = COINIT_APARTMENTTHREADED);
 
 }  // namespace tallix::platform

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "text/utf.h"
+#include "platform/wide.h"
 
 namespace tallix::platform {
 
@@ -61,7 +61,7 @@ std::string SystemMessage(HRESULT hr) {
       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text;
   if (n && buffer) {
-    text = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), n));
+    text = Narrow(std::wstring_view(buffer, n));
     while (!text.empty() &&
            (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
       text.pop_back();
@@ -80,7 +80,7 @@ std::string HResultText(HRESULT hr) {
 }
 
 void ThrowHr(HRESULT hr, std::string_view what) {
-  throw wmi::EWmiError(std::string(what) + " failed: " + HResultText(hr));
+  throw EComError(std::string(what) + " failed: " + HResultText(hr));
 }
 
 }  // namespace tallix::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text/utf.h"
+#include "platform/wide.h"
 
 namespace tallix::platform {
 
@@ -15,8 +15,7 @@ bool ReadEntry(LCTYPE type, std::string& out) {
   const int n =
       GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, static_cast<int>(std::size(buffer)));
   if (n <= 1) return false;  // the count includes the terminating null
-  out = Utf16ToUtf8(
-      std::u16string_view(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n - 1)));
+  out = Narrow(std::wstring_view(buffer, static_cast<size_t>(n - 1)));
   return true;
 }
 

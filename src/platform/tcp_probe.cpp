@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "text/utf.h"
+#include "platform/wide.h"
 
 namespace tallix::platform {
 
@@ -104,8 +104,7 @@ bool ProbeTcp(const std::string& host, uint16_t port, int timeoutMs) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
-  const std::u16string name = Utf8ToUtf16(host);
-  const std::wstring wideName(name.begin(), name.end());
+  const std::wstring wideName = Wide(host);
   const std::wstring service = std::to_wstring(port);
   AddressList addresses;
   if (GetAddrInfoW(wideName.c_str(), service.c_str(), &hints, addresses.Out()) != 0) return false;

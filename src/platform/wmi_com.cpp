@@ -15,7 +15,6 @@
 #include "platform/com_variant.h"
 #include "platform/tcp_probe.h"
 #include "platform/unique_variant.h"
-#include "survey/survey_body.h"
 #include "text/utf.h"
 
 namespace tallix::platform {
@@ -23,6 +22,14 @@ namespace tallix::platform {
 namespace {
 
 using Microsoft::WRL::ComPtr;
+
+// A failed WMI call: the survey gives up the class or the host.
+[[noreturn]] void ThrowWmi(HRESULT hr, const std::string& what) {
+  throw wmi::EWmiError(what + " failed: " + HResultText(hr));
+}
+void CheckWmi(HRESULT hr, const std::string& what) {
+  if (FAILED(hr)) ThrowWmi(hr, what);
+}
 
 // The account of a remote connection. Proxies keep a pointer to it, so it lives as long as
 // the last proxy that was given it; the password is wiped when it goes.
@@ -99,7 +106,7 @@ class ComObject : public wmi::Object {
   explicit ComObject(ComPtr<IWbemClassObject> object) : object_(std::move(object)) {}
 
   std::vector<std::unique_ptr<wmi::Property>> Properties() override {
-    CheckHr(object_->BeginEnumeration(WBEM_FLAG_NONSYSTEM_ONLY), "BeginEnumeration");
+    CheckWmi(object_->BeginEnumeration(WBEM_FLAG_NONSYSTEM_ONLY), "BeginEnumeration");
     struct EndEnumeration {
       IWbemClassObject* object;
       ~EndEnumeration() { object->EndEnumeration(); }
@@ -111,7 +118,7 @@ class ComObject : public wmi::Object {
       CIMTYPE type = 0;
       const HRESULT hr = object_->Next(0, name.Out(), value.Out(), &type, nullptr);
       if (hr == WBEM_S_NO_MORE_DATA) break;
-      CheckHr(hr, "IWbemClassObject::Next");
+      CheckWmi(hr, "IWbemClassObject::Next");
       out.push_back(std::make_unique<ComProperty>(name.ToUtf8(), std::move(value), type));
     }
     return out;
@@ -156,7 +163,7 @@ class ComObjectSet : public wmi::ObjectSet {
       }
       if (FAILED(hr)) {
         enumerator_.Reset();
-        ThrowHr(hr, "Enumerating " + className_);
+        ThrowWmi(hr, "Enumerating " + className_);
       }
       if (hr != WBEM_S_NO_ERROR || returned == 0) break;  // WBEM_S_FALSE: the set is done
     }
@@ -180,10 +187,10 @@ class ComClassObject : public wmi::ClassObject {
   std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
     const Bstr name(className_);
     ComPtr<IEnumWbemClassObject> enumerator;
-    CheckHr(services_->CreateInstanceEnum(
-                name.Get(), flags | WBEM_FLAG_RETURN_IMMEDIATELY | WBEM_FLAG_FORWARD_ONLY, nullptr,
-                &enumerator),
-            "CreateInstanceEnum(" + className_ + ")");
+    CheckWmi(services_->CreateInstanceEnum(
+                 name.Get(), flags | WBEM_FLAG_RETURN_IMMEDIATELY | WBEM_FLAG_FORWARD_ONLY, nullptr,
+                 &enumerator),
+             "CreateInstanceEnum(" + className_ + ")");
     SetBlanket(enumerator.Get(), identity_, "enumerator of " + className_);
     return std::make_unique<ComObjectSet>(std::move(enumerator), identity_, className_);
   }
@@ -212,11 +219,11 @@ class ComServices : public wmi::Services {
 
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
     // An empty path would give an empty class object, which has no instances to ask for.
-    if (path.empty()) ThrowHr(WBEM_E_INVALID_OBJECT_PATH, "GetObject()");
+    if (path.empty()) ThrowWmi(WBEM_E_INVALID_OBJECT_PATH, "GetObject()");
     const Bstr objectPath(path);
     ComPtr<IWbemClassObject> object;
-    CheckHr(services_->GetObject(objectPath.Get(), flags, nullptr, &object, nullptr),
-            "GetObject(" + path + ")");
+    CheckWmi(services_->GetObject(objectPath.Get(), flags, nullptr, &object, nullptr),
+             "GetObject(" + path + ")");
     return std::make_unique<ComClassObject>(services_, identity_, ClassNameOf(object.Get(), path));
   }
 
@@ -238,9 +245,9 @@ class ComLocator : public wmi::Locator {
     // The name becomes part of the object path: it must not be able to pick the namespace.
     if (server.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
       throw wmi::EWmiError("Invalid host name: " + server);
-    const bool local = server.empty() || IsLocalHostName(server);
+    const bool local = server.empty() || wmi::IsLocalHostName(server);
     if (!local && !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs))
-      ThrowHr(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
+      ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
 
     ComPtr<IWbemLocator> locator;
     CheckHr(
@@ -260,7 +267,7 @@ class ComLocator : public wmi::Locator {
         locator->ConnectServer(bResource.Get(), bUser.Get(), bPassword.Get(), bLocale.Get(),
                                securityFlags, bAuthority.Get(), nullptr, &services);
     bPassword.Wipe();
-    CheckHr(hr, "ConnectServer(" + resource + ")");
+    CheckWmi(hr, "ConnectServer(" + resource + ")");
 
     SetBlanket(services.Get(), identity, resource);
     return std::make_unique<ComServices>(std::move(services), std::move(identity));

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "files/file_errors.h"
 #include "text/cp1251.h"
-#include "text/file_errors.h"
 #include "text/utf.h"
 
 namespace tallix::store {

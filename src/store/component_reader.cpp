@@ -4,12 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/error.h"
+#include "files/file_errors.h"
 #include "model/tallix.h"
 #include "store/binary.h"
 #include "store/names.h"
 #include "store/store.h"
-#include "text/error.h"
-#include "text/file_errors.h"
 
 namespace tallix {
 

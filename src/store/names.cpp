@@ -1,8 +1,8 @@
 #include "store/names.h"
 
+#include "base/error.h"
+#include "files/file_errors.h"
 #include "text/cp1251.h"
-#include "text/error.h"
-#include "text/file_errors.h"
 
 namespace tallix::store {
 

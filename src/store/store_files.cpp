@@ -1,10 +1,10 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
-#include "model/tallix.h"
+#include "base/error.h"
+#include "files/file_errors.h"
+#include "files/files.h"
+#include "model/container.h"
 #include "store/store.h"
-#include "text/error.h"
-#include "text/file_errors.h"
-#include "text/files.h"
 
 namespace tallix {
 
@@ -22,12 +22,12 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
                  std::string& plain) {
   if (!FileExists(fileName)) return false;
   std::string data, reason;
-  if (useCode && root.OnCode && root.Kind() == ContainerKind::Tallix) {
-    // A damaged or foreign file is refused by its header before it is read whole.
+  if (useCode && root.OnCode.StartSize() > 0) {
+    // A file the codec could never decode is refused by its start before it is read whole.
     uint64_t size = 0;
-    if (!ReadFileStart(fileName, TStoreHeader::kSize, data, size, &reason))
+    if (!ReadFileStart(fileName, root.OnCode.StartSize(), data, size, &reason))
       throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
-    CheckStoreFileStart(data, size);
+    root.OnCode.CheckStart(data, size);
   }
   if (!ReadWholeFile(fileName, data, &reason))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));

@@ -7,12 +7,12 @@
 #include <limits>
 #include <string>
 
+#include "base/error.h"
+#include "files/file_errors.h"
 #include "store/binary.h"
 #include "store/names.h"
 #include "store/store.h"
 #include "text/cp1251.h"
-#include "text/error.h"
-#include "text/file_errors.h"
 #include "text/utf.h"
 
 namespace tallix {

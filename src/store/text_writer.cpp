@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_errors.h"
 #include "store/binary.h"
 #include "store/store.h"
-#include "text/file_errors.h"
+#include "text/number_text.h"
 
 namespace tallix {
 
@@ -18,55 +19,6 @@ using store::ValueType;
 namespace {
 
 constexpr size_t kLineLength = 64;  // characters of a string per line
-
-// Fixed point with 18 decimals, rounded to 16 significant digits (the rest are zeros);
-// values of 10^16 and above have no fixed form and are written with an exponent.
-std::string FormatExtended(double v) {
-  if (std::isnan(v)) return "NAN";
-  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-  if (v == 0) return "0.000000000000000000";
-  char buf[64];
-  auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15).ptr;
-  const std::string_view sci(buf, end - buf);
-  const size_t e = sci.find('e');
-  int exponent = 0;
-  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-  if (exponent >= 16) return std::string(sci);
-  if (exponent < -3) {
-    // Sixteen significant digits would need more than 18 decimals: round at the 18th.
-    end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 18).ptr;
-    return std::string(buf, end - buf);
-  }
-  std::string out;
-  size_t i = 0;
-  if (sci[0] == '-') {
-    out += '-';
-    i = 1;
-  }
-  std::string digits;
-  for (; i < e; ++i)
-    if (sci[i] != '.') digits += sci[i];
-  std::string frac;
-  if (exponent >= 0) {
-    out.append(digits, 0, exponent + 1);
-    frac = digits.substr(exponent + 1);
-  } else {
-    out += '0';
-    frac = std::string(-exponent - 1, '0') + digits;
-  }
-  frac.resize(18, '0');
-  return out + "." + frac;
-}
-
-std::string FormatShortest(double v) {
-  if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
-  char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  std::string s(buf, end - buf);
-  // A number without "." or exponent would read back as an integer.
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
 
 class TextWriter {
  public:
@@ -139,24 +91,24 @@ class TextWriter {
         return;
       case ValueType::Extended: {
         const std::string_view b = in_.Bytes(10);
-        out_ += FormatExtended(store::ExtendedToDouble(reinterpret_cast<const uint8_t*>(b.data())));
+        out_ += ExtendedToText(store::ExtendedToDouble(reinterpret_cast<const uint8_t*>(b.data())));
         return;
       }
       case ValueType::Single: {
         const uint32_t bits = in_.U32();
         float f;
         std::memcpy(&f, &bits, 4);
-        out_ += FormatShortest(f) + "s";
+        out_ += ShortestRoundTripText(f) + "s";
         return;
       }
       case ValueType::Currency:
-        out_ += FormatShortest(static_cast<double>(in_.I64()) / 10000) + "c";
+        out_ += ShortestRoundTripText(static_cast<double>(in_.I64()) / 10000) + "c";
         return;
       case ValueType::Date: {
         const uint64_t bits = in_.U64();
         double d;
         std::memcpy(&d, &bits, 8);
-        out_ += FormatShortest(d) + "d";
+        out_ += ShortestRoundTripText(d) + "d";
         return;
       }
       case ValueType::Ident:

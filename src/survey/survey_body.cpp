@@ -100,7 +100,7 @@ class SurveyRun {
         if (root->OnConnect) root->OnConnect(host);
       });
       locator = tools_.locators();
-      if (IsLocalHostName(plan.name))
+      if (wmi::IsLocalHostName(plan.name))
         services = locator->ConnectServer(".", kWmiNamespace, "", "", "", "", 0);
       else
         services =
@@ -175,19 +175,6 @@ class SurveyRun {
 };
 
 }  // namespace
-
-bool IsLocalHostName(const std::string& name) {
-  if (name == "." || name == "127.0.0.1") return true;
-  // Only ASCII letters can upper-case to "LOCALHOST" (as in code page 1251).
-  static constexpr std::string_view kLocalhost = "LOCALHOST";
-  if (name.size() != kLocalhost.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kLocalhost[i]) return false;
-  }
-  return true;
-}
 
 void RunSurvey(WorkerRun& run, TTallix* root, const SurveyTools& tools) {
   try {

@@ -24,9 +24,6 @@ struct SurveyTools {
 constexpr int32_t kWmiAmendedQualifiers = 0x20000;
 constexpr const char* kWmiNamespace = "root\\CIMV2";
 
-// Whether a host name means this machine (connected without the account).
-bool IsLocalHostName(const std::string& name);
-
 // The worker's body. The tree is touched only inside the run's guarded sections and
 // SyncCalls, so once the run is abandoned the body neither reads nor writes it (the tree
 // may be changed or gone by then); WMI calls are made outside them. Every failure of WMI,

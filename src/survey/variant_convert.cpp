@@ -161,34 +161,6 @@ int32_t RealToInt32(const Variant& v, double x) {
   return static_cast<int32_t>(r);
 }
 
-// Up to 18 significant digits as the platform's float conversion yields them, then
-// rounded half up to `precision`: digits without leading zeros and the exponent of the
-// first digit.
-void DecimalDigits(double value, int precision, std::string& digits, int& exponent) {
-  char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
-  const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));  // d.ddddde±xx
-  const size_t e = sci.find('e');
-  std::string all;
-  for (char c : sci.substr(0, e))
-    if (c != '.') all += c;
-  exponent = std::stoi(std::string(sci.substr(e + 1)));
-  digits = all.substr(0, static_cast<size_t>(precision));
-  if (all[static_cast<size_t>(precision)] >= '5') {
-    int k = precision - 1;
-    while (k >= 0 && digits[static_cast<size_t>(k)] == '9') digits[static_cast<size_t>(k--)] = '0';
-    if (k < 0) {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++exponent;
-    } else {
-      ++digits[static_cast<size_t>(k)];
-    }
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-}
-
 }  // namespace
 
 std::string VarTypeName(const Variant& v) {
@@ -333,46 +305,6 @@ std::string VarToStr(const Variant& v, const LocaleFormats& formats) {
       break;
   }
   CannotConvert(v, "String");
-}
-
-std::string FloatToStr(double value, std::string_view decimalSeparator) {
-  constexpr int kPrecision = 15;
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0) return "0";
-
-  std::string digits;
-  int exponent = 0;
-  DecimalDigits(value, kPrecision, digits, exponent);
-
-  std::string out = value < 0 ? "-" : "";
-  const int n = static_cast<int>(digits.size());
-  if (exponent >= kPrecision || exponent < -4) {
-    out += digits[0];
-    if (n > 1) {
-      out += decimalSeparator;
-      out.append(digits, 1);
-    }
-    out += 'E';
-    if (exponent < 0) out += '-';
-    out += std::to_string(std::abs(exponent));
-  } else if (exponent < 0) {
-    out += '0';
-    out += decimalSeparator;
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out += digits;
-  } else {
-    const int whole = exponent + 1;
-    if (n <= whole) {
-      out += digits;
-      out.append(static_cast<size_t>(whole - n), '0');
-    } else {
-      out.append(digits, 0, static_cast<size_t>(whole));
-      out += decimalSeparator;
-      out.append(digits, static_cast<size_t>(whole));
-    }
-  }
-  return out;
 }
 
 }  // namespace tallix

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "survey/wmi.h"
 #include "text/datetime.h"
-#include "text/error.h"
+#include "text/number_text.h"
 
 namespace tallix {
 
@@ -28,9 +29,5 @@ double VarToReal(const wmi::Variant& v, const LocaleFormats& formats = UserLocal
 bool VarToBool(const wmi::Variant& v, const LocaleFormats& formats = UserLocale());
 // Integers in decimal, Booleans "True"/"False", reals as FloatToStr, dates as DateTimeToStr.
 std::string VarToStr(const wmi::Variant& v, const LocaleFormats& formats = UserLocale());
-
-// General format, at most 15 significant digits: fixed notation unless the decimal exponent
-// is 15 or more or the value is below 0.0001, then as 1E20 or 1,5E-7.
-std::string FloatToStr(double value, std::string_view decimalSeparator);
 
 }  // namespace tallix

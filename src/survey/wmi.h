@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix::wmi {
 
@@ -149,5 +149,9 @@ class Locator {
       const std::string& password, const std::string& locale, const std::string& authority,
       int32_t securityFlags) = 0;
 };
+
+// Whether a host name means this machine: ".", "127.0.0.1" or "localhost" in any case. Such a
+// host is connected without the account.
+bool IsLocalHostName(const std::string& name);
 
 }  // namespace tallix::wmi

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
 #include "survey/survey_engine.h"
 #include "survey_win/hprocess_worker.h"
@@ -16,7 +17,7 @@ std::unique_ptr<SurveyEngine> MakeEngine(LocatorFactory locators) {
                                            [] {
                                              // Never left: a killed run's COM objects live on
                                              // until its thread ends by itself.
-                                             CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                                             platform::EnterComForThread();
                                            });
 }
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "text/utf.h"
+#include "platform/wide.h"
 
 namespace tallix {
 namespace {
@@ -12,10 +12,7 @@ namespace {
 class MessageErrorBox : public ErrorBox {
  public:
   void Show(const std::string& text, const std::string& caption) override {
-    const std::u16string text16 = Utf8ToUtf16(text);
-    const std::u16string caption16 = Utf8ToUtf16(caption);
-    MessageBoxW(GetActiveWindow(), reinterpret_cast<const wchar_t*>(text16.c_str()),
-                reinterpret_cast<const wchar_t*>(caption16.c_str()),
+    MessageBoxW(GetActiveWindow(), platform::Wide(text).c_str(), platform::Wide(caption).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   }
 };

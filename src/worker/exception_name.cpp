@@ -4,7 +4,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "text/error.h"
+#include "base/error.h"
 #include "worker/hprocess.h"
 
 namespace tallix {

@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "text/error.h"
+#include "base/error.h"
+#include "platform/unique_handle.h"
 #include "worker/main_thread.h"
-#include "worker/unique_handle.h"
 
 namespace tallix {
 namespace detail {
@@ -32,9 +32,9 @@ struct WorkerState : std::enable_shared_from_this<WorkerState> {
   std::atomic<bool> terminate{false};
   std::atomic<bool> abandoned{false};
   std::atomic<bool> loopEnded{false};
-  UniqueHandle stop;  // set by Terminate and the abandon: wakes Delay
-  UniqueHandle gone;  // set by the abandon only: wakes a waiting SyncCall
-  UniqueHandle thread;
+  platform::KernelHandle stop;  // set by Terminate and the abandon: wakes Delay
+  platform::KernelHandle gone;  // set by the abandon only: wakes a waiting SyncCall
+  platform::KernelHandle thread;
   std::mutex suspendLock;
   int suspendCount = 1;  // created suspended
 
@@ -244,8 +244,8 @@ void THProcess::CreateWorker() {
   w->tag = this;
   w->onStart = OnStart;
   w->onExecute = OnExecute;
-  w->stop = MakeManualEvent();
-  w->gone = MakeManualEvent();
+  w->stop = platform::MakeManualEvent();
+  w->gone = platform::MakeManualEvent();
   if (!w->stop || !w->gone) throw Exception("Cannot create the worker's events");
   auto boxed = std::make_unique<std::shared_ptr<WorkerState>>(w);
   unsigned id = 0;
@@ -351,7 +351,7 @@ bool THProcess::SyncCall(const std::function<void()>& method) {
   struct Request {
     std::function<void()> method;
     std::exception_ptr error;
-    UniqueHandle done = MakeManualEvent();
+    platform::KernelHandle done = platform::MakeManualEvent();
   };
   auto request = std::make_shared<Request>();
   request->method = method;

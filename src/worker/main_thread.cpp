@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix {
 namespace {

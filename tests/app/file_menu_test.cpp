@@ -3,9 +3,9 @@
 
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
+#include "files/files.h"
 #include "gui_harness.h"
 #include "store/store.h"
-#include "text/files.h"
 
 namespace tallix::test {
 namespace {
@@ -24,7 +24,7 @@ class FileMenuTest : public ::testing::Test {
     Command(W().Handle(), id);
   }
   THost* AddHost(const std::string& name) {
-    auto* host = new THost(&Root());
+    auto* host = Root().Add<THost>();
     host->Name = host->Caption = name;
     return host;
   }
@@ -88,7 +88,7 @@ TEST_F(FileMenuTest, PendingEditWhoseTargetAnImportDestroyedChangesNothing) {
   ASSERT_NE(W().EditTarget(), nullptr);
 
   TTallix other;
-  auto* host = new THost(&other);
+  auto* host = other.Add<THost>();
   host->Name = host->Caption = "imported";
   const std::string file = app.Folder().File("other.txt");
   ExportToFile(other, file, false);
@@ -104,9 +104,9 @@ TEST_F(FileMenuTest, PendingEditWhoseTargetAnImportDestroyedChangesNothing) {
 
 TEST_F(FileMenuTest, SaveTreeWritesTheViewLinesWithTabs) {
   THost* host = AddHost("Сервер");
-  auto* item = new TItem(host);
+  auto* item = host->Add<TItem>();
   item->Caption = "BIOS";
-  auto* value = new TValue(item);
+  auto* value = item->Add<TValue>();
   value->Caption = "V";
   value->Values.Add("1");
   value->Values.Add("2");
@@ -118,7 +118,7 @@ TEST_F(FileMenuTest, SaveTreeWritesTheViewLinesWithTabs) {
   // Code page 1251: "Сервер" is D1 E5 F0 E2 E5 F0.
   EXPECT_EQ(text, "\xD1\xE5\xF0\xE2\xE5\xF0\r\n\tBIOS\r\n\t\tV: 1\r\n\t\t\r\n\t\tV: 2\r\n");
   // Cancelled, or confirmed without a name: nothing is written.
-  ASSERT_TRUE(DeleteFileW(ui::Wide(file).c_str()));
+  ASSERT_TRUE(DeleteFileW(platform::Wide(file).c_str()));
   Menu(kSaveTree, std::nullopt);
   Menu(kSaveTree, std::string());
   EXPECT_FALSE(FileExists(file));

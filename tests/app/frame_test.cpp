@@ -5,9 +5,10 @@
 #include "app/command_ids.h"
 #include "app/ui/layout.h"
 #include "app/ui/menu.h"
+#include "files/files.h"
 #include "gui_harness.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/files.h"
 
 namespace tallix::test {
 namespace {
@@ -26,7 +27,8 @@ std::vector<std::string> Captions(HMENU menu) {
 // A store file holding one host, written as the program writes it.
 void WriteStoreWithHost(const std::string& path, const std::string& hostName) {
   TTallix root;
-  auto* host = new THost(&root);
+  UseStoreCodec(root);
+  auto* host = root.Add<THost>();
   host->Name = hostName;
   host->Caption = hostName;
   SaveToFile(root, path, true);
@@ -65,11 +67,11 @@ TEST(Frame, TabsMenusAndHintsAsDesigned) {
   EXPECT_EQ(ui::ItemData(w.TreeMenu(), kTreeEdit), 2u);
   EXPECT_EQ(ui::ItemData(w.TreeMenu(), kTreeDelete), 3u);
 
-  EXPECT_EQ(WindowText(app.Control(kLabel1)), "-");
+  EXPECT_EQ(WindowText(app.Control(kProgressLabel)), "-");
   EXPECT_EQ(WindowText(app.Control(kEnumButton)), "Обновить");
-  EXPECT_EQ(w.Hints().HintOf(app.Control(kLabel1)),
+  EXPECT_EQ(w.Hints().HintOf(app.Control(kProgressLabel)),
             "Нажмите чтобы прервать поиск информации о текущем хосте");
-  EXPECT_EQ(w.Hints().HintOf(app.Control(kLabel3)),
+  EXPECT_EQ(w.Hints().HintOf(app.Control(kLimitCaption)),
             "Например: количество записей в системном логе удаленного хоста");
   EXPECT_EQ(w.Hints().HintOf(app.Control(kLimit)), "0 - без ограничения");
 
@@ -140,7 +142,7 @@ TEST(Frame, ExitCloseButtonAndSessionEndWriteTheStoreWhichTheNextStartReads) {
     {
       AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; }, {},
                        &folder);
-      auto* host = new THost(&app.Window().Root());
+      auto* host = app.Window().Root().Add<THost>();
       host->Name = host->Caption = "pc1";
       way.close(app.Window().Handle());
       Pump();
@@ -176,6 +178,7 @@ TEST(Frame, UnreadableStoreIsCopiedAsideBeforeTheCloseOverwritesIt) {
   EXPECT_EQ(older, "an older copy");
   // The close wrote a readable store in its place.
   TTallix root;
+  UseStoreCodec(root);
   EXPECT_TRUE(LoadFromFile(root, folder.File("db.dat"), true));
 }
 

@@ -46,14 +46,14 @@ TempFolder::TempFolder() {
                              std::to_wstring(GetCurrentProcessId()) + L"-" +
                              std::to_wstring(++counter);
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = ui::Narrow(candidate) + "\\";
+      path_ = platform::Narrow(candidate) + "\\";
       return;
     }
   }
 }
 
 TempFolder::~TempFolder() {
-  std::wstring from = ui::Wide(path_.substr(0, path_.size() - 1));
+  std::wstring from = platform::Wide(path_.substr(0, path_.size() - 1));
   from.push_back(L'\0');  // double-zero terminated list
   SHFILEOPSTRUCTW op{};
   op.wFunc = FO_DELETE;
@@ -63,7 +63,7 @@ TempFolder::~TempFolder() {
 }
 
 void TempFolder::AddCatalogue() const {
-  CopyFileW(L"WMI.lst", ui::Wide(File("WMI.lst")).c_str(), FALSE);
+  CopyFileW(L"WMI.lst", platform::Wide(File("WMI.lst")).c_str(), FALSE);
 }
 
 void Pump(int ms) {

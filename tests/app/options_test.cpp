@@ -34,11 +34,11 @@ TEST_F(OptionsTest, FixedTextsOfTheTab) {
     wchar_t buffer[128];
     buffer[0] = 127;
     const LRESULT n = SendMessageW(info, EM_GETLINE, i, reinterpret_cast<LPARAM>(buffer));
-    lines.push_back(ui::Narrow(std::wstring_view(buffer, static_cast<size_t>(n))));
+    lines.push_back(platform::Narrow(std::wstring_view(buffer, static_cast<size_t>(n))));
   }
   EXPECT_EQ(lines, expected);
   EXPECT_TRUE(GetWindowLongW(info, GWL_STYLE) & ES_READONLY);
-  EXPECT_EQ(WindowText(app.Control(kLabel3)), "Ограничение на количество полученных свойств:");
+  EXPECT_EQ(WindowText(app.Control(kLimitCaption)), "Ограничение на количество полученных свойств:");
   HWND options = app.Control(kSheetOptions);
   EXPECT_EQ(WindowText(GetDlgItem(options, kUser + ui::LabeledEdit::kLabelIdOffset)),
             "Пользователь (логин)");

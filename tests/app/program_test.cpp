@@ -3,9 +3,10 @@
 
 #include "app/main_window.h"
 #include "app/ui/win_text.h"
+#include "files/files.h"
 #include "gui_harness.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/files.h"
 
 namespace tallix::test {
 namespace {
@@ -22,7 +23,7 @@ struct Process {
 };
 
 bool Launch(const std::string& exe, Process& p) {
-  std::wstring command = L"\"" + ui::Wide(exe) + L"\"";
+  std::wstring command = L"\"" + platform::Wide(exe) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
@@ -32,11 +33,12 @@ bool Launch(const std::string& exe, Process& p) {
 TEST(Program, SecondCopyEndsAndTheFirstKeepsItsOneWindow) {
   TempFolder folder;
   const std::string exe = folder.File("Tallix.exe");
-  ASSERT_TRUE(CopyFileW(L"Tallix.exe", ui::Wide(exe).c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(L"Tallix.exe", platform::Wide(exe).c_str(), FALSE));
   folder.AddCatalogue();
   {
     TTallix root;
-    auto* host = new THost(&root);
+    UseStoreCodec(root);
+    auto* host = root.Add<THost>();
     host->Name = host->Caption = "kept";
     SaveToFile(root, folder.File("db.dat"), true);
   }
@@ -56,12 +58,13 @@ TEST(Program, SecondCopyEndsAndTheFirstKeepsItsOneWindow) {
   EXPECT_EQ(WaitForSingleObject(first.info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
   // The close button's path: the store is written and the program ends by itself.
-  DeleteFileW(ui::Wide(folder.File("db.dat")).c_str());
+  DeleteFileW(platform::Wide(folder.File("db.dat")).c_str());
   PostMessageW(FindWindowW(app::kWindowClass, nullptr), WM_CLOSE, 0, 0);
   ASSERT_EQ(WaitForSingleObject(first.info.hProcess, 20000), WAIT_OBJECT_0);
   GetExitCodeProcess(first.info.hProcess, &code);
   EXPECT_EQ(code, 0u);
   TTallix stored;
+  UseStoreCodec(stored);
   ASSERT_TRUE(LoadFromFile(stored, folder.File("db.dat"), true));
   ASSERT_EQ(stored.ChildCount(), 1);
   EXPECT_EQ(stored.Child(0)->Name, "kept");

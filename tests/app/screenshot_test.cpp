@@ -4,7 +4,9 @@
 #include "app/command_ids.h"
 #include "gui_harness.h"
 #include "png_writer.h"
+#include "store/codec.h"
 #include "store/store.h"
+#include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
@@ -45,18 +47,12 @@ std::vector<uint8_t> Capture(HWND hwnd, int& width, int& height) {
 TEST(Screenshot, EachTab) {
   AppUnderTest app([](TempFolder& f, ScriptedDialogs&) {
     TTallix root;
+    UseStoreCodec(root);
     for (const char* name : {"srv-01", "pc-buh"}) {
-      auto* host = new THost(&root);
-      host->Name = host->Caption = name;
-      host->Enabled = true;
-      auto* item = new TItem(host);
-      item->Name = "Win32_BIOS";
-      item->Caption = "BIOS";
-      item->Enabled = true;
-      auto* value = new TValue(item);
-      value->Name = "Version";
-      value->Caption = "Версия";
-      value->Values.Add("A01");
+      THost* host = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
+      TItem* bios =
+          testing::AddClass(*host, {.name = "Win32_BIOS", .caption = "BIOS", .enabled = true});
+      testing::AddValue(*bios, {.name = "Version", .caption = "Версия", .values = {"A01"}});
     }
     SaveToFile(root, f.File("db.dat"), true);
   });

@@ -15,16 +15,16 @@ TEST(ShowTreeBench, ThousandHostsTenClassesFortyThousandLines) {
   AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; });
   TTallix& root = app.Window().Root();
   for (int h = 0; h < 1000; ++h) {
-    auto* host = new THost(&root);
+    auto* host = root.Add<THost>();
     host->Name = host->Caption = "host-" + std::to_string(h);
     host->Enabled = h % 2 == 0;
     for (int c = 0; c < 10; ++c) {
-      auto* item = new TItem(host);
+      auto* item = host->Add<TItem>();
       item->Name = item->Caption = "Win32_Class" + std::to_string(c);
       item->Enabled = c % 3 == 0;
       // Two properties with two instances each: four value lines and one separator.
       for (int v = 0; v < 2; ++v) {
-        auto* value = new TValue(item);
+        auto* value = item->Add<TValue>();
         value->Name = value->Caption = "Property" + std::to_string(v);
         for (int i = 0; i < 2; ++i) {
           const std::string line = "value " + std::to_string(h * 100 + c * 10 + i);

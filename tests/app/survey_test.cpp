@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <optional>
+
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
+#include "files/files.h"
 #include "gui_harness.h"
+#include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
+#include "store/codec.h"
 #include "store/store.h"
 #include "survey_win/survey_engine_win.h"
-#include "text/files.h"
+#include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
@@ -34,7 +39,7 @@ class LabelRecorder {
                                DWORD_PTR data) {
     if (msg == WM_SETTEXT) {
       auto* self = reinterpret_cast<LabelRecorder*>(data);
-      self->texts.push_back(ui::Narrow(reinterpret_cast<const wchar_t*>(lp)));
+      self->texts.push_back(platform::Narrow(reinterpret_cast<const wchar_t*>(lp)));
       if (self->onText) self->onText(self->texts.back());
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
@@ -43,45 +48,40 @@ class LabelRecorder {
 };
 
 void AddLocalHost(TTallix& root, const std::string& caption) {
-  auto* host = new THost(&root);
-  host->Name = ".";
-  host->Caption = caption;
-  host->Enabled = true;
-  auto* item = new TItem(host);
-  item->Name = "Win32_BIOS";
-  item->Caption = "BIOS";
-  item->Enabled = true;
-  auto* value = new TValue(item);
-  value->Name = "Manufacturer";
-  value->Caption = "Изготовитель";
+  THost* host = testing::AddHost(root, {.name = ".", .caption = caption, .enabled = true});
+  TItem* bios =
+      testing::AddClass(*host, {.name = "Win32_BIOS", .caption = "BIOS", .enabled = true});
+  testing::AddValue(*bios, {.name = "Manufacturer", .caption = "Изготовитель"});
 }
 
 class SurveyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    com.emplace();
     platform::InitComSecurity();
   }
   void TearDown() override {
     app.reset();
-    CoUninitialize();
+    com.reset();
   }
+  std::optional<platform::ComApartment> com;
   // A window over a store holding `captions.size()` enabled local hosts.
   void Start(const std::vector<std::string>& captions) {
     app = std::make_unique<AppUnderTest>(
         [&](TempFolder& f, ScriptedDialogs&) {
           TTallix root;
+          UseStoreCodec(root);
           for (const std::string& c : captions) AddLocalHost(root, c);
           root.Limit = 3;
           SaveToFile(root, f.File("db.dat"), true);
         },
         MakeSurveyEngine());
-    recorder = std::make_unique<LabelRecorder>(app->Control(kLabel1));
+    recorder = std::make_unique<LabelRecorder>(app->Control(kProgressLabel));
   }
   MainWindow& W() { return app->Window(); }
   HWND Button() { return app->Control(kEnumButton); }
   bool Idle() { return !W().Root().Active(); }
-  std::string Label() { return WindowText(app->Control(kLabel1)); }
+  std::string Label() { return WindowText(app->Control(kProgressLabel)); }
   void RunSurvey() {
     Click(Button());
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 30000));
@@ -94,7 +94,7 @@ class SurveyTest : public ::testing::Test {
 TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
   Start({"Этот компьютер"});
   const std::string store = app->Folder().File("db.dat");
-  DeleteFileW(ui::Wide(store).c_str());
+  DeleteFileW(platform::Wide(store).c_str());
   bool markedWhileConnecting = false;
   recorder->onText = [&](const std::string& text) {
     if (text.rfind("Соединение к ", 0) == 0)
@@ -116,6 +116,7 @@ TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
 
   // Written at the end, with the value read.
   TTallix stored;
+  UseStoreCodec(stored);
   ASSERT_TRUE(LoadFromFile(stored, store, true));
   TContainer* value = stored.Child(0)->Child(0)->Child(0);
   ASSERT_EQ(value->Values.Count(), 1);
@@ -139,7 +140,7 @@ TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
 
 TEST_F(SurveyTest, StopEndsTheSurveyWritesTheStoreAndSaysInterrupted) {
   Start(std::vector<std::string>(20, "host"));
-  DeleteFileW(ui::Wide(app->Folder().File("db.dat")).c_str());
+  DeleteFileW(platform::Wide(app->Folder().File("db.dat")).c_str());
   bool clicked = false;
   recorder->onText = [&](const std::string& text) {
     // Posted, so the click comes before any further update of the survey.
@@ -162,7 +163,7 @@ TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
   Start({"first", "second"});
   recorder->onText = [&](const std::string& text) {
     if (text.rfind("Соединение к ", 0) == 0)
-      PostMessageW(app->Control(kLabel1), WM_RBUTTONUP, 0, 0);  // any mouse button skips
+      PostMessageW(app->Control(kProgressLabel), WM_RBUTTONUP, 0, 0);  // any mouse button skips
   };
   RunSurvey();
   EXPECT_TRUE(recorder->Has("Соединение к first"));
@@ -171,7 +172,7 @@ TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
   EXPECT_FALSE(recorder->Has("Отключение от second"));
   EXPECT_EQ(Label(), "Поиск завершен");
   // A click on the label with no survey running does nothing.
-  SendMessageW(app->Control(kLabel1), WM_LBUTTONUP, 0, 0);
+  SendMessageW(app->Control(kProgressLabel), WM_LBUTTONUP, 0, 0);
   Pump(50);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(Label(), "Поиск завершен");
@@ -179,7 +180,7 @@ TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
 
 TEST_F(SurveyTest, SurveyWithoutEnabledHostsFinishesAndWritesTheStore) {
   Start({});
-  DeleteFileW(ui::Wide(app->Folder().File("db.dat")).c_str());
+  DeleteFileW(platform::Wide(app->Folder().File("db.dat")).c_str());
   RunSurvey();
   EXPECT_EQ(Label(), "Поиск завершен");
   EXPECT_EQ(WindowText(Button()), "Обновить");
@@ -221,7 +222,7 @@ TEST_F(SurveyTest, CommandsThatTouchTheTreeAreRefusedWhileASurveyRuns) {
 TEST_F(SurveyTest, ClosingDuringASurveyStopsItBeforeTheStoreIsWritten) {
   Start(std::vector<std::string>(20, "host"));
   const std::string store = app->Folder().File("db.dat");
-  DeleteFileW(ui::Wide(store).c_str());
+  DeleteFileW(platform::Wide(store).c_str());
   bool closing = false;
   recorder->onText = [&](const std::string& text) {
     if (text == "Соединение к host" && !closing) {
@@ -235,6 +236,7 @@ TEST_F(SurveyTest, ClosingDuringASurveyStopsItBeforeTheStoreIsWritten) {
   // The stop's end handling is the close's own: the view is rebuilt and the store written once.
   EXPECT_EQ(std::count(recorder->texts.begin(), recorder->texts.end(), "Поиск завершен"), 1);
   TTallix stored;
+  UseStoreCodec(stored);
   EXPECT_TRUE(LoadFromFile(stored, store, true));
   EXPECT_EQ(stored.ChildCount(), 20);
 }

@@ -8,6 +8,7 @@
 #include "gui_harness.h"
 #include "model/hash.h"
 #include "store/store.h"
+#include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
@@ -15,29 +16,18 @@ namespace {
 using namespace tallix::app;
 
 THost* AddHost(TTallix& root, const std::string& name, bool enabled = false) {
-  auto* host = new THost(&root);
-  host->Name = host->Caption = name;
-  host->Enabled = enabled;
-  return host;
+  return testing::AddHost(root, {.name = name, .caption = name, .enabled = enabled});
 }
 
 TItem* AddItem(THost& host, const std::string& name, bool enabled = false) {
-  auto* item = new TItem(&host);
-  item->Name = name;
-  item->Caption = name + " caption";
-  item->Enabled = enabled;
-  return item;
+  return testing::AddClass(host, {.name = name, .caption = name + " caption", .enabled = enabled});
 }
 
 // A value with the lines `before` as LastValues and `now` as Values, hashed as a survey does.
 TValue* AddValue(TItem& item, const std::string& caption, const std::vector<std::string>& before,
                  const std::vector<std::string>& now) {
-  auto* value = new TValue(&item);
-  value->Name = value->Caption = caption;
-  for (const std::string& line : before)
-    value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
-  for (const std::string& line : now) value->Values.Add(line, UniqueStrHash(line, value->Values));
-  return value;
+  return testing::AddValue(
+      item, {.name = caption, .caption = caption, .values = now, .lastValues = before});
 }
 
 struct Shown {
@@ -78,9 +68,9 @@ class TreeTest : public ::testing::Test {
   HTREEITEM Node(int index) { return Tree().Nodes().at(static_cast<size_t>(index)); }
   void SetEdits(const std::string& caption, const std::string& name,
                 const std::string& description) {
-    SetWindowTextW(app.Control(kEditCaption), ui::Wide(caption).c_str());
-    SetWindowTextW(app.Control(kEditHost), ui::Wide(name).c_str());
-    SetWindowTextW(app.Control(kEditDescription), ui::Wide(description).c_str());
+    SetWindowTextW(app.Control(kEditCaption), platform::Wide(caption).c_str());
+    SetWindowTextW(app.Control(kEditHost), platform::Wide(name).c_str());
+    SetWindowTextW(app.Control(kEditDescription), platform::Wide(description).c_str());
   }
 
   AppUnderTest app;
@@ -138,12 +128,12 @@ TEST_F(TreeTest, AddCreatesAHostWithTheCatalogueAndSelectsIt) {
   EXPECT_GT(host->ChildCount(), 0);  // classes from WMI.lst
   EXPECT_EQ(Tree().Data(Tree().Selected()), host);
   EXPECT_EQ(Tree().Text(Tree().Selected()), "Бухгалтерия");
-  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_EQ(W().EditMode(), EditMode::None);
   EXPECT_TRUE(app.Dialogs().shown.empty());
 }
 
 TEST_F(TreeTest, AddWithoutCatalogueShowsTheHostAndThenTheError) {
-  DeleteFileW(ui::Wide(app.Folder().File("WMI.lst")).c_str());
+  DeleteFileW(platform::Wide(app.Folder().File("WMI.lst")).c_str());
   Command(W().Handle(), kTreeAdd);
   SetEdits("x", "x", "");
   Click(app.Control(kAddEditOk));
@@ -194,7 +184,7 @@ TEST_F(TreeTest, CancelClosesThePanelWithoutChanges) {
   EXPECT_FALSE(IsWindowVisible(app.Control(kAddEditPanel)));
   EXPECT_TRUE(IsWindowEnabled(Tree().Handle()));
   EXPECT_EQ(Root().Child(0)->Caption, "h");
-  EXPECT_EQ(W().EditMode(), 0);
+  EXPECT_EQ(W().EditMode(), EditMode::None);
 }
 
 TEST_F(TreeTest, RenameInPlaceSetsTheCaptionOfAHostOnly) {

@@ -6,10 +6,16 @@
 #include <string>
 
 #include "memory_tree.h"
+#include "model/state_pictures.h"
 #include "rule_cases.h"
 
 namespace tallix::testing {
 namespace {
+
+// The window shows the model's pictures in the control: the rules must read them as theirs.
+static_assert(kNoState == check::kNoState && kUnchecked == check::kUnchecked &&
+              kChecked == check::kChecked && kPartlyChecked == check::kPartlyChecked &&
+              kRadioOff == check::kRadioOff && kRadioOn == check::kRadioOn);
 
 class CheckRulesTest : public ::testing::TestWithParam<RuleCase> {};
 

@@ -2,19 +2,19 @@
 
 #include <stdexcept>
 
-#include "controls/gdi_objects.h"
+#include "platform/gdi.h"
 
 namespace tallix::testing {
 namespace {
 
-using controls_internal::GdiObject;
-using controls_internal::MemoryDC;
-using controls_internal::SelectedObject;
+using platform::GdiObject;
+using platform::MemoryDC;
+using platform::SelectedObject;
 
 // Runs `draw` on a 32-bit top-down bitmap and reads it back.
 template <typename Draw>
 Pixels Render(int width, int height, Draw&& draw) {
-  MemoryDC dc;
+  MemoryDC dc = platform::MakeMemoryDC();
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -23,11 +23,11 @@ Pixels Render(int width, int height, Draw&& draw) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap) throw std::runtime_error("CreateDIBSection failed");
   {
-    SelectedObject selected(dc.Get(), bitmap.Get());
-    draw(dc.Get());
+    SelectedObject selected(dc.get(), bitmap.get());
+    draw(dc.get());
     GdiFlush();
   }
   Pixels out{width, height, {}};
@@ -58,7 +58,7 @@ Pixels DrawImage(HIMAGELIST list, int index, COLORREF background) {
   return Render(cx, cy, [&](HDC dc) {
     GdiObject<HBRUSH> brush(CreateSolidBrush(background));
     const RECT all{0, 0, cx, cy};
-    FillRect(dc, &all, brush.Get());
+    FillRect(dc, &all, brush.get());
     ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
   });
 }

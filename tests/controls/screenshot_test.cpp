@@ -59,11 +59,11 @@ TEST(Screenshot, TreeShowsEveryPicture) {
     tree.SetStateIndex(nodes.back(), state);
   }
   HTREEITEM host = tree.AddChild(nullptr, "Сервер");
-  tree.SetStateIndex(host, kPartlyChecked);
+  tree.SetStateIndex(host, check::kPartlyChecked);
   HTREEITEM bios = tree.AddChild(host, "Win32_BIOS");
-  tree.SetStateIndex(bios, kChecked);
+  tree.SetStateIndex(bios, check::kChecked);
   tree.SetStateIndex(tree.AddChild(bios, "Версия: 1.0"), 6);
-  tree.SetStateIndex(tree.AddChild(host, "Win32_Processor"), kUnchecked);
+  tree.SetStateIndex(tree.AddChild(host, "Win32_Processor"), check::kUnchecked);
   tree.Expand(host, true);
   // Two selected nodes: the caret and one added with Ctrl+click.
   window.Click(window.LabelPoint(nodes[2]));

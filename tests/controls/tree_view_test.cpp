@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "controls/tree_check_list_view.h"
 #include "memory_tree.h"
 #include "rule_cases.h"
 #include "test_window.h"
-#include "text/error.h"
 
 namespace tallix::testing {
 namespace {
@@ -159,10 +159,42 @@ TEST_F(TreeViewTest, ExceptionOfAHandlerGoesToOnError) {
   tree.OnCheck = [](HTREEITEM) { throw Exception("сбой"); };
   window.Click(window.StateIconPoint(n["a"]));
   EXPECT_EQ(events, "error:сбой");  // OnClick does not run after the failure
-  EXPECT_EQ(tree.StateIndex(n["a"]), kChecked);
+  EXPECT_EQ(tree.StateIndex(n["a"]), check::kChecked);
   tree.Select(n["b"]);
   window.Key(VK_SPACE);  // the other handlers still run
   EXPECT_EQ(events, "error:сбой -b1 key32");
+}
+
+TEST_F(TreeViewTest, RefusedChangesDoNotHappen) {
+  auto n = window.Build("h1[a1] k2");
+  tree.SetCheckChildNodes(true);
+  std::vector<HTREEITEM> asked;
+  bool allow = false;
+  tree.OnCanChange = [&](HTREEITEM node) {
+    asked.push_back(node);
+    return allow;
+  };
+  window.Click(window.StateIconPoint(n["a"]));
+  tree.Select(n["k"]);
+  window.Key(VK_SPACE);
+  tree.EditLabel(n["h"]);
+  EXPECT_EQ(TreeView_GetEditControl(tree.Handle()), nullptr);
+  EXPECT_EQ(window.Render(), "h1[a1] k2");
+  EXPECT_EQ(events, "click key32");
+  EXPECT_EQ(asked, (std::vector<HTREEITEM>{n["a"], n["k"], n["h"]}));
+  // The owner's own calls are not asked.
+  tree.CheckAll();
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(window.Render(), "h2[a2] k2");
+
+  allow = true;
+  window.Key(VK_SPACE);
+  EXPECT_EQ(window.Render(), "h2[a2] k1");
+  // A veto that fails refuses, and its error goes to OnError.
+  tree.OnCanChange = [](HTREEITEM) -> bool { throw Exception("сбой"); };
+  tree.EditLabel(n["h"]);
+  EXPECT_EQ(TreeView_GetEditControl(tree.Handle()), nullptr);
+  EXPECT_NE(events.find("error:сбой"), std::string::npos);
 }
 
 // ---- selection ----
@@ -313,7 +345,7 @@ TEST_F(TreeViewTest, NodesKeepTextDataAndViewOrder) {
   EXPECT_EQ(tree.Parent(sibling), host);
   tree.SetText(cls, "Win32_OperatingSystem");
   EXPECT_EQ(tree.Text(cls), "Win32_OperatingSystem");
-  EXPECT_EQ(tree.StateIndex(host), kNoState);  // new nodes show no picture
+  EXPECT_EQ(tree.StateIndex(host), check::kNoState);  // new nodes show no picture
 
   const struct {
     int set, read;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
 #include "run_ctl.h"
 #include "store/store.h"
 #include "text/cp1251.h"
-#include "text/files.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -173,7 +173,7 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
   {
     // A store file whose bytes happen to hold "[": without the NUL test it would add classes.
     TTallix store;
-    new THost(&store);
+    store.Add<THost>();
     store.Child(0)->Name = "[x]";
     SaveToFile(store, Path("store.lst"), false);
   }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "ctl/program_folder.h"
-#include "text/files.h"
+#include "files/files.h"
+#include "files/program_folder.h"
 
 #ifdef _WIN32
 #include "text/utf.h"

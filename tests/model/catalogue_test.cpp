@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "text/files.h"
+#include "files/files.h"
 
 namespace tallix {
 namespace {

@@ -9,22 +9,26 @@ namespace {
 
 TEST(Container, OwnerKeepsChildrenInCreationOrderAndDestroysThem) {
   TTallix root;
-  auto* a = new THost(&root);
-  auto* b = new THost(&root);
-  auto* c = new THost(&root);
-  new TValue(new TItem(b));
+  auto* a = root.Add<THost>();
+  auto* b = root.Add<THost>();
+  auto* c = root.Add<THost>();
+  b->Add<TItem>()->Add<TValue>();
   EXPECT_EQ(root.Children(), (std::vector<TContainer*>{a, b, c}));
-  delete b;  // takes its class and value with it
+  EXPECT_TRUE(root.Remove(b));  // takes its class and value with it
   EXPECT_EQ(root.Children(), (std::vector<TContainer*>{a, c}));
+  THost stranger;
+  EXPECT_FALSE(root.Remove(&stranger));
+  EXPECT_FALSE(root.Remove(nullptr));
+  EXPECT_EQ(root.ChildCount(), 2);
   root.Clear();
   EXPECT_EQ(root.ChildCount(), 0);
 }
 
 TEST(Container, IndexOfNameIsCaseSensitive) {
   TItem item;
-  (new TValue(&item))->Name = "Caption";
-  (new TValue(&item))->Name = "Version";
-  (new TValue(&item))->Name = "Version";
+  (item.Add<TValue>())->Name = "Caption";
+  (item.Add<TValue>())->Name = "Version";
+  (item.Add<TValue>())->Name = "Version";
   EXPECT_EQ(IndexOfName(item, "Version"), 1);
   EXPECT_EQ(IndexOfName(item, "version"), -1);
   EXPECT_EQ(IndexOfName(item, ""), -1);
@@ -48,14 +52,14 @@ TEST(Container, ParentRule) {
     EXPECT_EQ(c.child.MovesUnder(c.enclosing), c.moves)
         << c.child.ClassName() << " in " << c.enclosing.ClassName();
   // A class already under a host stays where it is.
-  TItem* owned = new TItem(&host);
+  TItem* owned = host.Add<TItem>();
   THost other;
   EXPECT_FALSE(owned->MovesUnder(other));
 }
 
 TEST(Container, SnapshotCopiesValuesThreeLevelsDown) {
   TTallix root;
-  auto* v = new TValue(new TItem(new THost(&root)));
+  auto* v = root.Add<THost>()->Add<TItem>()->Add<TValue>();
   v->Values.Add("one", 7);
   SnapshotValues(root);
   ASSERT_EQ(v->LastValues.Count(), 1);
@@ -69,7 +73,7 @@ TEST(Tallix, InitialState) {
   TTallix root;
   EXPECT_EQ(root.Limit, -1);
   EXPECT_EQ(root.NextHost, 0);
-  EXPECT_TRUE(root.OnCode);
+  EXPECT_FALSE(root.OnCode);  // the store layer assigns its codec
   EXPECT_EQ(std::string(root.Header.Signature.data(), 4), std::string("TLX\0", 4));
   EXPECT_EQ(root.Header.Version, 1);
   EXPECT_EQ(std::string(root.Header.Comment.data() + 12, 4), std::string(4, '\0'));

@@ -172,7 +172,7 @@ TEST(ItemLines, GroupsLinesByInstance) {
   for (const auto& c : cases) {
     TItem item;
     for (size_t i = 0; i < c.values.size(); ++i) {
-      auto* v = new TValue(&item);
+      auto* v = item.Add<TValue>();
       v->Caption = std::string(1, static_cast<char>('A' + i));
       v->Values.SetTexts(c.values[i]);
       v->AfterLoading();

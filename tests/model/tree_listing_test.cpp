@@ -4,28 +4,24 @@
 
 #include "model/hash.h"
 #include "model/tallix.h"
+#include "tree_builder.h"
 
 namespace tallix {
 namespace {
 
-void AddLines(TStrings& list, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) list.Add(line, UniqueStrHash(line, list));
-}
+using testing::AddHashedLines;
 
-TValue* NewValue(TItem* item, const char* caption, std::initializer_list<const char*> lines) {
-  auto* v = new TValue(item);
-  v->Name = caption;
-  v->Caption = caption;
-  AddLines(v->Values, lines);
-  v->LastValues.Assign(v->Values);
-  return v;
+// A value whose lines did not change since the survey before.
+TValue* NewValue(TItem* item, const char* caption, const std::vector<std::string>& lines) {
+  return testing::AddValue(
+      *item, {.name = caption, .caption = caption, .values = lines, .lastValues = lines});
 }
 
 TEST(TreeListing, OneHostOneClassTwoValueLines) {
   TTallix root;
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Caption = "Сервер";
-  auto* item = new TItem(host);
+  auto* item = host->Add<TItem>();
   item->Caption = "BIOS";
   NewValue(item, "Версия", {"A01"});
   NewValue(item, "Serial", {"X\tY"});
@@ -52,27 +48,27 @@ TEST(TreeListing, ListingOfGivenLines) {
 
 TEST(TreeListing, StatesAndViewOrder) {
   TTallix root;
-  auto* off = new THost(&root);  // unchecked, one checked class: grey box
+  auto* off = root.Add<THost>();  // unchecked, one checked class: grey box
   off->Caption = "off";
-  auto* c1 = new TItem(off);
+  auto* c1 = off->Add<TItem>();
   c1->Caption = "c1";
-  auto* c2 = new TItem(off);
+  auto* c2 = off->Add<TItem>();
   c2->Caption = "c2";
   c2->Enabled = true;
-  auto* on = new THost(&root);
+  auto* on = root.Add<THost>();
   on->Caption = "on";
   on->Enabled = true;
-  auto* c3 = new TItem(on);
+  auto* c3 = on->Add<TItem>();
   c3->Caption = "c3";
-  auto* plain = new THost(&root);  // unchecked, no checked class
+  auto* plain = root.Add<THost>();  // unchecked, no checked class
   plain->Caption = "plain";
 
   // Before the survey: a, b; after it: a, c, d (c changed, d added). A second property with
   // two instances puts an empty separator between the instances.
-  auto* v = new TValue(c1);
+  auto* v = c1->Add<TValue>();
   v->Caption = "V";
-  AddLines(v->LastValues, {"a", "b"});
-  AddLines(v->Values, {"a", "c", "d"});
+  AddHashedLines(v->LastValues, {"a", "b"});
+  AddHashedLines(v->Values, {"a", "c", "d"});
   NewValue(c1, "W", {"w0", "w1"});
 
   struct Expected {

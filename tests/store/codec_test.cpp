@@ -1,12 +1,15 @@
+#include "store/codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "base/error.h"
 #include "helpers.h"
 #include "model/tallix.h"
+#include "store/store_header.h"
 #include "text/datetime.h"
-#include "text/error.h"
 
 namespace tallix {
 namespace {
@@ -15,9 +18,8 @@ using testing::Bytes;
 using testing::Hex;
 
 std::string Encode(TTallix& root, std::string_view plain, int32_t blockSize) {
-  root.DrawBlockSize = [blockSize] { return blockSize; };
   std::string coded;
-  root.CodeStream(std::string(plain), coded, 0);
+  CodeStream(root, std::string(plain), coded, 0, [blockSize] { return blockSize; });
   return coded;
 }
 
@@ -30,7 +32,7 @@ std::string File(int32_t version, int32_t blockSize, std::string_view body,
   std::memcpy(h.Comment.data(), "Tallix store", 12);
   h.BlockSize = blockSize;
   h.Date = 2.25;
-  const auto b = h.ToBytes();
+  const auto b = StoreHeaderBytes(h);
   return std::string(reinterpret_cast<const char*>(b.data()), b.size()) + std::string(body);
 }
 
@@ -51,10 +53,10 @@ TEST(Codec, BlocksAreXoredByPositionAndTheLastIsWrittenWhole) {
   for (const auto& c : cases) {
     TTallix root;
     const std::string coded = Encode(root, Bytes(c.plain), c.b);
-    ASSERT_GE(coded.size(), TStoreHeader::kSize);
-    EXPECT_EQ(Hex(coded.substr(TStoreHeader::kSize)), c.body) << c.plain;
+    ASSERT_GE(coded.size(), kStoreHeaderSize);
+    EXPECT_EQ(Hex(coded.substr(kStoreHeaderSize)), c.body) << c.plain;
     std::string decoded;
-    root.CodeStream(coded, decoded, 1);
+    CodeStream(root, coded, decoded, 1);
     EXPECT_EQ(Hex(decoded), c.decoded) << c.plain;
   }
 }
@@ -80,12 +82,12 @@ TEST(Codec, DrawnBlockSizesStayInRange) {
   TTallix root;
   for (int i = 0; i < 300; ++i) {
     std::string coded;
-    root.CodeStream("TPF0", coded, 0);
+    CodeStream(root, "TPF0", coded, 0);
     ASSERT_GE(root.Header.BlockSize, 3);
     ASSERT_LE(root.Header.BlockSize, 127);
     EXPECT_EQ((coded.size() - 40) % root.Header.BlockSize, 0u);
     std::string decoded;
-    root.CodeStream(coded, decoded, 1);
+    CodeStream(root, coded, decoded, 1);
     EXPECT_EQ(decoded.substr(0, 4), "TPF0");
   }
 }
@@ -96,7 +98,7 @@ TEST(Codec, UnsupportedVersionsAreRejectedWithTheHeaderText) {
     TTallix root;
     std::string dest = "old";
     try {
-      root.CodeStream(File(version, 3, "TPF"), dest, 1);
+      CodeStream(root, File(version, 3, "TPF"), dest, 1);
       ADD_FAILURE() << "version " << version << " accepted";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -122,16 +124,16 @@ TEST(Codec, UndecodableFilesAreRejected) {
   for (const auto& c : cases) {
     TTallix root;
     std::string dest;
-    EXPECT_THROW(root.CodeStream(c.file, dest, 1), Exception) << c.what;
+    EXPECT_THROW(CodeStream(root, c.file, dest, 1), Exception) << c.what;
   }
 }
 
 TEST(Codec, SignatureIsNotChecked) {
   TTallix root;
   std::string dest;
-  root.CodeStream(File(1, 3, Bytes("54 51 44 30")), dest, 1);  // "TPF0" coded with B = 3
+  CodeStream(root, File(1, 3, Bytes("54 51 44 30")), dest, 1);  // "TPF0" coded with B = 3
   EXPECT_EQ(dest.substr(0, 4), "TPF0");
-  root.CodeStream(File(1, 3, Bytes("54 51 44 30"), "ABCD"), dest, 1);
+  CodeStream(root, File(1, 3, Bytes("54 51 44 30"), "ABCD"), dest, 1);
   EXPECT_EQ(dest.substr(0, 4), "TPF0");
 }
 

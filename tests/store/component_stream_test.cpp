@@ -5,12 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "files/file_errors.h"
 #include "helpers.h"
 #include "model/hash.h"
 #include "model/tallix.h"
 #include "store/binary.h"
 #include "store/store.h"
-#include "text/file_errors.h"
 
 namespace tallix {
 namespace {
@@ -134,10 +134,10 @@ TEST(ComponentStream, DefaultsAreAbsentAndPasswordIsNeverWritten) {
   TTallix root;
   root.Password = "secret";
   root.User = "admin";
-  auto* host = new THost(&root);  // Enabled False, every string empty
-  auto* item = new TItem(host);
+  auto* host = root.Add<THost>();  // Enabled False, every string empty
+  auto* item = host->Add<TItem>();
   item->Enabled = true;
-  new TValue(item);  // LastUpdate 0, no values
+  item->Add<TValue>();  // LastUpdate 0, no values
   const std::string s = WriteComponentStream(root);
   EXPECT_EQ(s.find("secret"), std::string::npos);
   EXPECT_EQ(s.find("Password"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/tallix.h"
+#include "tree_builder.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -77,19 +78,9 @@ class TempDir {
 // The example tree: one enabled host pc1 "Сервер" with Win32_BIOS "BIOS" holding Version
 // "Версия", updated at 2.25, with the one value A01.
 inline void BuildExample(TTallix& root) {
-  auto* host = new THost(&root);
-  host->Name = "pc1";
-  host->Caption = "Сервер";
-  host->Enabled = true;
-  auto* item = new TItem(host);
-  item->Name = "Win32_BIOS";
-  item->Caption = "BIOS";
-  item->Enabled = true;
-  auto* value = new TValue(item);
-  value->Name = "Version";
-  value->Caption = "Версия";
-  value->LastUpdate = 2.25;
-  value->Values.Add("A01");
+  THost* host = AddHost(root, {.name = "pc1", .caption = "Сервер", .enabled = true});
+  TItem* bios = AddClass(*host, {.name = "Win32_BIOS", .caption = "BIOS", .enabled = true});
+  AddValue(*bios, {.name = "Version", .caption = "Версия", .values = {"A01"}, .lastUpdate = 2.25});
 }
 
 inline std::string Exact(double v) {

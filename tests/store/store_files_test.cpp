@@ -2,13 +2,14 @@
 
 #include <filesystem>
 
+#include "base/error.h"
+#include "files/file_errors.h"
+#include "files/files.h"
 #include "helpers.h"
 #include "model/hash.h"
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/error.h"
-#include "text/file_errors.h"
-#include "text/files.h"
 
 namespace tallix {
 namespace {
@@ -25,19 +26,20 @@ std::string Read(const std::string& file) {
 TEST(StoreFile, EmptyRootIsOneBlock) {
   testing::TempDir dir;
   TTallix root;
-  root.DrawBlockSize = [] { return 30; };
+  UseStoreCodec(root, [] { return 30; });
   const std::string file = dir.File("db.dat");
   SaveToFile(root, file, true);
   const std::string data = Read(file);
   ASSERT_EQ(data.size(), 40u + 30u);
   std::string plain;
-  root.CodeStream(data, plain, 1);
+  CodeStream(root, data, plain, 1);
   EXPECT_EQ(Hex(plain.substr(0, 23)), Hex(WriteComponentStream(root)));
 }
 
 TEST(StoreFile, SaveAndLoadThroughTheCodec) {
   testing::TempDir dir;
   TTallix root;
+  UseStoreCodec(root);
   root.User = "admin";
   root.Password = "secret";
   root.Limit = 1000;
@@ -51,6 +53,7 @@ TEST(StoreFile, SaveAndLoadThroughTheCodec) {
   EXPECT_EQ(Read(file).find("secret"), std::string::npos);
 
   TTallix back;
+  UseStoreCodec(back);
   back.Password = "typed";
   EXPECT_TRUE(LoadFromFile(back, file, true));
   EXPECT_EQ(back.User, "admin");
@@ -64,6 +67,7 @@ TEST(StoreFile, SaveAndLoadThroughTheCodec) {
   back.Clear();
   SaveToFile(back, file, true);
   TTallix again;
+  UseStoreCodec(again);
   ASSERT_TRUE(LoadFromFile(again, file, true));
   EXPECT_EQ(again.ChildCount(), 0);
 }
@@ -83,7 +87,8 @@ TEST(StoreFile, WithoutTheCodecTheFileIsThePlainStream) {
 TEST(StoreFile, MissingFileChangesNothing) {
   testing::TempDir dir;
   TTallix root;
-  new THost(&root);
+  UseStoreCodec(root);
+  root.Add<THost>();
   EXPECT_FALSE(LoadFromFile(root, dir.File("none.dat"), true));
   EXPECT_EQ(root.ChildCount(), 1);
 }
@@ -91,15 +96,17 @@ TEST(StoreFile, MissingFileChangesNothing) {
 TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
   testing::TempDir dir;
   TTallix writer;
+  UseStoreCodec(writer);
   testing::BuildExample(writer);
   writer.Header.Version = 7;
   const std::string file = dir.File("db.dat");
   SaveToFile(writer, file, true);
 
   TTallix root;
+  UseStoreCodec(root);
   root.User = "admin";
   root.Limit = 4;
-  new THost(&root);
+  root.Add<THost>();
   try {
     LoadFromFile(root, file, true);
     ADD_FAILURE() << "accepted";
@@ -115,6 +122,7 @@ TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
   testing::TempDir dir;
   const std::string file = dir.File("db.dat");
   TTallix root;
+  UseStoreCodec(root);
   testing::BuildExample(root);
   SaveToFile(root, file, true);
   const std::string before = Read(file);
@@ -136,6 +144,7 @@ TEST(StoreFile, CannotCreateNamesTheFile) {
   testing::TempDir dir;
   const std::string file = dir.File("no such folder/db.dat");
   TTallix root;
+  UseStoreCodec(root);
   try {
     SaveToFile(root, file, true);
     ADD_FAILURE() << "saved";

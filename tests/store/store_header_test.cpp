@@ -1,15 +1,18 @@
 // A store file is judged by its header and size before it is read whole.
+#include "store/store_header.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "base/error.h"
+#include "files/files.h"
 #include "helpers.h"
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/error.h"
-#include "text/files.h"
 
 namespace tallix {
 namespace {
@@ -33,10 +36,10 @@ void WriteLargeStore(const std::string& file, int32_t version, int32_t blockSize
   std::memcpy(h.Signature.data(), "TLX", 3);
   h.Version = version;
   h.BlockSize = blockSize;
-  const auto b = h.ToBytes();
+  const auto b = StoreHeaderBytes(h);
   WriteWholeFile(file, std::string(reinterpret_cast<const char*>(b.data()), b.size()));
   std::filesystem::resize_file(std::filesystem::path(std::u8string(file.begin(), file.end())),
-                               TStoreHeader::kSize + size);
+                               kStoreHeaderSize + size);
 }
 
 TEST(StoreHeader, DamagedLargeFileIsRefusedBeforeItIsRead) {
@@ -55,7 +58,8 @@ TEST(StoreHeader, DamagedLargeFileIsRefusedBeforeItIsRead) {
   for (const auto& c : cases) {
     WriteLargeStore(file, c.version, c.blockSize, kBody);
     TTallix root;
-    new THost(&root);
+    UseStoreCodec(root);
+    root.Add<THost>();
     const long long before = BytesReadSoFar();
     try {
       LoadFromFile(root, file, true);
@@ -82,7 +86,7 @@ TEST(StoreHeader, ShortFilesAndBlocksBeyondTheFileAreRefused) {
          TStoreHeader h;
          h.Version = 1;
          h.BlockSize = 100;
-         const auto b = h.ToBytes();
+         const auto b = StoreHeaderBytes(h);
          return std::string(reinterpret_cast<const char*>(b.data()), b.size());
        }(),
        99},

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "files/file_errors.h"
+#include "files/files.h"
 #include "helpers.h"
 #include "model/hash.h"
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
-#include "text/file_errors.h"
-#include "text/files.h"
 
 namespace tallix {
 namespace {
@@ -306,8 +307,8 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   TTallix root;
   root.User = "admin";
   root.Caption = "kept";
-  new THost(&root);
-  new THost(&root);
+  root.Add<THost>();
+  root.Add<THost>();
   ImportFromFile(root, file, false);
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Caption, "kept");
@@ -322,7 +323,7 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   EXPECT_EQ(root.Limit, 3);
 
   // A missing file changes nothing.
-  new THost(&root);
+  root.Add<THost>();
   ImportFromFile(root, dir.File("missing.txt"), false);
   EXPECT_EQ(root.ChildCount(), 1);
 }
@@ -330,8 +331,8 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
 TEST(TextForm, ThroughTheCodec) {
   testing::TempDir dir;
   TTallix root;
+  UseStoreCodec(root, [] { return 11; });
   testing::BuildExample(root);
-  root.DrawBlockSize = [] { return 11; };
   const std::string file = dir.File("coded.txt");
   ExportToFile(root, file, true);
   std::string data;
@@ -339,6 +340,7 @@ TEST(TextForm, ThroughTheCodec) {
   EXPECT_EQ(data.substr(0, 4), std::string("TLX\0", 4));
   EXPECT_EQ((data.size() - 40) % 11, 0u);
   TTallix back;
+  UseStoreCodec(back);
   ImportFromFile(back, file, true);  // the fill bytes after the last "end" are ignored
   EXPECT_EQ(TextOf(back), Fixture("example.txt"));
 }

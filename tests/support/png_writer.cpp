@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/error.h"
-#include "text/files.h"
+#include "base/error.h"
+#include "files/files.h"
 
 namespace tallix::test {
 

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "model/hash.h"
 #include "text/datetime.h"
-#include "text/error.h"
+#include "tree_builder.h"
 #include "wmi_double.h"
 #include "worker_double.h"
 
@@ -66,22 +67,13 @@ class Survey : public ::testing::Test {
   }
 
   THost* Host(const std::string& name, bool enabled = true) {
-    auto* h = new THost(root.get());
-    h->Name = h->Caption = name;
-    h->Enabled = enabled;
-    return h;
+    return testing::AddHost(*root, {.name = name, .caption = name, .enabled = enabled});
   }
   // A class with its properties; each starts with the line "old" from an earlier survey.
   TItem* Class(THost* host, const std::string& name, const std::vector<std::string>& props,
                bool enabled = true) {
-    auto* c = new TItem(host);
-    c->Name = c->Caption = name;
-    c->Enabled = enabled;
-    for (const auto& p : props) {
-      auto* v = new TValue(c);
-      v->Name = v->Caption = p;
-      v->Values.Add("old", StrHash("old"));
-    }
+    TItem* c = testing::AddClass(*host, {.name = name, .caption = name, .enabled = enabled});
+    for (const auto& p : props) testing::AddValue(*c, {.name = p, .caption = p, .values = {"old"}});
     return c;
   }
   TValue* Value(TItem* c, int i) { return As<TValue>(c->Child(i)); }

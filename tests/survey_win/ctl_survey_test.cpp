@@ -10,7 +10,9 @@
 #include "../ctl/run_ctl.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "store/codec.h"
 #include "store/store.h"
+#include "tree_builder.h"
 
 namespace tallix {
 namespace {
@@ -46,10 +48,7 @@ class CtlSurvey : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder); }
 
   void AddHost(TTallix& root, const std::string& name, const std::string& caption) {
-    auto* h = new THost(&root);
-    h->Name = name;
-    h->Caption = caption;
-    h->Enabled = true;
+    THost* h = testing::AddHost(root, {.name = name, .caption = caption, .enabled = true});
     LoadPropertyList(*h, "WMI.lst");
     for (TContainer* c : h->Children())
       c->Enabled = c->Name == "Win32_BIOS" || c->Name == "Win32_OperatingSystem";
@@ -63,6 +62,7 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   std::string biosMaker;  // the value text's captions, as the catalogue names them
   {
     TTallix root;
+    UseStoreCodec(root);
     AddHost(root, ".", "Этот компьютер");
     TContainer* bios = root.Child(0)->Child(IndexOfName(*root.Child(0), "Win32_BIOS"));
     biosMaker = bios->Caption + " -> " + bios->Child(IndexOfName(*bios, "Manufacturer"))->Caption;
@@ -97,6 +97,7 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   EXPECT_EQ(out.back().rfind("time total: ", 0), 0u);
 
   TTallix back;
+  UseStoreCodec(back);
   ASSERT_TRUE(LoadFromFile(back, store, true));
   TContainer* bios = back.Child(0)->Child(IndexOfName(*back.Child(0), "Win32_BIOS"));
   TContainer* maker = bios->Child(IndexOfName(*bios, "Manufacturer"));

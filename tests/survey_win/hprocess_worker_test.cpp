@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "platform/unique_handle.h"
 #include "worker/main_thread.h"
-#include "worker/unique_handle.h"
 
 namespace tallix {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 TEST(HProcessWorkerTest, ARunStartedByTheNoticeOfAKillGetsItsOwnNotice) {
   HProcessWorker worker;
   // Shared with the held thread, which may still wait on it after the test has ended.
-  auto release = std::make_shared<UniqueHandle>(MakeManualEvent());
+  auto release = std::make_shared<platform::KernelHandle>(platform::MakeManualEvent());
   int firstNotices = 0, secondNotices = 0;
   worker.Start(
       WorkerPriority::Normal, [release](WorkerRun&) { WaitForSingleObject(release->get(), 10000); },

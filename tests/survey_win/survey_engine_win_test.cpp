@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "model/catalogue.h"
 #include "model/container.h"
+#include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
-#include "text/error.h"
+#include "tree_builder.h"
 #include "worker/main_thread.h"
 
 namespace tallix {
@@ -23,8 +25,9 @@ constexpr int kSurveyTimeoutMs = 120000;
 
 class WindowsSurvey : public ::testing::Test {
  protected:
+  // Entered once for the whole suite, as the program's main thread does.
   static void SetUpTestSuite() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    platform::EnterComForThread();
     platform::InitComSecurity();
   }
 
@@ -47,9 +50,7 @@ class WindowsSurvey : public ::testing::Test {
   // A host with the classes of the shipped catalogue, `classes` of them enabled (all when
   // empty), every value starting with the line "old".
   THost* Host(const std::string& name, const std::vector<std::string>& classes = {}) {
-    auto* h = new THost(&root);
-    h->Name = h->Caption = name;
-    h->Enabled = true;
+    THost* h = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
     LoadPropertyList(*h, "WMI.lst");
     for (TContainer* c : h->Children()) {
       c->Enabled =

@@ -19,10 +19,10 @@ using Clock = std::chrono::steady_clock;
 struct HeldBody {
   enum Mode { Waiting, PendingSyncCall, Paused, Quick };
 
-  UniqueHandle entered = MakeManualEvent();
-  UniqueHandle release = MakeManualEvent();
-  UniqueHandle finished = MakeManualEvent();
-  UniqueHandle thread;  // the body's thread, to see it end
+  platform::KernelHandle entered = platform::MakeManualEvent();
+  platform::KernelHandle release = platform::MakeManualEvent();
+  platform::KernelHandle finished = platform::MakeManualEvent();
+  platform::KernelHandle thread;  // the body's thread, to see it end
   std::atomic<int> starts{0}, syncRuns{0}, writes{0};
   std::atomic<bool> firstSync{true}, laterSync{true}, guarded{true}, abandonedSeen{false};
 
@@ -48,14 +48,14 @@ struct HeldBody {
 // the test instead of hanging it.
 struct Watchdog {
   explicit Watchdog(HANDLE release)
-      : cancel(MakeManualEvent()), t([this, release] {
+      : cancel(platform::MakeManualEvent()), t([this, release] {
           if (WaitForSingleObject(cancel.get(), 15000) == WAIT_TIMEOUT) SetEvent(release);
         }) {}
   ~Watchdog() {
     SetEvent(cancel.get());
     t.join();
   }
-  UniqueHandle cancel;
+  platform::KernelHandle cancel;
   std::thread t;
 };
 
@@ -84,8 +84,8 @@ TEST(AbandonTest, KillOnAnIdleComponentDoesNothing) {
 
 TEST(AbandonTest, KillResumesAWorkerPausedInsideItsWrite) {
   THProcess p;
-  UniqueHandle inWrite = MakeManualEvent();
-  UniqueHandle release = MakeManualEvent();
+  platform::KernelHandle inWrite = platform::MakeManualEvent();
+  platform::KernelHandle release = platform::MakeManualEvent();
   p.OnExecute = [&](THProcess*) {
     THProcess::Guarded([&] {
       SetEvent(inWrite.get());
@@ -182,9 +182,9 @@ TEST(AbandonTest, AKilledWorkerLeavesNoTrace) {
 
 TEST(AbandonTest, KillWaitsOutAGuardedWriteInProgress) {
   THProcess p;
-  UniqueHandle inWrite = MakeManualEvent();
+  platform::KernelHandle inWrite = platform::MakeManualEvent();
   std::atomic<int> value{0};
-  UniqueHandle thread;
+  platform::KernelHandle thread;
   p.OnExecute = [&](THProcess* hp) {
     thread = CurrentThreadHandle();
     hp->Guarded([&] {
@@ -250,7 +250,7 @@ TEST(AbandonTest, DestroyingTheComponentAbandonsItsWorker) {
 // An abandoned worker's state (its thread handle and events with it) goes when its
 // thread ends. Each worker holds a copy of the body, and so of the token it captures.
 TEST(AbandonTest, AbandonedWorkersAreFreedWhenTheirThreadsEnd) {
-  UniqueHandle release = MakeManualEvent();
+  platform::KernelHandle release = platform::MakeManualEvent();
   Watchdog watchdog(release.get());
   auto token = std::make_shared<int>(0);
   {
@@ -280,7 +280,7 @@ TEST(AbandonTest, AWorkerMayKillItself) {
     endHp = hp;
     ++ends;
   };
-  UniqueHandle thread;
+  platform::KernelHandle thread;
   std::atomic<bool> inside{false}, after{true}, abandoned{false};
   p.OnExecute = [&](THProcess* hp) {
     thread = CurrentThreadHandle();

@@ -9,7 +9,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "text/error.h"
+#include "base/error.h"
 #include "worker_test_util.h"
 
 namespace tallix {
@@ -151,7 +151,7 @@ TEST(THProcessTest, DelayEndsEarlyOnceTerminated) {
   THProcess p;
   Ends ends;
   ends.Bind(p);
-  UniqueHandle entered = MakeManualEvent();
+  platform::KernelHandle entered = platform::MakeManualEvent();
   std::atomic<double> waited{-1};
   p.OnExecute = [&](THProcess* hp) {
     SetEvent(entered.get());

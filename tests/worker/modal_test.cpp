@@ -65,8 +65,8 @@ struct KillInBox {
 
 TEST(ModalTest, KillInsideAModalLoopReleasesTheWaitingWorker) {
   THProcess p;
-  UniqueHandle done = MakeManualEvent();
-  UniqueHandle thread;
+  platform::KernelHandle done = platform::MakeManualEvent();
+  platform::KernelHandle thread;
   std::atomic<bool> returned{true}, boxClosed{false};
   std::atomic<int> ends{0};
   KillInBox::target = &p;

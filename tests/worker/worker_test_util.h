@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_handle.h"
 #include "worker/error_box.h"
 #include "worker/main_thread.h"
-#include "worker/unique_handle.h"
 
 namespace tallix::test {
 
@@ -33,8 +33,8 @@ struct RecordingBox : ErrorBox {
 };
 
 // A handle on the calling thread that tells when it has ended.
-inline UniqueHandle CurrentThreadHandle() {
-  return UniqueHandle(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()));
+inline platform::KernelHandle CurrentThreadHandle() {
+  return platform::KernelHandle(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()));
 }
 
 inline bool IsSet(HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }

@@ -23,7 +23,7 @@ std::vector<std::string> Memo::Lines() const {
     wchar_t buffer[512];
     buffer[0] = static_cast<wchar_t>(std::size(buffer) - 1);
     const LRESULT n = SendMessageW(hwnd_, EM_GETLINE, i, reinterpret_cast<LPARAM>(buffer));
-    lines.push_back(Narrow(std::wstring_view(buffer, static_cast<size_t>(n))));
+    lines.push_back(platform::Narrow(std::wstring_view(buffer, static_cast<size_t>(n))));
   }
   return lines;
 }

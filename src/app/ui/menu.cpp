@@ -14,11 +14,12 @@ void AppendItems(HMENU menu, const std::vector<MenuItem>& items) {
 }
 
 void AppendPopup(HMENU menu, const std::string& caption, HMENU popup) {
-  AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), Wide(caption).c_str());
+  AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+              platform::Wide(caption).c_str());
 }
 
 void AppendCommand(HMENU menu, int id, const std::string& caption) {
-  AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), Wide(caption).c_str());
+  AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), platform::Wide(caption).c_str());
 }
 
 std::string ItemCaption(HMENU menu, UINT position) {
@@ -30,7 +31,7 @@ std::string ItemCaption(HMENU menu, UINT position) {
   info.cch = static_cast<UINT>(std::size(buffer));
   if (!GetMenuItemInfoW(menu, position, TRUE, &info)) return {};
   if (info.fType & MFT_SEPARATOR) return "-";
-  return Narrow(buffer);
+  return platform::Narrow(buffer);
 }
 
 ULONG_PTR ItemData(HMENU menu, int id) {

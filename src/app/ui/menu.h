@@ -1,9 +1,9 @@
 #pragma once
 // Building menus from tables of items.
+#include <windows.h>
+
 #include <string>
 #include <vector>
-
-#include "app/ui/handles.h"
 
 namespace tallix::ui {
 

@@ -16,7 +16,7 @@ void TabControl::SetPadding(int horizontal, int vertical) {
 }
 
 void TabControl::AddPage(const std::string& caption, HWND page) {
-  std::wstring text = Wide(caption);
+  std::wstring text = platform::Wide(caption);
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = text.data();
@@ -32,7 +32,7 @@ std::string TabControl::Caption(int index) const {
   item.pszText = buffer;
   item.cchTextMax = static_cast<int>(std::size(buffer));
   SendMessageW(hwnd_, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
-  return Narrow(buffer);
+  return platform::Narrow(buffer);
 }
 
 int TabControl::Selected() const {

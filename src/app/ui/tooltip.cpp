@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "app/ui/win_text.h"
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix::ui {
 
@@ -17,7 +17,7 @@ void Tooltip::Create(HWND owner, HFONT font) {
 }
 
 void Tooltip::Add(HWND control, const std::string& hint) {
-  std::wstring text = Wide(hint);
+  std::wstring text = platform::Wide(hint);
   TTTOOLINFOW info{};
   info.cbSize = sizeof(info);
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -36,7 +36,7 @@ std::string Tooltip::HintOf(HWND control) const {
   info.lpszText = buffer;
   // TTM_GETTEXTW reads at most 80 characters unless given the buffer's size in wParam.
   SendMessageW(hwnd_, TTM_GETTEXTW, std::size(buffer), reinterpret_cast<LPARAM>(&info));
-  return Narrow(buffer);
+  return platform::Narrow(buffer);
 }
 
 }  // namespace tallix::ui

@@ -1,14 +1,13 @@
 #pragma once
-// UTF-8 inside, UTF-16 at the Win32 edge (wchar_t is 16-bit on Windows).
+// Window texts as UTF-8.
 #include <windows.h>
 
 #include <string>
 #include <string_view>
 
-namespace tallix::ui {
+#include "platform/wide.h"
 
-std::wstring Wide(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
+namespace tallix::ui {
 
 // Window text as UTF-8, and back.
 std::string GetText(HWND hwnd);

@@ -1,6 +1,6 @@
 #pragma once
 // Failure kinds of files and streams, named as the platform names them.
-#include "text/error.h"
+#include "base/error.h"
 
 namespace tallix {
 

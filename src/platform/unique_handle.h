@@ -1,10 +1,11 @@
 #pragma once
-// Move-only owners of the window-side handle kinds the main window holds.
+// One move-only owner for every handle kind: the kind's traits say how it is freed and which
+// values mean "no handle".
 #include <windows.h>
 
 #include <utility>
 
-namespace tallix::ui {
+namespace tallix::platform {
 
 template <class H, class Traits>
 class UniqueHandle {
@@ -21,10 +22,10 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
 
   H get() const { return h_; }
-  explicit operator bool() const { return h_ != H{}; }
+  explicit operator bool() const { return Traits::Valid(h_); }
   H release() { return std::exchange(h_, H{}); }
   void reset(H h = H{}) {
-    if (h_) Traits::Free(h_);
+    if (Traits::Valid(h_)) Traits::Free(h_);
     h_ = h;
   }
 
@@ -32,18 +33,22 @@ class UniqueHandle {
   H h_{};
 };
 
-struct GdiTraits {
-  static void Free(HGDIOBJ h) { DeleteObject(h); }
-};
-struct MenuTraits {
-  static void Free(HMENU h) { DestroyMenu(h); }
-};
+// Events, threads, mutexes: CreateFile's INVALID_HANDLE_VALUE is no handle either.
 struct KernelTraits {
+  static bool Valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
   static void Free(HANDLE h) { CloseHandle(h); }
 };
-
-using FontHandle = UniqueHandle<HFONT, GdiTraits>;
-using MenuHandle = UniqueHandle<HMENU, MenuTraits>;
 using KernelHandle = UniqueHandle<HANDLE, KernelTraits>;
 
-}  // namespace tallix::ui
+struct MenuTraits {
+  static bool Valid(HMENU h) { return h != nullptr; }
+  static void Free(HMENU h) { DestroyMenu(h); }
+};
+using MenuHandle = UniqueHandle<HMENU, MenuTraits>;
+
+// A manual-reset event, not signalled.
+inline KernelHandle MakeManualEvent() {
+  return KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+}
+
+}  // namespace tallix::platform

@@ -3,14 +3,16 @@
 // buffer that is reused between blocks, so its tail repeats the block before (or holds
 // 0 ^ i when the whole input fits in one block); readers stop at the end of the root
 // object and never look at it.
+#include "store/codec.h"
+
 #include <chrono>
 #include <random>
 #include <string>
 
-#include "model/tallix.h"
+#include "base/error.h"
+#include "store/store_header.h"
 #include "text/cp1251.h"
 #include "text/datetime.h"
-#include "text/error.h"
 
 namespace tallix {
 
@@ -50,11 +52,10 @@ void Scramble(const std::string& source, size_t from, int32_t blockSize, std::st
 }  // namespace
 
 void CheckStoreFileStart(std::string_view start, uint64_t fileSize) {
-  if (start.size() < TStoreHeader::kSize || fileSize < TStoreHeader::kSize)
-    throw Exception("Файл базы поврежден: заголовок короче " + std::to_string(TStoreHeader::kSize) +
+  if (start.size() < kStoreHeaderSize || fileSize < kStoreHeaderSize)
+    throw Exception("Файл базы поврежден: заголовок короче " + std::to_string(kStoreHeaderSize) +
                     " байт");
-  const TStoreHeader h =
-      TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(start.data()));
+  const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(start.data()));
   if (h.Version != 1) {
     // Version 2 has no block length of its own; it is refused like any other version.
     throw Exception(
@@ -70,20 +71,29 @@ void CheckStoreFileStart(std::string_view start, uint64_t fileSize) {
                     std::to_string(h.BlockSize));
 }
 
-void TTallix::CodeStream(const std::string& source, std::string& dest, uint8_t mode) {
+void CodeStream(TTallix& root, const std::string& source, std::string& dest, uint8_t mode,
+                const BlockSizeSource& drawBlockSize) {
+  TStoreHeader& header = root.Header;
   dest.clear();
   if (mode == 0) {
-    Header.Date = NowDateTime();
-    Header.BlockSize = DrawBlockSize ? DrawBlockSize() : DrawDefaultBlockSize();
-    const auto bytes = Header.ToBytes();
+    header.Date = NowDateTime();
+    header.BlockSize = drawBlockSize ? drawBlockSize() : DrawDefaultBlockSize();
+    const auto bytes = StoreHeaderBytes(header);
     dest.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Scramble(source, 0, Header.BlockSize, dest);
+    Scramble(source, 0, header.BlockSize, dest);
     return;
   }
   CheckStoreFileStart(source, source.size());
-  const TStoreHeader h =
-      TStoreHeader::FromBytes(reinterpret_cast<const unsigned char*>(source.data()));
-  Scramble(source, TStoreHeader::kSize, h.BlockSize, dest);
+  const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(source.data()));
+  Scramble(source, kStoreHeaderSize, h.BlockSize, dest);
+}
+
+void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize) {
+  root.OnCode = [&root, draw = std::move(drawBlockSize)](const std::string& source,
+                                                         std::string& dest, uint8_t mode) {
+    CodeStream(root, source, dest, mode, draw);
+  };
+  root.OnCode.SetStartCheck(kStoreHeaderSize, CheckStoreFileStart);
 }
 
 }  // namespace tallix

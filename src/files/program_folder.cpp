@@ -1,4 +1,4 @@
-#include "ctl/program_folder.h"
+#include "files/program_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 #endif
 
-#include "text/files.h"
+#include "files/files.h"
 #include "text/utf.h"
 
 namespace tallix {

@@ -1,4 +1,4 @@
-#include "text/files.h"
+#include "files/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 #endif
 
-#include "text/error.h"
-#include "text/file_errors.h"
+#include "base/error.h"
+#include "files/file_errors.h"
 
 namespace tallix {
 

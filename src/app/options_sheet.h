@@ -1,0 +1,43 @@
+#pragma once
+// tsOptions, "Опции": the survey's account and instance limit, held by the root.
+#include <string>
+
+#include "app/sheet.h"
+#include "app/ui/label.h"
+#include "app/ui/labeled_edit.h"
+#include "app/ui/layout.h"
+#include "app/ui/memo.h"
+#include "app/ui/updown.h"
+
+namespace tallix::app {
+
+class OptionsSheet : public TabSheet {
+ public:
+  explicit OptionsSheet(SheetHost& host);
+
+  std::string Caption() const override { return "Опции"; }
+  void Create(HWND page) override;
+  void Layout(HWND page, UINT dpi) override { layout_.Apply(page, dpi); }
+  bool OnCommand(int id, int code, HWND control) override;
+  // The survey reads the account and the limit on its worker: read-only meanwhile.
+  void OnSurveyStateChanged(bool running) override;
+  // Refilled from the root whenever the tree is shown.
+  void OnTreeShown() override { FillOptions(host_.Root()); }
+  HWND Control(int id) const override;
+
+ private:
+  void FillOptions(const TTallix& root);
+  void leUserKeyUp();
+  void edLimitChange();
+  bool edLimitKeyPress(wchar_t ch);
+
+  ui::LabeledEdit leUser_, lePassword_;
+  ui::Memo mInfo_;
+  ui::Label limitCaption_;  // Label3
+  ui::Edit edLimit_;
+  ui::UpDown udLimit_;
+  ui::AnchorLayout layout_;
+  bool fillingOptions_ = false;  // refilling the fields changes no setting
+};
+
+}  // namespace tallix::app
