@@ -2,6 +2,8 @@
 #include "app/about.h"
 #include "app/main_window.h"
 #include "files/files.h"
+#include "ini/private_profile.h"
+#include "ini/scheme_import.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
 
@@ -58,8 +60,22 @@ void MainWindow::SaveTreeClick() {
 
 void MainWindow::ImportFromHopvaneClick() {
   if (RefusedWhileSurveying()) return;
-  dialogs_.Message(hwnd_, "Импорт схемы из Hopvane пока недоступен в этой версии программы.",
-                   "Импорт схемы из Hopvane", MB_OK | MB_ICONINFORMATION);
+  std::string fileName;
+  std::exception_ptr failure;
+  try {
+    if (AskFileName(fileName)) {
+      // The whole scheme and the catalogue are read first: a bad file leaves every host.
+      PrivateProfile profile;
+      const PreparedScheme scheme =
+          PrepareSchemeImport(profile, fileName, DataFolder() + "WMI.lst");
+      ForgetContainers();
+      ReplaceHosts(*root_, scheme);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  ShowTree(*root_);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void MainWindow::AboutClick() { dialogs_.Message(hwnd_, AboutText(), kAboutCaption, MB_OK); }

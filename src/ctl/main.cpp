@@ -45,6 +45,13 @@ constexpr Command kCommands[] = {
 #ifdef _WIN32
     {"survey", "survey STORE [--timings]",
      "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
+    {"discover",
+     "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
+     "print the addresses of RANGE that answer on TCP port N (135); --add puts them into STORE\n"
+     "      with the catalogue's classes, all enabled, skipping names STORE already has",
+     DiscoverCommand},
+    {"import-scheme", "import-scheme SCHEME STORE [--catalogue FILE]",
+     "replace the hosts of STORE by the units of a Hopvane scheme file", ImportSchemeCommand},
 #endif
 };
 

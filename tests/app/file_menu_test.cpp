@@ -125,12 +125,82 @@ TEST_F(FileMenuTest, SaveTreeWritesTheViewLinesWithTabs) {
   EXPECT_TRUE(app.Dialogs().shown.empty());
 }
 
-TEST_F(FileMenuTest, SchemeImportSaysItIsNotAvailable) {
+// A Hopvane scheme: a client, a hub (not taken) and a server, Cyrillic in code page 1251.
+const char kScheme[] =
+    "[main]\r\ncount=3\r\n"
+    "[TAdminUnit0]\r\nHost=pc1\r\nCaption=\xC1\xF3\xF5\r\nUnitType=tClient\r\n"
+    "[TAdminUnit1]\r\nHost=hub\r\nCaption=Hub\r\nUnitType=tHub\r\n"
+    "[TAdminUnit2]\r\nHost=srv\r\nCaption=Server\r\nUnitType=tServer\r\n";
+
+TEST_F(FileMenuTest, SchemeImportReplacesTheHostsByTheUnitsUnchecked) {
+  app.Folder().AddCatalogue();
+  AddHost("old")->Enabled = true;
+  W().ShowTree(Root());
+  W().TreeView().Select(W().TreeView().FirstChild(nullptr));
+  Command(W().Handle(), kTreeEdit);
+  ASSERT_NE(W().EditTarget(), nullptr);
+
+  const std::string file = app.Folder().File("net.hvs");
+  WriteWholeFile(file, kScheme);
+  Menu(kImportFromHopvane, file);
+  EXPECT_TRUE(app.Dialogs().shown.empty());
+  // The old host's pending edit went with it.
+  EXPECT_EQ(W().EditTarget(), nullptr);
+  ASSERT_EQ(Root().ChildCount(), 2);
+  EXPECT_EQ(Root().Child(0)->Name, "pc1");
+  EXPECT_EQ(Root().Child(0)->Caption, "Бух");
+  EXPECT_EQ(Root().Child(1)->Name, "srv");
+  EXPECT_GT(Root().Child(1)->ChildCount(), 0);  // the catalogue's classes
+
+  TTreeCheckListView& tree = W().TreeView();
+  HTREEITEM first = tree.FirstChild(nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(tree.Text(first), "Бух");
+  EXPECT_EQ(tree.Text(tree.NextSibling(first)), "Server");
+  for (HTREEITEM host = first; host; host = tree.NextSibling(host)) {
+    EXPECT_EQ(tree.StateIndex(host), 1);
+    for (HTREEITEM item = tree.FirstChild(host); item; item = tree.NextSibling(item))
+      EXPECT_EQ(tree.StateIndex(item), 1) << tree.Text(item);
+  }
+  // The shared dialog remembers the scheme's name.
+  Menu(kImportFromHopvane, std::nullopt);
+  EXPECT_EQ(app.Dialogs().fileDialogStarts.back(), file);
+}
+
+TEST_F(FileMenuTest, SchemeImportThatFailsLeavesTheTreeAndShowsWhy) {
+  app.Folder().AddCatalogue();
   AddHost("kept");
-  Command(W().Handle(), kImportFromHopvane);
-  ASSERT_EQ(app.Dialogs().shown.size(), 1u);
-  EXPECT_EQ(app.Dialogs().shown[0].caption, "Импорт схемы из Hopvane");
+  W().ShowTree(Root());
+  TTreeCheckListView& tree = W().TreeView();
+
+  const std::string bad = app.Folder().File("bad.hvs");
+  WriteWholeFile(bad, "[main]\r\ncount=abc\r\n[TAdminUnit0]\r\nHost=x\r\nUnitType=tClient\r\n");
+  const std::string missing = app.Folder().File("missing.hvs");
+  const std::pair<std::string, std::string> cases[] = {
+      {bad, "'abc' is not a valid integer value"},
+      {missing, "Файл схемы не найден:\n\r" + missing},
+  };
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(file);
+    app.Dialogs().shown.clear();
+    tree.SetText(tree.FirstChild(nullptr), "changed in the view only");
+    Menu(kImportFromHopvane, file);
+    ASSERT_EQ(app.Dialogs().Errors().size(), 1u);
+    EXPECT_EQ(app.Dialogs().Errors()[0], message);
+    ASSERT_EQ(Root().ChildCount(), 1);
+    EXPECT_EQ(Root().Child(0)->Name, "kept");
+    // The view is rebuilt from the tree in every case.
+    EXPECT_EQ(tree.Count(), 1u);
+    EXPECT_EQ(tree.Text(tree.FirstChild(nullptr)), "kept");
+  }
+
+  // Cancelled: nothing changes, and the view is rebuilt all the same.
+  app.Dialogs().shown.clear();
+  tree.SetText(tree.FirstChild(nullptr), "changed in the view only");
+  Menu(kImportFromHopvane, std::nullopt);
+  EXPECT_TRUE(app.Dialogs().shown.empty());
   EXPECT_EQ(Root().ChildCount(), 1);
+  EXPECT_EQ(tree.Text(tree.FirstChild(nullptr)), "kept");
 }
 
 TEST_F(FileMenuTest, ExportToAFolderThatCannotHoldTheFileReportsTheError) {
