@@ -6,6 +6,7 @@
 // (none while empty), and Assign shares the other list's lines until either is changed.
 // Lookups by hash go through indexes that are built on first use and kept up to date by Add,
 // so that making every hash of a long list unique stays linear in the number of lines.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,7 +62,7 @@ class TStrings {
   // The lines, shared by the lists that Assign made equal; the indexes depend on the lines
   // alone, so they are shared with them.
   struct Data {
-    int refs = 1;
+    std::atomic<int> refs{1};
     std::vector<Line> lines;
     Indexes* indexes = nullptr;
   };
