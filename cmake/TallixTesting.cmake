@@ -61,6 +61,12 @@ function(tallix_add_test)
   # A hung test fails after five minutes instead of holding the whole run.
   list(APPEND props TIMEOUT 300)
   if(T_ENV)
+    # The discovery step passes a list of variables on as separate properties: one only.
+    list(LENGTH T_ENV env_count)
+    if(env_count GREATER 1)
+      message(FATAL_ERROR "${T_NAME}: one ENV variable at most (${T_ENV}); give the test the "
+                          "others as compile definitions")
+    endif()
     list(APPEND props ENVIRONMENT "${T_ENV}")
     # Wine keeps the user's regional settings in the prefix's registry and rewrites them when
     # a process starts under another locale: a test of its own locale runs alone.
@@ -71,7 +77,14 @@ function(tallix_add_test)
   if(TALLIX_WINDOWS)
     add_dependencies(${T_NAME} wineprefix)
   endif()
+  # A test program built twice for two environments has the same test names twice, and the
+  # properties of one would reach the other's tests: such tests carry their program's name.
+  set(prefix "")
+  if(T_ENV)
+    set(prefix "${T_NAME}/")
+  endif()
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${prefix}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
