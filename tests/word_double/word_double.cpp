@@ -73,11 +73,11 @@ class Node : public automation::Object {
 
   Value Invoke(std::string_view member, CallKind kind, Args args) final {
     Record(member, kind, args);
-    const MemberSpec* spec = Find(member);
-    if (!spec) throw EAutomationError("Unknown name.");
-    const bool allowed = (kind == CallKind::Put && spec->put) ||
-                         (kind == CallKind::Get && (spec->read || spec->method)) ||
-                         (kind == CallKind::Method && spec->method);
+    const MemberSpec* rule = Find(member);
+    if (!rule) throw EAutomationError("Unknown name.");
+    const bool allowed = (kind == CallKind::Put && rule->put) ||
+                         (kind == CallKind::Get && (rule->read || rule->method)) ||
+                         (kind == CallKind::Method && rule->method);
     if (!allowed) throw EAutomationError("Member not found.");
     return Handle(member, kind, args);
   }
