@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,16 +41,33 @@ std::vector<std::string> Lines(const TStrings& s) {
 }
 using V = std::vector<std::string>;
 
+// The events of each host in their order ("end" under ""): what several hosts at once
+// keep of the order of one host after the other.
+std::map<std::string, V> PerHost(const V& list) {
+  std::map<std::string, V> out;
+  for (const auto& e : list) {
+    const size_t blank = e.find(' ');
+    const size_t end = e.find(' ', blank + 1);
+    out[blank == std::string::npos ? "" : e.substr(blank + 1, end - blank - 1)].push_back(e);
+  }
+  return out;
+}
+
 class Survey : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::make_unique<TTallix>();
     auto w = std::make_unique<ThreadWorker>(main);
     worker = w.get();
-    root->AttachEngine(std::make_unique<WmiSurveyEngine>(wmi->Factory(), std::move(w), [this] {
-      ++threadInits;
-      if (std::this_thread::get_id() == main.Id()) ++offWorker;
-    }));
+    SurveyTools tools{.locators = wmi->Factory(),
+                      .threadInit =
+                          [this] {
+                            ++threadInits;
+                            if (std::this_thread::get_id() == main.Id()) ++offWorker;
+                          },
+                      .parallel = parallel,
+                      .spawn = [this](std::function<void()> body) { main.Spawn(std::move(body)); }};
+    root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
     root->OnGetInfo = [this](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
@@ -86,6 +107,20 @@ class Survey : public ::testing::Test {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
 
+  void ExpectEvents(const V& expected) {
+    if (parallel == 1) {
+      EXPECT_EQ(events, expected);
+      return;
+    }
+    EXPECT_EQ(PerHost(events), PerHost(expected));
+    if (expected.back() == "end") {
+      ASSERT_FALSE(events.empty());
+      EXPECT_EQ(events.back(), "end");
+    }
+  }
+
+  int parallel = 1;  // hosts at once; set before SetUp
+
   TestMainThread main;  // first: outlives the threads' users
   std::shared_ptr<FakeWmi> wmi = std::make_shared<FakeWmi>();
   std::unique_ptr<TTallix> root;
@@ -94,7 +129,15 @@ class Survey : public ::testing::Test {
   std::atomic<int> offMain{0}, threadInits{0}, offWorker{0};
 };
 
-TEST_F(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
+// The cases that hold alike for one host after the other and for several hosts at once.
+class SurveyAtOnce : public Survey, public ::testing::WithParamInterface<int> {
+ protected:
+  SurveyAtOnce() { parallel = GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Hosts, SurveyAtOnce, ::testing::Values(1, 8),
+                         [](const auto& info) { return "AtOnce" + std::to_string(info.param); });
+
+TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   auto& local = wmi->hosts["."];
   local.classes["Win32_BIOS"].instances = {
       {Str("Manufacturer", "Acme"), Str("Unlisted", "x"), Str("Version", "1.0")}};
@@ -145,7 +188,7 @@ TEST_F(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   EXPECT_EQ(wmi->Calls("Get").size(), 2u);
 }
 
-TEST_F(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
+TEST_P(SurveyAtOnce, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
   struct Case {
     const char* name;
     const char* server;
@@ -168,21 +211,18 @@ TEST_F(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
 
   RunToEnd();
 
-  const auto connects = wmi->Calls("ConnectServer");
-  ASSERT_EQ(connects.size(), std::size(cases));
-  for (size_t i = 0; i < connects.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(connects[i].server, cases[i].server);
-    EXPECT_EQ(connects[i].user, cases[i].account ? "admin" : "");
-    EXPECT_EQ(connects[i].password, cases[i].account ? "secret" : "");
-    EXPECT_EQ(connects[i].locale, "");
-    EXPECT_EQ(connects[i].authority, "");
-  }
+  // Several hosts at once connect in any order.
+  std::multiset<V> expected, seen;
+  for (const auto& c : cases)
+    expected.insert({c.server, c.account ? "admin" : "", c.account ? "secret" : "", "", ""});
+  for (const auto& call : wmi->Calls("ConnectServer"))
+    seen.insert({call.server, call.user, call.password, call.locale, call.authority});
+  EXPECT_EQ(seen, expected);
   // Every host works on a locator of its own, also after a failed connection.
   EXPECT_EQ(wmi->LocatorsMade(), static_cast<int>(std::size(cases)));
 }
 
-TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
+TEST_P(SurveyAtOnce, FailuresGiveUpOnlyTheirHostOrClass) {
   wmi->hosts["pc"].account = {{"admin", "right"}};
   wmi->hosts["pc"].classes["Win32_BIOS"].instances = {{Str("Version", "pc")}};
   auto& local = wmi->hosts["."].classes;
@@ -207,9 +247,9 @@ TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
 
   RunToEnd();
 
-  EXPECT_EQ(events, (V{"connect down", "disconnect down", "connect pc", "disconnect pc",
-                       "connect .", "info . Win32_Bad A 1/3", "info . Win32_Bad B 1/3",
-                       "info . Win32_Bad A 2/3", "info . Win32_OK Q 1/1", "disconnect .", "end"}));
+  ExpectEvents({"connect down", "disconnect down", "connect pc", "disconnect pc", "connect .",
+                "info . Win32_Bad A 1/3", "info . Win32_Bad B 1/3", "info . Win32_Bad A 2/3",
+                "info . Win32_OK Q 1/1", "disconnect .", "end"});
   // Hosts that were never reached keep their values.
   EXPECT_EQ(Lines(Value(down, 0)->Values), V{"old"});
   EXPECT_EQ(Lines(Value(refused, 0)->Values), V{"old"});
@@ -228,7 +268,7 @@ TEST_F(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
   }
 }
 
-TEST_F(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
+TEST_P(SurveyAtOnce, LimitCapsTheInstancesReadButNotTheirCount) {
   struct Case {
     int32_t limit;
     int lines;
@@ -257,7 +297,7 @@ TEST_F(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
   }
 }
 
-TEST_F(Survey, FailingHandlersGiveUpTheirHostOrClass) {
+TEST_P(SurveyAtOnce, FailingHandlersGiveUpTheirHostOrClass) {
   auto& classes = wmi->hosts["."].classes;
   classes["Win32_X"].instances = {{Str("A", "a1"), Str("B", "b1")}};
   classes["Win32_Y"].instances = {{Str("C", "c1")}};
@@ -269,22 +309,22 @@ TEST_F(Survey, FailingHandlersGiveUpTheirHostOrClass) {
     Log("connect " + h.Caption);
     if (h.Name == ".") throw Exception("connect handler failed");
   };
-  root->OnGetInfo = [this](THost&, TItem& c, TValue& v, int32_t, int32_t) {
-    Log("info " + c.Caption + " " + v.Caption);
+  root->OnGetInfo = [this](THost& h, TItem& c, TValue& v, int32_t, int32_t) {
+    Log("info " + h.Caption + " " + c.Caption + " " + v.Caption);
     if (v.Name == "A") throw Exception("value handler failed");
   };
 
   RunToEnd();
 
-  EXPECT_EQ(events, (V{"connect .", "disconnect .", "connect localhost", "info Win32_X A",
-                       "info Win32_Y C", "disconnect localhost", "end"}));
+  ExpectEvents({"connect .", "disconnect .", "connect localhost", "info localhost Win32_X A",
+                "info localhost Win32_Y C", "disconnect localhost", "end"});
   EXPECT_EQ(Lines(Value(first, 0)->Values), V{"old"});
   EXPECT_EQ(Lines(Value(x, 0)->Values), V{"a1"});  // added before its handler failed
   EXPECT_EQ(Lines(Value(x, 1)->Values), V{});
   EXPECT_EQ(Lines(Value(y, 0)->Values), V{"c1"});
 }
 
-TEST_F(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
+TEST_P(SurveyAtOnce, TreeWithoutEnabledHostsEndsAtOnce) {
   TItem* c = Class(Host(".", false), "Win32_BIOS", {"Version"});
   Value(c, 0)->LastValues.Clear();
   root->NextHost = 0;
@@ -296,7 +336,7 @@ TEST_F(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
   EXPECT_EQ(Lines(Value(c, 0)->LastValues), V{"old"});  // the snapshot was still taken
 }
 
-TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
+TEST_P(SurveyAtOnce, StopAbandonsTheRunAndNothingLandsAfterIt) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   wmi->hosts["."].classes["Win32_B"].instances = {{Str("B", "b")}};
   TItem* a = Class(Host("."), "Win32_A", {"A"});
@@ -304,7 +344,7 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   auto gate = wmi->BlockAt("Get", ".", "Win32_B");
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached() && Count("disconnect .") == 1; }));
   ASSERT_EQ(root->NextHost, 2);
   root->StopSurvey();
 
@@ -319,7 +359,7 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   main.JoinAll();
   main.PumpPending();
   EXPECT_EQ(Count("end"), 1);
-  EXPECT_EQ(events.size(), 5u);                // connect, info, disconnect, connect, end
+  ExpectEvents({"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost", "end"});
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{});  // cleared before the stop, never filled
   EXPECT_EQ(Value(b, 0)->LastUpdate, stamp);
   EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
@@ -327,17 +367,22 @@ TEST_F(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   // A new start begins at the first host again.
   events.clear();
   RunToEnd();
-  EXPECT_EQ(events.front(), "connect .");
+  EXPECT_EQ(Count("connect ."), 1);
+  if (parallel == 1) {
+    EXPECT_EQ(events.front(), "connect .");
+  }
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{"b"});
   EXPECT_EQ(Count("end"), 1);
 }
 
-TEST_F(Survey, StopDropsAnUpdateStillWaitingForTheMainThread) {
+TEST_P(SurveyAtOnce, StopDropsAnUpdateStillWaitingForTheMainThread) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
+  Class(Host("localhost"), "Win32_A", {"A"});
 
   root->StartSurvey();
-  // The worker now waits for its OnConnect to run on the main thread.
+  // The worker now waits for an OnConnect to run on the main thread; at once, the other
+  // host's waits behind it.
   for (int i = 0; i < 1000 && !main.HasPending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(main.HasPending());
@@ -488,18 +533,162 @@ TEST_F(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
   EXPECT_TRUE(wmi->Calls().empty());
 }
 
-TEST_F(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
+TEST_P(SurveyAtOnce, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}, {Str("A", "b")}};
+  wmi->hosts["."].classes["Win32_B"].instances = {{Str("B", "b")}};
   Class(Host("."), "Win32_A", {"A"});
+  Class(Host("localhost"), "Win32_B", {"B"});
   auto gate = wmi->BlockAt("Next", ".", "Win32_A");
+  auto other = wmi->BlockAt("Next", ".", "Win32_B");
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
-  root.reset();  // the engine abandons its run; the thread still holds its WMI call
+  ASSERT_TRUE(
+      main.PumpUntil([&] { return gate->Reached() && (parallel == 1 || other->Reached()); }));
+  root.reset();  // the engine abandons its run; the threads still hold their WMI calls
   gate->Open();
+  other->Open();
   main.JoinAll();
   main.PumpPending();
-  EXPECT_EQ(events, V{"connect ."});
+  ExpectEvents(parallel == 1 ? V{"connect ."} : V{"connect .", "connect localhost"});
+}
+
+TEST_F(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
+  TearDown();
+  parallel = 3;
+  SetUp();
+  std::vector<std::shared_ptr<testing::Gate>> gates;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "Win32_H" + std::to_string(i);
+    wmi->hosts["."].classes[name].instances = {{Str("P", "p" + std::to_string(i))}};
+    Class(Host(i % 2 ? "localhost" : "."), name, {"P"});
+    gates.push_back(wmi->BlockAt("Get", ".", name));
+  }
+
+  root->StartSurvey();
+  ASSERT_TRUE(main.PumpUntil(
+      [&] { return gates[0]->Reached() && gates[1]->Reached() && gates[2]->Reached(); }));
+  // Three hosts are held inside WMI at once; the fourth waits for a free thread.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  main.PumpPending();
+  EXPECT_FALSE(gates[3]->Reached());
+  EXPECT_EQ(Count("connect ."), 2);
+  EXPECT_EQ(root->NextHost, 3);
+  gates[1]->Open();
+  ASSERT_TRUE(main.PumpUntil([&] { return gates[3]->Reached(); }));
+  EXPECT_EQ(root->NextHost, 4);
+  wmi->OpenAllGates();
+  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+
+  std::set<std::thread::id> threads;
+  for (const auto& call : wmi->Calls("ConnectServer")) threads.insert(call.thread);
+  EXPECT_EQ(threads.size(), 3u);
+  EXPECT_EQ(threadInits, 4);  // the run's thread and each host thread
+  EXPECT_EQ(offWorker, 0);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Lines(Value(As<TItem>(root->Child(i)->Child(0)), 0)->Values),
+              V{"p" + std::to_string(i)});
+  EXPECT_EQ(root->NextHost, 0);
+}
+
+// 50 hosts, some down, some refusing the account, some with classes that fail, all slow by
+// a random few milliseconds: the tree and each host's events come out the same whether the
+// hosts are surveyed one after the other or many at once.
+struct SurveyOutcome {
+  std::string tree;
+  std::map<std::string, V> eventsByHost;
+  std::string last;
+};
+
+SurveyOutcome SurveyFiftyHosts(int parallel, unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  TestMainThread main;
+  auto wmi = std::make_shared<FakeWmi>();
+  auto root = std::make_unique<TTallix>();
+  root->User = "admin";
+  root->Password = "pw";
+  for (int h = 0; h < 50; ++h) {
+    const std::string name = "pc" + std::to_string(h);
+    THost* host = testing::AddHost(*root, {.name = name, .caption = name, .enabled = pick(8) != 0});
+    const int kind = pick(10);  // 0: down, 1: refuses the account, else answers
+    testing::FakeHost fake;
+    fake.delayMs = pick(4);
+    if (kind == 1) fake.account = {{"admin", "other"}};
+    for (int c = 0; c < 4; ++c) {
+      const std::string cls = "Win32_C" + std::to_string(c);
+      TItem* item =
+          testing::AddClass(*host, {.name = cls, .caption = cls, .enabled = pick(5) != 0});
+      for (const char* p : {"A", "B", "C"})
+        testing::AddValue(*item, {.name = p, .caption = p, .values = {"old", "old"}});
+      if (pick(6) == 0) continue;  // the class does not exist on the host
+      testing::FakeClass& fc = fake.classes[cls];
+      const int instances = pick(4);
+      for (int i = 0; i < instances; ++i) {
+        testing::FakeInstance inst;
+        for (const char* p : {"A", "B", "X"}) {
+          FakeProperty prop = Str(p, std::string(p) + std::to_string(pick(3)));
+          prop.failRead = pick(25) == 0;
+          inst.push_back(prop);
+        }
+        fc.instances.push_back(inst);
+      }
+    }
+    if (kind != 0) wmi->hosts[name] = fake;
+  }
+  auto w = std::make_unique<ThreadWorker>(main);
+  SurveyTools tools{.locators = wmi->Factory(),
+                    .threadInit = {},
+                    .parallel = parallel,
+                    .spawn = [&main](std::function<void()> body) { main.Spawn(std::move(body)); }};
+  root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
+  V events;
+  bool ended = false;
+  root->OnConnect = [&](THost& h) { events.push_back("connect " + h.Name); };
+  root->OnDisconnect = [&](THost& h) { events.push_back("disconnect " + h.Name); };
+  root->OnGetInfo = [&](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
+    events.push_back("info " + h.Name + " " + c.Name + " " + v.Name + " " + std::to_string(k) +
+                     "/" + std::to_string(n));
+    if (v.Name == "B" && k == 2) throw Exception("the handler gives the class up");
+  };
+  root->OnGetInfoTerminate = [&] {
+    events.push_back("end");
+    ended = true;
+  };
+  root->StartSurvey();
+  EXPECT_TRUE(main.PumpUntil([&] { return ended; }, std::chrono::seconds(60)));
+  main.JoinAll();
+
+  SurveyOutcome out;
+  for (TContainer* h : root->Children())
+    for (TContainer* c : h->Children())
+      for (TContainer* v : c->Children()) {
+        const TValue* value = As<TValue>(v);
+        out.tree += h->Name + "/" + c->Name + "/" + v->Name + (value->LastUpdate > 0 ? " +" : " 0");
+        for (int i = 0; i < v->Values.Count(); ++i)
+          out.tree += " " + v->Values[i] + "#" + std::to_string(v->Values.Hash(i));
+        out.tree += " |";
+        for (int i = 0; i < v->LastValues.Count(); ++i) out.tree += " " + v->LastValues[i];
+        out.tree += "\n";
+      }
+  out.tree += "NextHost " + std::to_string(root->NextHost);
+  out.eventsByHost = PerHost(events);
+  out.last = events.empty() ? "" : events.back();
+  return out;
+}
+
+TEST(SurveyOfManyHosts, OneAfterTheOtherAndManyAtOnceGiveTheSameTree) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const SurveyOutcome inTurn = SurveyFiftyHosts(1, seed);
+    for (int parallel : {8, 64}) {
+      SCOPED_TRACE(parallel);
+      const SurveyOutcome atOnce = SurveyFiftyHosts(parallel, seed);
+      EXPECT_EQ(atOnce.tree, inTurn.tree);
+      EXPECT_EQ(atOnce.eventsByHost, inTurn.eventsByHost);
+      EXPECT_EQ(atOnce.last, "end");
+    }
+    EXPECT_GT(inTurn.eventsByHost.size(), 30u);
+  }
 }
 
 }  // namespace
