@@ -17,6 +17,7 @@ int ExportCommand(const std::vector<std::string>& args);
 int ImportCommand(const std::vector<std::string>& args);
 int ListCommand(const std::vector<std::string>& args);
 int AddCommand(const std::vector<std::string>& args);
+int ChangesCommand(const std::vector<std::string>& args);
 // Windows build only: survey_command.cpp.
 int SurveyCommand(const std::vector<std::string>& args);
 

@@ -38,9 +38,16 @@ constexpr Command kCommands[] = {
      "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
      "      beside the program, and STORE is created when missing",
      AddCommand},
+    {"changes", "changes OLD NEW [--csv]",
+     "what differs between two stores: hosts added and removed, and the value lines added,\n"
+     "      removed or changed of every host, class and property; as text, or CSV",
+     ChangesCommand},
 #ifdef _WIN32
-    {"survey", "survey STORE [--timings]",
-     "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
+    {"survey", "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
+     "survey every enabled host of STORE as the window does, N hosts at once (1 to 64,\n"
+     "      default 8); keep the store as it was in DIR as db-YYYYMMDD-HHMMSS.dat (the newest K,\n"
+     "      default 30); write STORE back; append a line about the run to FILE",
+     SurveyCommand},
 #endif
 };
 
