@@ -1,5 +1,7 @@
 // tallixctl changes OLD NEW [--csv]: what differs between two stores (a store kept in the
 // history and the store of today, say), as text or CSV on stdout.
+#include <memory>
+
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/store_file.h"
@@ -22,11 +24,18 @@ int ChangesCommand(const std::vector<std::string>& args) {
     }
   }
   if (files.size() != 2) throw UsageError("changes takes OLD NEW [--csv]");
-  TTallix before, after;
-  LoadStore(before, files[0]);
-  LoadStore(after, files[1]);
-  const TreeChanges changes = CompareTrees(before, after);
+  auto before = std::make_unique<TTallix>();
+  auto after = std::make_unique<TTallix>();
+  LoadStore(*before, files[0]);
+  LoadStore(*after, files[1]);
+  const TreeChanges changes = CompareTrees(*before, *after);
   WriteText(stdout, csv ? ChangesCsv(changes) : ChangesText(changes));
+#ifdef _WIN32
+  // The process ends now, and its heap with it: freeing two trees of a thousand hosts one
+  // line at a time would take longer than reading them did.
+  (void)before.release();
+  (void)after.release();
+#endif
   return 0;
 }
 

@@ -287,6 +287,12 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   WriteText(stdout, "Подготовка к поиску...\n");
   // The window sets the limit the same way: a survey reads every instance.
   root.Limit = -1;
+  // The command never has the account's password (it is not stored, and a command line is
+  // no place for it): remote hosts are asked with the account the command runs as, not
+  // with the stored user and an empty password, which every host would refuse. The store
+  // keeps its user.
+  const std::string storedUser = root.User;
+  root.User.clear();
   root.StartSurvey();
   while (!ended) {
     PumpUntil([&] { return ended || stopRequested.load(); }, 250);
@@ -297,6 +303,7 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   }
   const double total = SecondsSince(start);
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  root.User = storedUser;
 
   const double started = record.started;
   record = CountRun(root, tally);

@@ -32,6 +32,22 @@ Keyed<T> KeyChildren(const TContainer* parent) {
 // pair of the same key, the after side's order first, then what only the before side has.
 template <class T, class F>
 void Pair(const TContainer* before, const TContainer* after, F&& both) {
+  // Mostly both trees have the same children in the same order: paired as they stand.
+  if (before && after && before->ChildCount() == after->ChildCount()) {
+    bool same = true;
+    for (int i = 0; same && i < before->ChildCount(); ++i) {
+      const TContainer* a = before->Child(i);
+      const TContainer* b = after->Child(i);
+      same = a->Kind() == b->Kind() && a->Name == b->Name;
+    }
+    if (same) {
+      for (int i = 0; i < before->ChildCount(); ++i) {
+        T* a = As<T>(before->Child(i));
+        if (a) both(a, As<T>(after->Child(i)));
+      }
+      return;
+    }
+  }
   Keyed<T> old = KeyChildren<T>(before);
   Keyed<T> now = KeyChildren<T>(after);
   std::unordered_map<std::string, size_t> seen;
