@@ -40,16 +40,21 @@ class ScaleBench : public ::testing::Test {
 
   // Seconds of one tallixctl run; the run must succeed.
   double Timed(const std::vector<std::string>& args, std::string* out = nullptr) {
+    // Each run's output files of its own.
+    const fs::path outputs = folder / ("run" + std::to_string(++runs));
+    fs::create_directories(outputs);
     const auto start = std::chrono::steady_clock::now();
-    const CtlResult r = RunCtl(Utf8(folder), args);
+    const CtlResult r = RunCtl(Utf8(outputs), args);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out, "") << r.err;
     if (out) *out = r.out;
     return seconds;
   }
 
   fs::path folder;
+  int runs = 0;
 };
 
 std::string LastLine(const std::string& text) {
