@@ -53,6 +53,11 @@ function(tallix_add_test)
   list(APPEND props TIMEOUT 300)
   if(T_ENV)
     list(APPEND props ENVIRONMENT "${T_ENV}")
+    # Wine keeps the user's regional settings in the prefix's registry and rewrites them when
+    # a process starts under another locale: a test of its own locale runs alone.
+    if(TALLIX_WINDOWS AND "${T_ENV}" MATCHES "LC_ALL=")
+      list(APPEND props RUN_SERIAL TRUE)
+    endif()
   endif()
   if(TALLIX_WINDOWS)
     add_dependencies(${T_NAME} wineprefix)

@@ -32,8 +32,23 @@ export WINEPREFIX="$root/build/windows/wineprefix"
 # Wine's server and services are started once, before the tests start in parallel. Under heavy
 # load Wine now and then fails to start a process at all (no output, seen once in hundreds of
 # runs): a test that fails gets one more run, so only a failure that repeats fails the command.
+# Every test that needed the second run is named at the end.
 status=0
+log=build/windows/wine-tests.log
+rm -f "$log"
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  'cd build/windows && ./wine-run.sh cmd.exe /c exit; ctest --output-on-failure --repeat until-pass:2 -j "$0"; s=$?; /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; exit $s' \
+  'cd build/windows && ./wine-run.sh cmd.exe /c exit; ctest --output-on-failure --repeat until-pass:2 -j "$0" --output-log wine-tests.log; s=$?; /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; exit $s' \
   "$jobs" || status=$?
+retried=$(grep -E '\*\*\*(Failed|Timeout|Exception)' "$log" 2>/dev/null |
+  sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*$/\1/p' | sort -u)
+if [ -n "$retried" ]; then
+  echo "Wine tests that failed once and were run again:"
+  for name in $retried; do
+    if grep -Eq "Test +#[0-9]+: $name .* Passed" "$log"; then
+      echo "  $name (passed the second time)"
+    else
+      echo "  $name (failed again)"
+    fi
+  done
+fi
 exit $status

@@ -41,6 +41,19 @@ void RegisterWindowClass(WNDPROC proc) {
     throw Exception("Cannot register the main window class");
 }
 
+// The window holds the store for its whole run. Held by another program, it does not start:
+// a read-only window would show a tree that the holder is about to replace, and a survey or
+// an edit made in it could not be kept; the holders are commands that end by themselves.
+FileLock LockStoreOrExplain(const std::string& storePath) {
+  try {
+    return LockStore(storePath);
+  } catch (const EFileLocked& e) {
+    throw Exception("Файл базы Tallix занят: " + storePath + "\n\rЕго сейчас записывает " +
+                    e.Holder() +
+                    ".\n\rЗапустите Tallix снова, когда эта программа закончит работу.");
+  }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowOptions options)
@@ -49,6 +62,7 @@ MainWindow::MainWindow(MainWindowOptions options)
       quitOnClose_(options.quitOnClose) {
   if (!dataFolder_.empty() && dataFolder_.back() != '\\' && dataFolder_.back() != '/')
     dataFolder_ += '\\';
+  storeLock_ = LockStoreOrExplain(StorePath());
   SetApplicationTitle(kProgramTitle);
   RegisterWindowClass(&MainWindow::WndProc);
 

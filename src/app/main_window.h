@@ -20,6 +20,7 @@
 #include "app/ui/panel.h"
 #include "app/ui/tab_control.h"
 #include "app/ui/tooltip.h"
+#include "files/file_lock.h"
 #include "model/tallix.h"
 #include "platform/gdi.h"
 #include "platform/unique_handle.h"
@@ -43,7 +44,9 @@ enum Sheet : int { tsTree = 0, tsNet = 1, tsReport = 2, tsOptions = 3 };
 class MainWindow : private SheetHost {
  public:
   // Creates the window (hidden) and runs the start-up sequence; the missing-store question
-  // comes up before the window is shown.
+  // comes up before the window is shown. A store that another program holds for writing
+  // (tallixctl survey, say) stops the start before any window exists: an Exception whose
+  // message names the holder, and db.dat is neither read nor written.
   explicit MainWindow(MainWindowOptions options);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
@@ -118,7 +121,8 @@ class MainWindow : private SheetHost {
   void SurveyTerminate();
 
   // File menu and About.
-  bool AskFileName(std::string& fileName);
+  // The shared file dialog, as the save dialog for the commands that write the file.
+  bool AskFileName(std::string& fileName, bool save);
   void ExportOpenClick();
   void ImportOpenClick();
   void SaveTreeClick();
@@ -128,6 +132,8 @@ class MainWindow : private SheetHost {
 
   Dialogs& dialogs_;
   std::string dataFolder_;
+  // One writer per store: held from before db.dat is read until the window is gone.
+  FileLock storeLock_;
   bool quitOnClose_ = true;
   std::unique_ptr<TTallix> root_;
 

@@ -2,14 +2,16 @@
 #include "app/about.h"
 #include "app/main_window.h"
 #include "files/files.h"
+#include "ini/private_profile.h"
+#include "ini/scheme_import.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
 
 namespace tallix::app {
 
-bool MainWindow::AskFileName(std::string& fileName) {
+bool MainWindow::AskFileName(std::string& fileName, bool save) {
   std::string name = openDialogFileName_;
-  if (!dialogs_.OpenFile(hwnd_, name)) return false;
+  if (!(save ? dialogs_.SaveFile(hwnd_, name) : dialogs_.OpenFile(hwnd_, name))) return false;
   openDialogFileName_ = name;
   if (name.empty()) return false;
   fileName = name;
@@ -19,7 +21,7 @@ bool MainWindow::AskFileName(std::string& fileName) {
 void MainWindow::ExportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (AskFileName(fileName)) ExportToFile(*root_, fileName, false);
+  if (AskFileName(fileName, true)) ExportToFile(*root_, fileName, false);
 }
 
 void MainWindow::ImportOpenClick() {
@@ -27,15 +29,15 @@ void MainWindow::ImportOpenClick() {
   std::string fileName;
   std::exception_ptr failure;
   try {
-    if (AskFileName(fileName)) {
-      // The import destroys every host: a pending edit must not reach its old target.
-      if (FileExists(fileName)) ForgetEditTarget();
+    if (AskFileName(fileName, false)) {
+      // A failed import leaves the tree as it was; one that succeeds has destroyed every
+      // host, so a pending edit must not reach its old target.
       ImportFromFile(*root_, fileName, false);
+      if (FileExists(fileName)) ForgetEditTarget();
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  // Rebuilt in every case: a failed import has already taken the hosts away.
   ShowTree(*root_);
   if (failure) std::rethrow_exception(failure);
 }
@@ -43,7 +45,7 @@ void MainWindow::ImportOpenClick() {
 void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (!AskFileName(fileName)) return;
+  if (!AskFileName(fileName, true)) return;
   std::vector<ListingLine> lines;
   TTreeCheckListView& tree = equipment_->Tree();
   const std::vector<HTREEITEM> nodes = tree.Nodes();
@@ -53,13 +55,27 @@ void MainWindow::SaveTreeClick() {
     for (HTREEITEM p = tree.Parent(node); p; p = tree.Parent(p)) ++level;
     lines.push_back({level, tree.Text(node)});
   }
-  WriteWholeFile(fileName, TreeListing(lines));
+  ReplaceFileAtomically(fileName, TreeListing(lines));
 }
 
 void MainWindow::ImportFromHopvaneClick() {
   if (RefusedWhileSurveying()) return;
-  dialogs_.Message(hwnd_, "Импорт схемы из Hopvane пока недоступен в этой версии программы.",
-                   "Импорт схемы из Hopvane", MB_OK | MB_ICONINFORMATION);
+  std::string fileName;
+  std::exception_ptr failure;
+  try {
+    if (AskFileName(fileName, false)) {
+      // The whole scheme and the catalogue are read first: a bad file leaves every host.
+      PrivateProfile profile;
+      const PreparedScheme scheme =
+          PrepareSchemeImport(profile, fileName, DataFolder() + "WMI.lst");
+      ForgetContainers();
+      ReplaceHosts(*root_, scheme);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  ShowTree(*root_);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void MainWindow::AboutClick() { dialogs_.Message(hwnd_, AboutText(), kAboutCaption, MB_OK); }

@@ -4,6 +4,7 @@
 #include "ctl/store_file.h"
 #include "files/program_folder.h"
 #include "model/catalogue.h"
+#include "store/store.h"
 
 namespace tallix {
 
@@ -53,6 +54,7 @@ int AddCommand(const std::vector<std::string>& args) {
   const std::string& name = a.positional[1];
   const std::string catalogue = a.hasCatalogue ? a.catalogue : ProgramFolder() + "WMI.lst";
 
+  const FileLock lock = LockStore(store);
   TTallix root;
   LoadStoreIfExists(root, store);
   auto* host = root.Add<THost>();

@@ -17,9 +17,13 @@ int ExportCommand(const std::vector<std::string>& args);
 int ImportCommand(const std::vector<std::string>& args);
 int ListCommand(const std::vector<std::string>& args);
 int AddCommand(const std::vector<std::string>& args);
+int ReportCommand(const std::vector<std::string>& args);
 int ChangesCommand(const std::vector<std::string>& args);
 // Windows build only: survey_command.cpp.
 int SurveyCommand(const std::vector<std::string>& args);
+// Windows build only: discover_command.cpp, import_scheme_command.cpp.
+int DiscoverCommand(const std::vector<std::string>& args);
+int ImportSchemeCommand(const std::vector<std::string>& args);
 
 // Throws UsageError unless args holds exactly `count` arguments.
 void ExpectArgumentCount(const std::vector<std::string>& args, size_t count);

@@ -7,6 +7,7 @@ namespace tallix {
 
 int ExportCommand(const std::vector<std::string>& args) {
   ExpectArgumentCount(args, 2);
+  RefuseOutputOverInput(args[0], args[1]);
   TTallix root;
   LoadStore(root, args[0]);
   ExportToFile(root, args[1], false);

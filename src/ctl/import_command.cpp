@@ -1,7 +1,4 @@
 // tallixctl import TEXT STORE: the open text form into the store file.
-#include <cerrno>
-#include <cstring>
-
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
 #include "files/file_errors.h"
@@ -16,11 +13,20 @@ int ImportCommand(const std::vector<std::string>& args) {
   const std::string& store = args[1];
   // The window ignores a missing file; here it would silently rewrite the store unchanged.
   if (!FileExists(text))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {text, std::strerror(ENOENT)}));
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {text, WhyNotAFile(text)}));
+  RefuseOutputOverInput(text, store);
+  // Held from before the read until after the write, so that no other writer's tree is lost.
+  const FileLock lock = LockStore(store);
   TTallix root;
   // The root's own settings (User, Limit) stay as the store has them unless the text names them.
   LoadStoreIfExists(root, store);
-  ImportFromFile(root, text, false);
+  try {
+    ImportFromFile(root, text, false);
+  } catch (const EFOpenError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(Format("Text file \"%s\": %s", {text, e.what()}));
+  }
   SaveStore(root, store);
   return 0;
 }

@@ -8,9 +8,10 @@ namespace tallix {
 
 int ListCommand(const std::vector<std::string>& args) {
   ExpectArgumentCount(args, 2);
+  RefuseOutputOverInput(args[0], args[1]);
   TTallix root;
   LoadStore(root, args[0]);
-  WriteWholeFile(args[1], TreeListing(ListingLines(TreeLines(root))));
+  ReplaceFileAtomically(args[1], TreeListing(ListingLines(TreeLines(root))));
   return 0;
 }
 

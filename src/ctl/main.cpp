@@ -1,5 +1,4 @@
 // tallixctl: the console companion of the window, working on store files without it.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 #endif
 
@@ -38,6 +38,10 @@ constexpr Command kCommands[] = {
      "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
      "      beside the program, and STORE is created when missing",
      AddCommand},
+    {"report", "report STORE --html OUT.htm | --csv OUT.csv",
+     "the HTML report (one table per WMI class) or the CSV export of every value line; both\n"
+     "      options may be given together",
+     ReportCommand},
     {"changes", "changes OLD NEW [--csv]",
      "what differs between two stores: hosts added and removed, and the value lines added,\n"
      "      removed or changed of every host, class and property; as text, or CSV",
@@ -48,6 +52,13 @@ constexpr Command kCommands[] = {
      "      default 8); keep the store as it was in DIR as db-YYYYMMDD-HHMMSS.dat (the newest K,\n"
      "      default 30); write STORE back; append a line about the run to FILE",
      SurveyCommand},
+    {"discover",
+     "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
+     "print the addresses of RANGE that answer on TCP port N (135); --add puts them into STORE\n"
+     "      with the catalogue's classes, all enabled, skipping names STORE already has",
+     DiscoverCommand},
+    {"import-scheme", "import-scheme SCHEME STORE [--catalogue FILE]",
+     "replace the hosts of STORE by the units of a Hopvane scheme file", ImportSchemeCommand},
 #endif
 };
 
@@ -61,11 +72,13 @@ std::string UsageText() {
     text += '\n';
   }
   text +=
-      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n";
+      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n"
+      "Commands that write STORE hold STORE.lock while they run: a store that another program\n"
+      "(the window, another tallixctl) holds is refused with status 1.\n";
   return text;
 }
 
-int Run(const std::vector<std::string>& argv) {
+int RunCommandLine(const std::vector<std::string>& argv) {
   if (argv.empty()) {
     WriteText(stderr, UsageText());
     return 2;
@@ -99,14 +112,10 @@ int Run(const std::vector<std::string>& argv) {
 }
 
 #ifdef _WIN32
-struct LocalFreeDeleter {
-  void operator()(LPWSTR* p) const { LocalFree(p); }
-};
-
 // The wide command line, so that file names outside the ANSI code page arrive intact.
 std::vector<std::string> WideArguments() {
   int n = 0;
-  std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(GetCommandLineW(), &n));
+  const platform::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &n));
   std::vector<std::string> args;
   for (int i = 1; argv && i < n; ++i) args.push_back(platform::Narrow(argv.get()[i]));
   return args;
@@ -144,8 +153,8 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
   tallix::Utf8Console console;
-  return tallix::Run(tallix::WideArguments());
+  return tallix::RunCommandLine(tallix::WideArguments());
 #else
-  return tallix::Run(std::vector<std::string>(argv + 1, argv + argc));
+  return tallix::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 #endif
 }

@@ -1,24 +1,35 @@
 #include "ctl/store_file.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "files/file_errors.h"
+#include "files/files.h"
 #include "store/codec.h"
 #include "store/store.h"
 
 namespace tallix {
 
-void LoadStore(TTallix& root, const std::string& path) {
-  if (!LoadStoreIfExists(root, path))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, std::strerror(ENOENT)}));
-}
-
 bool LoadStoreIfExists(TTallix& root, const std::string& path) {
   UseStoreCodec(root);
-  return LoadFromFile(root, path, true);
+  try {
+    return LoadFromFile(root, path, true);
+  } catch (const EFOpenError&) {
+    throw;  // names the file already
+  } catch (const std::exception& e) {
+    // The codec's and the reader's texts say what is wrong, not with which file.
+    throw Exception(Format("Store file \"%s\": %s", {path, e.what()}));
+  }
+}
+
+void LoadStore(TTallix& root, const std::string& path) {
+  if (!LoadStoreIfExists(root, path))
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, WhyNotAFile(path)}));
 }
 
 void SaveStore(const TTallix& root, const std::string& path) { SaveToFile(root, path, true); }
+
+void RefuseOutputOverInput(const std::string& input, const std::string& output) {
+  if (SameFile(input, output))
+    throw Exception(
+        Format("Cannot write \"%s\": it is the input file \"%s\" itself.", {output, input}));
+}
 
 }  // namespace tallix

@@ -1,5 +1,6 @@
 #pragma once
-// Store files as the window keeps "db.dat": always through the root's codec.
+// Store files as the window keeps "db.dat": always through the root's codec. Errors while a
+// store is read name the store file.
 #include <string>
 
 #include "model/tallix.h"
@@ -13,5 +14,8 @@ void LoadStore(TTallix& root, const std::string& path);
 bool LoadStoreIfExists(TTallix& root, const std::string& path);
 // Replaces `path` in one step; a failure leaves the old file.
 void SaveStore(const TTallix& root, const std::string& path);
+// Refuses an output that is the input file itself (the same file under any name, a link or
+// a hard link), before anything is written.
+void RefuseOutputOverInput(const std::string& input, const std::string& output);
 
 }  // namespace tallix

@@ -24,6 +24,7 @@
 #include "platform/com_apartment.h"
 #include "platform/locale_win.h"
 #include "platform/wmi_com.h"
+#include "store/store.h"
 #include "survey/survey_body.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
@@ -255,6 +256,9 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   auto times = std::make_shared<ClassTimes>();
   Tally tally;
   bool ended = false;
+  // Held for the whole survey: the window or another command writing the store meanwhile
+  // would lose this survey or its own changes.
+  const FileLock lock = LockStore(a.store);
   TTallix root;
   LoadStore(root, a.store);
   SurveyEngineOptions engine{.parallel = a.parallel, .decorate = {}};

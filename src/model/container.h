@@ -66,7 +66,7 @@ class TContainer {
   TStrings Values;
   TStrings LastValues;
   bool Enabled = false;
-  TCodeProc OnCode;
+  TCodeProc OnCode;  // unassigned; the store layer gives roots its codec (UseStoreCodec)
 
  private:
   TContainer* owner_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 
 namespace tallix::platform {
@@ -59,6 +60,7 @@ std::string SystemMessage(HRESULT hr) {
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const LocalMemory<wchar_t> owned(buffer);
   std::string text;
   if (n && buffer) {
     text = Narrow(std::wstring_view(buffer, n));
@@ -66,7 +68,6 @@ std::string SystemMessage(HRESULT hr) {
            (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
       text.pop_back();
   }
-  if (buffer) LocalFree(buffer);
   return text;
 }
 

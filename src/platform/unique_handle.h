@@ -46,6 +46,16 @@ struct MenuTraits {
 };
 using MenuHandle = UniqueHandle<HMENU, MenuTraits>;
 
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer,
+// CommandLineToArgvW's array).
+template <class T>
+struct LocalMemoryTraits {
+  static bool Valid(T* p) { return p != nullptr; }
+  static void Free(T* p) { LocalFree(p); }
+};
+template <class T>
+using LocalMemory = UniqueHandle<T*, LocalMemoryTraits<T>>;
+
 // A manual-reset event, not signalled.
 inline KernelHandle MakeManualEvent() {
   return KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));

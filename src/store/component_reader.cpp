@@ -58,7 +58,7 @@ constexpr PropName kTallixProps[] = {{"User", Prop::User},
                                      {"OnGetInfoTerminate", Prop::NoValue}};
 
 template <size_t N>
-std::optional<Prop> Find(const PropName (&table)[N], std::string_view name) {
+std::optional<Prop> FindPropName(const PropName (&table)[N], std::string_view name) {
   for (const auto& p : table)
     if (store::SameText(p.name, name)) return p.prop;
   return std::nullopt;
@@ -66,15 +66,15 @@ std::optional<Prop> Find(const PropName (&table)[N], std::string_view name) {
 
 // Property names are matched without regard to case, as the platform's reader does.
 std::optional<Prop> FindProperty(const TContainer& c, std::string_view name) {
-  if (auto p = Find(kContainerProps, name)) return p;
+  if (auto p = FindPropName(kContainerProps, name)) return p;
   switch (c.Kind()) {
     case ContainerKind::Value:
-      return Find(kValueProps, name);
+      return FindPropName(kValueProps, name);
     case ContainerKind::Item:
     case ContainerKind::Host:
-      return Find(kEnabledProps, name);
+      return FindPropName(kEnabledProps, name);
     case ContainerKind::Tallix:
-      return Find(kTallixProps, name);
+      return FindPropName(kTallixProps, name);
     case ContainerKind::Container:
       break;
   }

@@ -2,7 +2,7 @@
 // The tree's two file forms: the binary component stream (signature "TPF0"), optionally
 // through the root's codec (the store file "db.dat"), and its open text notation.
 //
-// Failures are exceptions of text/file_errors.h with the platform's texts: EReadError
+// Failures are exceptions of files/file_errors.h with the platform's texts: EReadError
 // ("Invalid stream format", "Property %s does not exist", "Invalid property value",
 // "Stream read error"), EClassNotFound ("Class %s not found"), EParserError ("%s on line
 // %d"), EFCreateError ("Cannot create file "%s". %s"), EFOpenError; the codec raises
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/container.h"
+#include "files/file_lock.h"
 
 namespace tallix {
 
@@ -36,8 +37,17 @@ void SaveToFile(const TContainer& root, const std::string& fileName, bool useCod
 // destroyed first, then the file is read.
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode);
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode);
-// Nothing happens when the file does not exist. Otherwise the children are destroyed, the
-// whole text is converted, then read as LoadFromFile reads.
+// Nothing happens when the file does not exist. Otherwise the whole text is converted and
+// checked first; only then are the children destroyed and the stream read as LoadFromFile
+// reads. A failure of any kind leaves the container as it was.
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode);
+// A folder given as a file name is reported as such (EFOpenError), never taken for a missing
+// file.
+
+// One writer per store file: the lock file "<store>.lock" beside it, held until the FileLock
+// goes (or the process ends). Held elsewhere: EFileLocked "The store file "%s" is in use: %s
+// writes it. ...", naming the holder's program and process.
+inline constexpr char kStoreLockSuffix[] = ".lock";
+FileLock LockStore(const std::string& storeFileName);
 
 }  // namespace tallix

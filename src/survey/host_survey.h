@@ -14,8 +14,9 @@ namespace tallix::survey_detail {
 // Thrown inside the body once the run has been abandoned; only the walks catch it.
 struct RunAbandoned {};
 
-// Runs `write` guarded; throws RunAbandoned when the run is abandoned.
-void Guard(WorkerRun& run, const std::function<void()>& write);
+// Runs `write` under the run's lock, or unwinds the body (RunAbandoned) once the run is
+// abandoned.
+void GuardedWrite(WorkerRun& run, const std::function<void()>& write);
 
 // What the body needs of a host, read in one guarded section.
 struct HostPlan {

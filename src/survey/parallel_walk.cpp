@@ -122,7 +122,7 @@ void HostThread(const std::shared_ptr<Hub>& hub, TTallix* root,
     HubRun run(hub);
     for (;;) {
       HostPlan plan;
-      Guard(run, [&] { plan = hub->NextPlan(*root); });
+      GuardedWrite(run, [&] { plan = hub->NextPlan(*root); });
       if (!plan.host) break;
       SurveyHost(run, root, *tools, plan);
     }

@@ -15,7 +15,7 @@ namespace tallix {
 
 namespace survey_detail {
 
-void Guard(WorkerRun& run, const std::function<void()>& write) {
+void GuardedWrite(WorkerRun& run, const std::function<void()>& write) {
   if (!run.Guarded(write)) throw RunAbandoned{};
 }
 
@@ -99,7 +99,7 @@ class HostSurvey {
  private:
   void SurveyClass(THost& host, int index, wmi::Services& services, int32_t limit) {
     ClassPlan plan;
-    Guard(run_, [&] {
+    GuardedWrite(run_, [&] {
       TItem* item = As<TItem>(host.Child(index));
       if (!item || !item->Enabled) return;
       plan.item = item;
@@ -126,7 +126,7 @@ class HostSurvey {
           TValue* value = found->second;
           if (!value) continue;
           std::string text = PropertyText(*property);
-          Guard(run_, [&] {
+          GuardedWrite(run_, [&] {
             const uint32_t tag = UniqueStrHash(text, value->Values);
             value->Values.Add(std::move(text), tag);
             value->LastUpdate = NowDateTime();
@@ -153,7 +153,7 @@ class HostSurvey {
 void WalkInTurn(WorkerRun& run, TTallix* root, const SurveyTools& tools, int first, int count) {
   for (int i = first; i < count; ++i) {
     HostPlan plan;
-    Guard(run, [&] { plan = PlanHost(*root, i); });
+    GuardedWrite(run, [&] { plan = PlanHost(*root, i); });
     if (plan.host) SurveyHost(run, root, tools, plan);
   }
 }
@@ -175,7 +175,7 @@ void RunSurvey(WorkerRun& run, TTallix* root, std::shared_ptr<const SurveyTools>
   }
   try {
     int count = 0, first = 0, enabled = 0;
-    Guard(run, [&] {
+    GuardedWrite(run, [&] {
       SnapshotValues(*root);
       count = root->ChildCount();
       first = root->NextHost < 0 ? 0 : root->NextHost;

@@ -20,7 +20,17 @@ int ScriptedDialogs::Message(HWND, const std::string& text, const std::string& c
   return answer;
 }
 
-bool ScriptedDialogs::OpenFile(HWND, std::string& fileName) {
+bool ScriptedDialogs::OpenFile(HWND owner, std::string& fileName) {
+  fileDialogKinds.push_back("open");
+  return AnswerFileDialog(owner, fileName);
+}
+
+bool ScriptedDialogs::SaveFile(HWND owner, std::string& fileName) {
+  fileDialogKinds.push_back("save");
+  return AnswerFileDialog(owner, fileName);
+}
+
+bool ScriptedDialogs::AnswerFileDialog(HWND, std::string& fileName) {
   fileDialogStarts.push_back(fileName);
   if (files.empty()) return false;
   std::optional<std::string> answer = files.front();

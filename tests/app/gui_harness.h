@@ -25,17 +25,22 @@ class ScriptedDialogs : public app::Dialogs {
  public:
   int Message(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
   bool OpenFile(HWND owner, std::string& fileName) override;
+  bool SaveFile(HWND owner, std::string& fileName) override;
 
   // Answers in order; when none is left, message boxes get IDOK and file dialogs cancel.
   std::deque<int> answers;
   std::deque<std::optional<std::string>> files;  // nullopt: the dialog is cancelled
   std::vector<ShownMessage> shown;
   std::vector<std::string> fileDialogStarts;  // the name each file dialog opened with
+  std::vector<std::string> fileDialogKinds;   // "open" or "save", for each file dialog
   // Runs inside a message box, while it is "up" (e.g. to look at the window meanwhile).
   std::function<void(const ShownMessage&)> whileShown;
 
   // Messages shown with the error icon.
   std::vector<std::string> Errors() const;
+
+ private:
+  bool AnswerFileDialog(HWND owner, std::string& fileName);
 };
 
 // A fresh folder under the temporary folder, removed with its content at the end.

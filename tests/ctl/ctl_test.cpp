@@ -3,17 +3,21 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "run_ctl.h"
+#include "store/store.h"
 #include "text/cp1251.h"
 
 #ifdef _WIN32
 #include <process.h>
 #define getpid _getpid
 #else
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +25,20 @@ namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifndef _WIN32
+// Kills a forked child at the end of the test, whatever fails before.
+struct ChildKiller {
+  pid_t pid;
+  ~ChildKiller() { Kill(); }
+  void Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+};
+#endif
 
 std::string Utf8(const fs::path& p) {
   const std::u8string s = p.u8string();
@@ -184,6 +202,132 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
   const CtlResult create = Run({"export", Path("s.dat"), Path("no/such/dir/out.txt")});
   EXPECT_EQ(create.status, 1);
   EXPECT_NE(create.err.find("Cannot create file"), std::string::npos) << create.err;
+}
+
+TEST_F(Ctl, OutputThatIsTheInputIsRefused) {
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), Path("db.dat")}).status, 0);
+  const std::string before = Read(Path("db.dat"));
+  std::vector<std::string> sameFile = {Path("db.dat"), Utf8(dir_ / "." / "db.dat")};
+  fs::create_hard_link(dir_ / "db.dat", dir_ / "hard.dat");
+  sameFile.push_back(Path("hard.dat"));
+#ifndef _WIN32
+  fs::create_symlink(dir_ / "db.dat", dir_ / "link.dat");
+  sameFile.push_back(Path("link.dat"));
+#endif
+  for (const char* command : {"export", "list"})
+    for (const std::string& output : sameFile) {
+      const CtlResult r = Run({command, Path("db.dat"), output});
+      EXPECT_EQ(r.status, 1) << command << " " << output;
+      EXPECT_NE(r.err.find("it is the input file"), std::string::npos) << r.err;
+      EXPECT_EQ(Read(Path("db.dat")), before) << command << " " << output;
+    }
+  // The text to import is no store to write either.
+  const CtlResult r = Run({"import", Path("good.txt"), Path("good.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Read(Path("good.txt")), kExample);
+}
+
+TEST_F(Ctl, ErrorsNameTheBadFile) {
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), Path("s.dat")}).status, 0);
+  Write("junk.dat", "not a store, but longer than its forty-byte header would be");
+  const CtlResult store = Run({"import", Path("good.txt"), Path("junk.dat")});
+  EXPECT_EQ(store.status, 1);
+  EXPECT_EQ(store.err.rfind("tallixctl: Store file \"" + Path("junk.dat") + "\": ", 0), 0u)
+      << store.err;
+  const CtlResult text =
+      Run({"import", Write("bad.txt", "object TTallix\r\n  Limit = \r\n"), Path("s.dat")});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.err.rfind("tallixctl: Text file \"" + Path("bad.txt") + "\": ", 0), 0u)
+      << text.err;
+
+  // A folder given as the store is said to be one.
+  fs::create_directory(dir_ / "folder.dat");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", Path("folder.dat"), Path("out.txt")},
+        {"import", Path("good.txt"), Path("folder.dat")},
+        {"import", Path("folder.dat"), Path("s.dat")}}) {
+    const CtlResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("It is a folder"), std::string::npos) << r.err;
+  }
+}
+
+#ifndef _WIN32
+TEST_F(Ctl, StoreHeldByAnotherProcessIsRefusedUntilItsHolderEnds) {
+  const std::string store = Path("db.dat");
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), store}).status, 0);
+  const std::string before = Read(store);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  ChildKiller killer{holder};
+  if (holder == 0) {
+    FileLock lock = LockStore(store);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const std::string other =
+      Write("other.txt",
+            Lines({"object TTallix", "  object THost", "    Name = 'other'", "  end", "end"}));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", other, store}, {"add", store, "pc9"}}) {
+    const CtlResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("is in use: ctl_tests (process " + std::to_string(holder) + ") writes it"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Read(store), before) << args[0];
+  }
+  // Readers are not held up.
+  EXPECT_EQ(Run({"export", store, Path("out.txt")}).status, 0);
+  // A holder that is killed cannot let go itself: the system does.
+  killer.Kill();
+  close(ready[0]);
+  close(ready[1]);
+  const CtlResult r = Run({"import", other, store});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Run({"export", store, Path("out.txt")}).status, 0);
+  EXPECT_NE(Read(Path("out.txt")).find("'other'"), std::string::npos);
+  EXPECT_FALSE(FileExists(store + ".lock"));
+}
+#endif
+
+TEST_F(Ctl, ImportsAtOnceIntoOneStoreEndAsTheyReport) {
+  // Each writer either writes its whole tree and says so, or is refused and writes nothing.
+  const std::string store = Path("db.dat");
+  const std::string texts[2] = {
+      Write("a.txt", Lines({"object TTallix", "  object THost", "    Name = 'a'", "  end", "end"})),
+      Write("b.txt",
+            Lines({"object TTallix", "  object THost", "    Name = 'b'", "  end", "end"}))};
+  fs::create_directories(dir_ / "out0");
+  fs::create_directories(dir_ / "out1");
+  for (int round = 0; round < 10; ++round) {
+    CtlResult results[2];
+    std::thread other([&] {
+      results[1] = RunCtl(Utf8(dir_ / "out1"), {"import", texts[1], store});
+    });
+    results[0] = RunCtl(Utf8(dir_ / "out0"), {"import", texts[0], store});
+    other.join();
+    ASSERT_EQ(Run({"export", store, Path("out.txt")}).status, 0);
+    const std::string stored = Read(Path("out.txt"));
+    const bool hasA = stored.find("'a'") != std::string::npos;
+    const bool hasB = stored.find("'b'") != std::string::npos;
+    EXPECT_NE(hasA, hasB) << stored;
+    for (int i = 0; i < 2; ++i) {
+      if (results[i].status == 0) continue;
+      EXPECT_EQ(results[i].status, 1) << results[i].err;
+      EXPECT_NE(results[i].err.find("is in use"), std::string::npos) << results[i].err;
+      // Refused: the store holds the other's tree, which said it succeeded.
+      EXPECT_EQ(results[1 - i].status, 0);
+      EXPECT_TRUE(i == 0 ? hasB : hasA) << round;
+    }
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().extension(), ".tmp") << Utf8(e.path());
+  EXPECT_FALSE(FileExists(store + ".lock"));
 }
 
 TEST_F(Ctl, AddBuildsEnabledHostsFromTheCatalogue) {

@@ -6,7 +6,7 @@
 #include "files/program_folder.h"
 
 #ifdef _WIN32
-#include "text/utf.h"
+#include "platform/wide.h"
 #else
 #include <sys/wait.h>
 #endif
@@ -54,8 +54,7 @@ CtlResult RunCtl(const std::string& folder, const std::vector<std::string>& args
   CtlResult r;
 #ifdef _WIN32
   // cmd /c drops the outer pair of quotes and keeps the rest as it stands.
-  const std::u16string wide = Utf8ToUtf16("\"" + line + "\"");
-  r.status = _wsystem(reinterpret_cast<const wchar_t*>(wide.c_str()));
+  r.status = _wsystem(platform::Wide("\"" + line + "\"").c_str());
 #else
   const int status = std::system(line.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/hash.h"
 #include "model/tallix.h"
 #include "tree_builder.h"
 
 namespace tallix {
 namespace {
-
-using testing::AddHashedLines;
 
 // A value whose lines did not change since the survey before.
 TValue* NewValue(TItem* item, const char* caption, const std::vector<std::string>& lines) {
@@ -48,27 +45,16 @@ TEST(TreeListing, ListingOfGivenLines) {
 
 TEST(TreeListing, StatesAndViewOrder) {
   TTallix root;
-  auto* off = root.Add<THost>();  // unchecked, one checked class: grey box
-  off->Caption = "off";
-  auto* c1 = off->Add<TItem>();
-  c1->Caption = "c1";
-  auto* c2 = off->Add<TItem>();
-  c2->Caption = "c2";
-  c2->Enabled = true;
-  auto* on = root.Add<THost>();
-  on->Caption = "on";
-  on->Enabled = true;
-  auto* c3 = on->Add<TItem>();
-  c3->Caption = "c3";
-  auto* plain = root.Add<THost>();  // unchecked, no checked class
-  plain->Caption = "plain";
+  THost* off = testing::AddHost(root, {.caption = "off"});  // unchecked, one checked class: grey
+  TItem* c1 = testing::AddClass(*off, {.caption = "c1"});
+  testing::AddClass(*off, {.caption = "c2", .enabled = true});
+  THost* on = testing::AddHost(root, {.caption = "on", .enabled = true});
+  testing::AddClass(*on, {.caption = "c3"});
+  testing::AddHost(root, {.caption = "plain"});  // unchecked, no checked class
 
   // Before the survey: a, b; after it: a, c, d (c changed, d added). A second property with
   // two instances puts an empty separator between the instances.
-  auto* v = c1->Add<TValue>();
-  v->Caption = "V";
-  AddHashedLines(v->LastValues, {"a", "b"});
-  AddHashedLines(v->Values, {"a", "c", "d"});
+  testing::AddValue(*c1, {.caption = "V", .values = {"a", "c", "d"}, .lastValues = {"a", "b"}});
   NewValue(c1, "W", {"w0", "w1"});
 
   struct Expected {

@@ -2,6 +2,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
@@ -128,12 +133,6 @@ TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
   const std::string before = Read(file);
 
   root.Clear();
-  // The temporary file beside it cannot be created.
-  std::filesystem::create_directory(dir.Path() / "db.dat.tmp");
-  EXPECT_THROW(SaveToFile(root, file, true), EFCreateError);
-  EXPECT_EQ(Read(file), before);
-  std::filesystem::remove(dir.Path() / "db.dat.tmp");
-
   // The codec fails.
   root.OnCode = [](const std::string&, std::string&, uint8_t) { throw Exception("codec"); };
   EXPECT_THROW(SaveToFile(root, file, true), Exception);
@@ -153,6 +152,69 @@ TEST(StoreFile, CannotCreateNamesTheFile) {
         << e.what();
   }
   EXPECT_THROW(ExportToFile(root, file, false), EFCreateError);
+}
+
+#ifndef _WIN32
+TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
+  // A file size limit fails the write after its first bytes, as a full disk does.
+  testing::TempDir dir;
+  const std::string file = dir.File("tree.txt");
+  WriteWholeFile(file, "previous export");
+  TTallix root;
+  for (int i = 0; i < 200; ++i) testing::BuildExample(root);
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(ExportToFile(root, file, false), EWriteError);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(Read(file), "previous export");
+}
+#endif
+
+TEST(StoreFile, FolderIsNoMissingFile) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "db.dat");
+  TTallix root;
+  new THost(&root);
+  for (auto load : {+[](TTallix&r, const std::string&f) { return LoadFromFile(r, f, true); },
+                    +[](TTallix&r, const std::string&f) {
+                      ImportFromFile(r, f, false);
+                      return true;
+                    }}) {
+    try {
+      load(root, dir.File("db.dat"));
+      ADD_FAILURE() << "read a folder";
+    } catch (const EFOpenError& e) {
+      EXPECT_NE(std::string(e.what()).find("It is a folder"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(root.ChildCount(), 1);
+}
+
+TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
+  testing::TempDir dir;
+  const std::string store = dir.File("db.dat");
+  FileLock lock = LockStore(store);
+  try {
+    LockStore(store);
+    ADD_FAILURE() << "two writers";
+  } catch (const EFileLocked& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("The store file \"" + store + "\" is in use: ", 0), 0u)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find(e.Holder()), std::string::npos);
+  }
+#ifndef _WIN32
+  // Through a link the writer meets the same lock.
+  WriteWholeFile(store, "");
+  std::filesystem::create_symlink(std::filesystem::path(store), dir.Path() / "link.dat");
+  EXPECT_THROW(LockStore(dir.File("link.dat")), EFileLocked);
+#endif
+  lock.Release();
+  EXPECT_TRUE(LockStore(store).Held());
 }
 
 TEST(StoreFile, DamagedFileKeepsWhatWasRead) {

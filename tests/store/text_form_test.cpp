@@ -255,7 +255,9 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   const std::string file = dir.File("in.txt");
   WriteWholeFile(
       file,
-      "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\nEND\r\n"
+      "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\n"
+      "  object THost\r\n    Name = 'next'\r\n    object TItem\r\n    end\r\n  end\r\n"
+      "  object THost\r\n    Name = 'last'\r\n  end\r\nEND\r\n"
       "trailing bytes are not read: ' #");
   TTallix root;
   root.User = "admin";
@@ -266,19 +268,46 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Caption, "kept");
   EXPECT_EQ(root.Limit, 3);
-  ASSERT_EQ(root.ChildCount(), 1);
+  ASSERT_EQ(root.ChildCount(), 3);
   EXPECT_EQ(root.Child(0)->Name, "new");
-
-  // A syntax error: the hosts are gone, the root's own properties stay.
-  WriteWholeFile(file, "object TTallix\r\n  Limit = 9\r\n  object THost\r\n  Name = 'x\r\n");
-  EXPECT_THROW(ImportFromFile(root, file, false), EParserError);
-  EXPECT_EQ(root.ChildCount(), 0);
-  EXPECT_EQ(root.Limit, 3);
+  EXPECT_EQ(root.Child(1)->Name, "next");
+  EXPECT_EQ(root.Child(2)->Name, "last");
+  EXPECT_EQ(root.Child(1)->ChildCount(), 1);
+  for (const TContainer* host : root.Children()) EXPECT_EQ(host->Owner(), &root);
 
   // A missing file changes nothing.
-  root.Add<THost>();
   ImportFromFile(root, dir.File("missing.txt"), false);
-  EXPECT_EQ(root.ChildCount(), 1);
+  EXPECT_EQ(root.ChildCount(), 3);
+}
+
+TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
+  testing::TempDir dir;
+  TTallix store;
+  testing::BuildExample(store);
+  const std::string binary = dir.File("db.dat");
+  SaveToFile(store, binary, true);
+  struct Case {
+    const char* name;
+    std::string text;  // empty: the binary store itself is picked
+  } cases[] = {
+      {"syntax error", "object TTallix\r\n  Limit = 9\r\n  object THost\r\n  Name = 'x\r\n"},
+      {"binary store picked by mistake", ""},
+      {"unknown property after good hosts",
+       "object TTallix\r\n  Limit = 9\r\n  object THost\r\n    Name = 'a'\r\n  end\r\n"
+       "  object THost\r\n    Colour = 'red'\r\n  end\r\nend\r\n"},
+      {"unknown class", "object TTallix\r\n  object TPrinter\r\n  end\r\nend\r\n"},
+      {"value of the wrong kind", "object TTallix\r\n  Limit = 'many'\r\nend\r\n"},
+  };
+  for (const Case& c : cases) {
+    TTallix root;
+    testing::BuildExample(root);
+    root.Limit = 3;
+    const std::string before = TextOf(root);
+    const std::string file = c.text.empty() ? binary : dir.File("in.txt");
+    if (!c.text.empty()) WriteWholeFile(file, c.text);
+    EXPECT_THROW(ImportFromFile(root, file, false), Exception) << c.name;
+    EXPECT_EQ(TextOf(root), before) << c.name;
+  }
 }
 
 TEST(TextForm, ThroughTheCodec) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -17,15 +18,16 @@
 #include "text/datetime.h"
 #include "tree_builder.h"
 #include "wmi_double.h"
-#include "worker_double.h"
+#include "worker_harness.h"
 
 namespace tallix {
 namespace {
 
+using testing::CountingWorker;
 using testing::FakeProperty;
 using testing::FakeWmi;
-using testing::TestMainThread;
-using testing::ThreadWorker;
+using testing::WorkerHarness;
+using testing::WorkerStats;
 
 FakeProperty Str(std::string name, std::string text) {
   return {std::move(name), wmi::Variant::Str(std::move(text)), wmi::kCimString};
@@ -53,20 +55,71 @@ std::map<std::string, V> PerHost(const V& list) {
   return out;
 }
 
-class Survey : public ::testing::Test {
+// The host threads of a survey of several hosts at once, joined by the test.
+class HostThreads {
+ public:
+  ~HostThreads() { JoinAll(); }
+  ThreadSpawner Spawner() {
+    return [this](std::function<void()> body) {
+      std::lock_guard lock(mutex_);
+      threads_.emplace_back(std::move(body));
+    };
+  }
+  void JoinAll() {
+    for (;;) {
+      std::vector<std::thread> threads;
+      {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+      }
+      if (threads.empty()) return;
+      for (auto& t : threads) t.join();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
+
+// A worker of the test program (see WorkerKinds) and the hosts surveyed at once.
+struct SurveyCase {
+  testing::WorkerKind kind;
+  int parallel = 1;
+};
+void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.kind.name << " x" << c.parallel; }
+std::vector<SurveyCase> Cases(std::vector<int> parallel) {
+  std::vector<SurveyCase> out;
+  for (const auto& kind : testing::WorkerKinds())
+    for (int n : parallel) out.push_back({kind, n});
+  return out;
+}
+std::string CaseName(const ::testing::TestParamInfo<SurveyCase>& info) {
+  return info.param.kind.name + (info.param.parallel == 1
+                                     ? std::string()
+                                     : "_AtOnce" + std::to_string(info.param.parallel));
+}
+
+// Every case runs against each worker of the test program.
+class Survey : public ::testing::TestWithParam<SurveyCase> {
  protected:
-  void SetUp() override {
+  void SetUp() override { SetUpAtOnce(GetParam().parallel); }
+  // The set-up with `hosts` surveyed at once.
+  void SetUpAtOnce(int hosts) {
+    parallel = hosts;
+    main = GetParam().kind.make();
     root = std::make_unique<TTallix>();
-    auto w = std::make_unique<ThreadWorker>(main);
+    auto w = std::make_unique<CountingWorker>(main->MakeWorker());
     worker = w.get();
+    stats = w->Stats();
     SurveyTools tools{.locators = wmi->Factory(),
                       .threadInit =
                           [this] {
                             ++threadInits;
-                            if (std::this_thread::get_id() == main.Id()) ++offWorker;
+                            if (std::this_thread::get_id() == main->MainId()) ++offWorker;
                           },
                       .parallel = parallel,
-                      .spawn = [this](std::function<void()> body) { main.Spawn(std::move(body)); }};
+                      .spawn = hostThreads.Spawner()};
     root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
@@ -79,11 +132,18 @@ class Survey : public ::testing::Test {
   void TearDown() override {
     wmi->OpenAllGates();
     root.reset();
-    main.JoinAll();
+    JoinAll();
+  }
+
+  // Waits until every run's thread has let go of the tree and the WMI double.
+  void JoinAll() {
+    main->JoinAll();
+    hostThreads.JoinAll();
+    EXPECT_TRUE(stats->WaitUntilAllLeft());
   }
 
   void Log(std::string event) {
-    if (std::this_thread::get_id() != main.Id()) ++offMain;
+    if (std::this_thread::get_id() != main->MainId()) ++offMain;
     events.push_back(std::move(event));
   }
 
@@ -101,12 +161,13 @@ class Survey : public ::testing::Test {
 
   void RunToEnd() {
     root->StartSurvey();
-    ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+    ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
   }
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
-
+  // The events in order for one host after the other; each host's in order, and the end
+  // last, for several hosts at once.
   void ExpectEvents(const V& expected) {
     if (parallel == 1) {
       EXPECT_EQ(events, expected);
@@ -119,23 +180,20 @@ class Survey : public ::testing::Test {
     }
   }
 
-  int parallel = 1;  // hosts at once; set before SetUp
+  int parallel = 1;
 
-  TestMainThread main;  // first: outlives the threads' users
+  std::unique_ptr<WorkerHarness> main;  // first: outlives the threads' users
+  HostThreads hostThreads;
   std::shared_ptr<FakeWmi> wmi = std::make_shared<FakeWmi>();
   std::unique_ptr<TTallix> root;
-  ThreadWorker* worker = nullptr;
+  CountingWorker* worker = nullptr;  // owned by the root's engine
+  std::shared_ptr<WorkerStats> stats;
   std::vector<std::string> events;
   std::atomic<int> offMain{0}, threadInits{0}, offWorker{0};
 };
 
 // The cases that hold alike for one host after the other and for several hosts at once.
-class SurveyAtOnce : public Survey, public ::testing::WithParamInterface<int> {
- protected:
-  SurveyAtOnce() { parallel = GetParam(); }
-};
-INSTANTIATE_TEST_SUITE_P(Hosts, SurveyAtOnce, ::testing::Values(1, 8),
-                         [](const auto& info) { return "AtOnce" + std::to_string(info.param); });
+class SurveyAtOnce : public Survey {};
 
 TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   auto& local = wmi->hosts["."];
@@ -177,12 +235,12 @@ TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder)
   EXPECT_EQ(root->NextHost, 0);
   EXPECT_EQ(threadInits, 1);
   EXPECT_EQ(offWorker, 0);
-  EXPECT_EQ(worker->lastPriority, WorkerPriority::Idle);
+  EXPECT_EQ(stats->lastPriority, WorkerPriority::Idle);
   const auto connects = wmi->Calls("ConnectServer");
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(connects[0].arg, "root\\CIMV2");
   EXPECT_EQ(connects[0].flags, 0);
-  EXPECT_NE(connects[0].thread, main.Id());
+  EXPECT_NE(connects[0].thread, main->MainId());
   for (const auto& get : wmi->Calls("Get")) EXPECT_EQ(get.flags, 0x20000);
   for (const auto& inst : wmi->Calls("Instances")) EXPECT_EQ(inst.flags, 0);
   EXPECT_EQ(wmi->Calls("Get").size(), 2u);
@@ -344,7 +402,7 @@ TEST_P(SurveyAtOnce, StopAbandonsTheRunAndNothingLandsAfterIt) {
   auto gate = wmi->BlockAt("Get", ".", "Win32_B");
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached() && Count("disconnect .") == 1; }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached() && Count("disconnect .") == 1; }));
   ASSERT_EQ(root->NextHost, 2);
   root->StopSurvey();
 
@@ -356,8 +414,8 @@ TEST_P(SurveyAtOnce, StopAbandonsTheRunAndNothingLandsAfterIt) {
   const double stamp = Value(b, 0)->LastUpdate;
 
   gate->Open();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
   EXPECT_EQ(Count("end"), 1);
   ExpectEvents({"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost", "end"});
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{});  // cleared before the stop, never filled
@@ -383,18 +441,18 @@ TEST_P(SurveyAtOnce, StopDropsAnUpdateStillWaitingForTheMainThread) {
   root->StartSurvey();
   // The worker now waits for an OnConnect to run on the main thread; at once, the other
   // host's waits behind it.
-  for (int i = 0; i < 1000 && !main.HasPending(); ++i)
+  for (int i = 0; i < 1000 && !main->HasPending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_TRUE(main.HasPending());
+  ASSERT_TRUE(main->HasPending());
   root->StopSurvey();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
 
   EXPECT_EQ(events, V{"end"});
   EXPECT_TRUE(wmi->Calls().empty());
 }
 
-TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
+TEST_P(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
   auto& classes = wmi->hosts["."].classes;
   classes["Win32_A"].instances = {{Str("A", "a")}};
   classes["Win32_B"].instances = {{Str("B", "b")}};
@@ -412,15 +470,15 @@ TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
   auto gate = wmi->BlockAt("Next", ".", "Win32_C", 2);
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root->SkipHost();
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
 
   EXPECT_EQ(events,
             (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
                "info localhost Win32_B B 1/1", "info localhost Win32_C C 1/2", "connect 127.0.0.1",
                "info 127.0.0.1 Win32_E E 1/1", "disconnect 127.0.0.1", "end"}));
-  EXPECT_EQ(worker->starts, 2);
+  EXPECT_EQ(stats->starts, 2);
   // The restart took a new snapshot.
   EXPECT_EQ(Lines(Value(a, 0)->LastValues), V{"a"});
   EXPECT_EQ(Lines(Value(b, 0)->LastValues), V{"b"});
@@ -432,32 +490,32 @@ TEST_F(Survey, SkipGivesUpTheHostAndGoesOnWithANewSnapshot) {
 
   // The given-up worker, let go now, changes nothing.
   gate->Open();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
   EXPECT_EQ(Lines(Value(c, 0)->Values), V{"c1"});
   EXPECT_EQ(Lines(Value(d, 0)->Values), V{"old"});
   EXPECT_EQ(Count("end"), 1);
   EXPECT_EQ(Count("disconnect localhost"), 0);
 }
 
-TEST_F(Survey, SkippingTheLastHostEndsTheSurvey) {
+TEST_P(Survey, SkippingTheLastHostEndsTheSurvey) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   Host("off", false);
   auto gate = wmi->BlockAt("Get", ".", "Win32_A");
 
   root->SkipHost();  // nothing runs: nothing happens
-  EXPECT_EQ(worker->starts, 0);
+  EXPECT_EQ(stats->starts, 0);
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root->SkipHost();
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
   EXPECT_EQ(events, (V{"connect .", "end"}));
   EXPECT_EQ(root->NextHost, 0);
 }
 
-TEST_F(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
+TEST_P(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   Class(Host("localhost"), "Win32_A", {"A"});
@@ -471,11 +529,11 @@ TEST_F(Survey, SkipFromTheLastHandlerOfTheRunEndsTheSurvey) {
 
   EXPECT_EQ(events, (V{"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost",
                        "info localhost Win32_A A 1/1", "disconnect localhost", "end"}));
-  EXPECT_EQ(worker->starts, 2);
+  EXPECT_EQ(stats->starts, 2);
   EXPECT_EQ(root->NextHost, 0);
 }
 
-TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
+TEST_P(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
   Host(".", false);
   root->StartSurvey();
   // The body has returned but its notice has not reached the main thread yet.
@@ -484,16 +542,16 @@ TEST_F(Survey, EndHandlingRunsOnceWhenStoppedAsTheRunEnds) {
   ASSERT_FALSE(worker->Running());
   EXPECT_TRUE(root->Active());
   root->StartSurvey();  // refused: the last survey's end handling has not run
-  EXPECT_EQ(worker->starts, 1);
+  EXPECT_EQ(stats->starts, 1);
 
   root->StopSurvey();
   EXPECT_EQ(events, V{"end"});
-  main.PumpPending();
+  main->PumpPending();
   EXPECT_EQ(events, V{"end"});
   EXPECT_FALSE(root->Active());
 }
 
-TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
+TEST_P(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   auto gate = wmi->BlockAt("Get", ".", "Win32_A");  // the first run only
@@ -504,31 +562,31 @@ TEST_F(Survey, ASurveyStartedByTheEndHandlerOfAStopRunsToItsOwnEnd) {
   };
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
   root->StopSurvey();
   EXPECT_EQ(Count("end"), 1);
   EXPECT_TRUE(root->Active());  // the new survey is not ended by the stop of the old one
 
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
   EXPECT_EQ(events,
             (V{"connect .", "end", "connect .", "info . Win32_A A 1/1", "disconnect .", "end"}));
 }
 
 // The worker waits for the handler on the main thread; a stop inside it lets the worker go,
 // and its thread ends while the handler still runs.
-TEST_F(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
+TEST_P(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
   root->OnConnect = [this](THost& h) {
     Log("connect " + h.Caption);
     root->StopSurvey();
-    main.JoinAll();
+    JoinAll();
     throw Exception("handler failed after the stop");
   };
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil([&] { return Count("end") == 1; }));
-  main.PumpPending();
+  ASSERT_TRUE(main->PumpUntil([&] { return Count("end") == 1; }));
+  main->PumpPending();
   EXPECT_EQ(events, (V{"connect .", "end"}));
   EXPECT_TRUE(wmi->Calls().empty());
 }
@@ -543,19 +601,18 @@ TEST_P(SurveyAtOnce, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
 
   root->StartSurvey();
   ASSERT_TRUE(
-      main.PumpUntil([&] { return gate->Reached() && (parallel == 1 || other->Reached()); }));
+      main->PumpUntil([&] { return gate->Reached() && (parallel == 1 || other->Reached()); }));
   root.reset();  // the engine abandons its run; the threads still hold their WMI calls
   gate->Open();
   other->Open();
-  main.JoinAll();
-  main.PumpPending();
+  JoinAll();
+  main->PumpPending();
   ExpectEvents(parallel == 1 ? V{"connect ."} : V{"connect .", "connect localhost"});
 }
 
-TEST_F(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
+TEST_P(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
   TearDown();
-  parallel = 3;
-  SetUp();
+  SetUpAtOnce(3);
   std::vector<std::shared_ptr<testing::Gate>> gates;
   for (int i = 0; i < 5; ++i) {
     const std::string name = "Win32_H" + std::to_string(i);
@@ -565,19 +622,19 @@ TEST_F(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
   }
 
   root->StartSurvey();
-  ASSERT_TRUE(main.PumpUntil(
+  ASSERT_TRUE(main->PumpUntil(
       [&] { return gates[0]->Reached() && gates[1]->Reached() && gates[2]->Reached(); }));
   // Three hosts are held inside WMI at once; the fourth waits for a free thread.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  main.PumpPending();
+  main->PumpPending();
   EXPECT_FALSE(gates[3]->Reached());
   EXPECT_EQ(Count("connect ."), 2);
   EXPECT_EQ(root->NextHost, 3);
   gates[1]->Open();
-  ASSERT_TRUE(main.PumpUntil([&] { return gates[3]->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gates[3]->Reached(); }));
   EXPECT_EQ(root->NextHost, 4);
   wmi->OpenAllGates();
-  ASSERT_TRUE(main.PumpUntil([&] { return !root->Active(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
 
   std::set<std::thread::id> threads;
   for (const auto& call : wmi->Calls("ConnectServer")) threads.insert(call.thread);
@@ -590,6 +647,9 @@ TEST_F(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
   EXPECT_EQ(root->NextHost, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Workers, Survey, ::testing::ValuesIn(Cases({1})), CaseName);
+INSTANTIATE_TEST_SUITE_P(Workers, SurveyAtOnce, ::testing::ValuesIn(Cases({1, 8})), CaseName);
+
 // 50 hosts, some down, some refusing the account, some with classes that fail, all slow by
 // a random few milliseconds: the tree and each host's events come out the same whether the
 // hosts are surveyed one after the other or many at once.
@@ -599,10 +659,11 @@ struct SurveyOutcome {
   std::string last;
 };
 
-SurveyOutcome SurveyFiftyHosts(int parallel, unsigned seed) {
+SurveyOutcome SurveyFiftyHosts(const testing::WorkerKind& kind, int parallel, unsigned seed) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  TestMainThread main;
+  std::unique_ptr<WorkerHarness> main = kind.make();
+  HostThreads hostThreads;
   auto wmi = std::make_shared<FakeWmi>();
   auto root = std::make_unique<TTallix>();
   root->User = "admin";
@@ -635,14 +696,14 @@ SurveyOutcome SurveyFiftyHosts(int parallel, unsigned seed) {
     }
     if (kind != 0) wmi->hosts[name] = fake;
   }
-  auto w = std::make_unique<ThreadWorker>(main);
+  auto w = std::make_unique<CountingWorker>(main->MakeWorker());
+  const std::shared_ptr<WorkerStats> stats = w->Stats();
   SurveyTools tools{.locators = wmi->Factory(),
                     .threadInit = {},
                     .parallel = parallel,
-                    .spawn = [&main](std::function<void()> body) { main.Spawn(std::move(body)); }};
+                    .spawn = hostThreads.Spawner()};
   root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
   V events;
-  bool ended = false;
   root->OnConnect = [&](THost& h) { events.push_back("connect " + h.Name); };
   root->OnDisconnect = [&](THost& h) { events.push_back("disconnect " + h.Name); };
   root->OnGetInfo = [&](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
@@ -650,13 +711,12 @@ SurveyOutcome SurveyFiftyHosts(int parallel, unsigned seed) {
                      "/" + std::to_string(n));
     if (v.Name == "B" && k == 2) throw Exception("the handler gives the class up");
   };
-  root->OnGetInfoTerminate = [&] {
-    events.push_back("end");
-    ended = true;
-  };
+  root->OnGetInfoTerminate = [&] { events.push_back("end"); };
   root->StartSurvey();
-  EXPECT_TRUE(main.PumpUntil([&] { return ended; }, std::chrono::seconds(60)));
-  main.JoinAll();
+  EXPECT_TRUE(main->PumpUntil([&] { return !root->Active(); }, std::chrono::seconds(120)));
+  main->JoinAll();
+  hostThreads.JoinAll();
+  EXPECT_TRUE(stats->WaitUntilAllLeft());
 
   SurveyOutcome out;
   for (TContainer* h : root->Children())
@@ -676,13 +736,15 @@ SurveyOutcome SurveyFiftyHosts(int parallel, unsigned seed) {
   return out;
 }
 
-TEST(SurveyOfManyHosts, OneAfterTheOtherAndManyAtOnceGiveTheSameTree) {
+class SurveyOfManyHosts : public ::testing::TestWithParam<testing::WorkerKind> {};
+
+TEST_P(SurveyOfManyHosts, OneAfterTheOtherAndManyAtOnceGiveTheSameTree) {
   for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
-    const SurveyOutcome inTurn = SurveyFiftyHosts(1, seed);
+    const SurveyOutcome inTurn = SurveyFiftyHosts(GetParam(), 1, seed);
     for (int parallel : {8, 64}) {
       SCOPED_TRACE(parallel);
-      const SurveyOutcome atOnce = SurveyFiftyHosts(parallel, seed);
+      const SurveyOutcome atOnce = SurveyFiftyHosts(GetParam(), parallel, seed);
       EXPECT_EQ(atOnce.tree, inTurn.tree);
       EXPECT_EQ(atOnce.eventsByHost, inTurn.eventsByHost);
       EXPECT_EQ(atOnce.last, "end");
@@ -690,6 +752,11 @@ TEST(SurveyOfManyHosts, OneAfterTheOtherAndManyAtOnceGiveTheSameTree) {
     EXPECT_GT(inTurn.eventsByHost.size(), 30u);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, SurveyOfManyHosts, ::testing::ValuesIn(testing::WorkerKinds()),
+                         [](const ::testing::TestParamInfo<testing::WorkerKind>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tallix

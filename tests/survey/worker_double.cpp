@@ -148,10 +148,9 @@ ThreadWorker::~ThreadWorker() {
   if (current_) current_->Abandon(false);
 }
 
-void ThreadWorker::Start(WorkerPriority priority, std::function<void(WorkerRun&)> body,
+// Every priority runs alike here; the counting decorator records the one asked for.
+void ThreadWorker::Start(WorkerPriority, std::function<void(WorkerRun&)> body,
                          std::function<void()> onTerminate) {
-  ++starts;
-  lastPriority = priority;
   current_ = std::make_shared<Run>(main_, std::move(onTerminate));
   main_.Spawn([run = current_, body = std::move(body)] { run->Execute(body); });
 }
@@ -160,10 +159,31 @@ void ThreadWorker::Kill(bool notify) {
   // Held here: the notice may start a new run, which takes the place of this one.
   const std::shared_ptr<Run> run = current_;
   if (!run || !run->Abandon(true)) return;
-  ++kills;
   if (notify && run->OnTerminate()) run->OnTerminate()();
 }
 
 bool ThreadWorker::Running() const { return current_ && current_->Running(); }
+
+namespace {
+
+class ThreadHarness : public WorkerHarness {
+ public:
+  std::unique_ptr<SurveyWorker> MakeWorker() override {
+    return std::make_unique<ThreadWorker>(main_);
+  }
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
+    return main_.PumpUntil(done, timeout);
+  }
+  void PumpPending() override { main_.PumpPending(); }
+  bool HasPending() override { return main_.HasPending(); }
+  void JoinAll() override { main_.JoinAll(); }
+
+ private:
+  TestMainThread main_;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkerHarness> MakeThreadHarness() { return std::make_unique<ThreadHarness>(); }
 
 }  // namespace tallix::testing

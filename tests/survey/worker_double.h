@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "survey/survey_worker.h"
+#include "worker_harness.h"
 
 namespace tallix::testing {
 
@@ -54,15 +55,13 @@ class ThreadWorker : public SurveyWorker {
   void Kill(bool notify) override;
   bool Running() const override;
 
-  // What the test may look at.
-  std::atomic<int> starts{0};
-  std::atomic<int> kills{0};
-  WorkerPriority lastPriority = WorkerPriority::Normal;
-
  private:
   class Run;
   TestMainThread& main_;
   std::shared_ptr<Run> current_;
 };
+
+// The thread double and its queue as a harness for the survey's cases.
+std::unique_ptr<WorkerHarness> MakeThreadHarness();
 
 }  // namespace tallix::testing

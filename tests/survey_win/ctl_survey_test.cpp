@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../ctl/run_ctl.h"
+#include "files/file_lock.h"
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
@@ -259,6 +260,29 @@ TEST_F(CtlSurvey, ParallelAndHistoryOptionsAreChecked) {
     EXPECT_EQ(r.status, 2) << args[2] << " " << (args.size() > 3 ? args[3] : "");
   }
   EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store, "--parallel", "64"}).status, 0);
+}
+
+TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    AddHost(root, ".", "Этот компьютер");
+    SaveToFile(root, store, true);
+  }
+  std::string before;
+  ASSERT_TRUE(ReadWholeFile(store, before));
+  {
+    const FileLock window = LockStore(store);  // as the open window holds it
+    const CtlResult r = RunCtl(Utf8(folder), {"survey", store});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is in use: " + DescribeHolder(ThisProcessAsHolder())), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");  // refused before the survey starts
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(store, after));
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store}).status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// tallixctl discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE]
+//                          [--catalogue FILE]
+// Probes every address of RANGE on one TCP port (135, which WMI needs) and prints those that
+// answer, one a line: the address, then a tab and its DNS name when it has one. With --add the
+// answering hosts join STORE with the catalogue's classes, all enabled, unless STORE already
+// has a host of that name or address. Ctrl+C stops the probes; what was found still counts.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <optional>
+
+#include "ctl/commands.h"
+#include "ctl/console.h"
+#include "ctl/store_file.h"
+#include "files/program_folder.h"
+#include "model/catalogue.h"
+#include "net/address_range.h"
+#include "net/tcp_sweep.h"
+
+namespace tallix {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  stopRequested = true;
+  return TRUE;
+}
+
+struct DiscoverArguments {
+  std::string range;
+  net::SweepOptions options;
+  std::optional<std::string> store;
+  std::optional<std::string> catalogue;
+};
+
+int NumberOption(const std::string& name, const std::string& text, int low, int high) {
+  size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < low || value > high)
+    throw UsageError(name + " takes a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + text + "\"");
+  return value;
+}
+
+DiscoverArguments ParseDiscoverArguments(const std::vector<std::string>& args) {
+  DiscoverArguments out;
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> given;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() > 2 && a.rfind("--", 0) == 0) {
+      const size_t eq = a.find('=');
+      const std::string name = a.substr(0, eq);
+      if (name != "--port" && name != "--timeout" && name != "--parallel" && name != "--add" &&
+          name != "--catalogue")
+        throw UsageError("unknown option " + name);
+      if (given.count(name)) throw UsageError(name + " given twice");
+      if (eq != std::string::npos) {
+        given[name] = a.substr(eq + 1);
+      } else {
+        if (i + 1 == args.size()) throw UsageError(name + " needs a value");
+        given[name] = args[++i];
+      }
+      if (given[name].empty()) throw UsageError(name + " needs a value");
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 1) throw UsageError("discover takes one RANGE");
+  out.range = positional[0];
+  if (given.count("--port"))
+    out.options.port = static_cast<uint16_t>(NumberOption("--port", given["--port"], 1, 65535));
+  if (given.count("--timeout"))
+    out.options.timeoutMs = NumberOption("--timeout", given["--timeout"], 1, 60000);
+  out.options.parallel = net::kMaxSweepParallel;  // a console run may use every slot
+  if (given.count("--parallel"))
+    out.options.parallel =
+        NumberOption("--parallel", given["--parallel"], 1, net::kMaxSweepParallel);
+  if (given.count("--add")) out.store = given["--add"];
+  if (given.count("--catalogue")) {
+    if (!out.store) throw UsageError("--catalogue goes with --add");
+    out.catalogue = given["--catalogue"];
+  }
+  return out;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Host names are compared as DNS compares them: Latin letters in any case.
+bool SameHostName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
+bool StoreHas(const TTallix& root, const std::string& name) {
+  for (const TContainer* host : root.Children())
+    if (SameHostName(host->Name, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+int DiscoverCommand(const std::vector<std::string>& args) {
+  const DiscoverArguments a = ParseDiscoverArguments(args);
+  std::vector<std::string> targets;
+  try {
+    targets = net::ParseAddressRange(a.range);
+  } catch (const net::EAddressRangeError& e) {
+    throw UsageError(e.what());
+  }
+
+  // The store is read before the probes, so that a store that cannot be read stops at once.
+  TTallix root;
+  if (a.store) LoadStoreIfExists(root, *a.store);
+
+  std::vector<net::SweepHit> hits;
+  stopRequested = false;
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  try {
+    net::TcpSweep(
+        targets, a.options, [] { return stopRequested.load(); }, nullptr,
+        [&](const net::SweepHit& hit) {
+          WriteText(stdout, hit.address + (hit.dnsName.empty() ? "" : "\t" + hit.dnsName) + "\n");
+          std::fflush(stdout);
+          hits.push_back(hit);
+        });
+  } catch (...) {
+    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    throw;
+  }
+  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  WriteText(stderr, std::to_string(hits.size()) + " of " + std::to_string(targets.size()) +
+                        " answered on TCP " + std::to_string(a.options.port) +
+                        (stopRequested ? " (stopped)" : "") + "\n");
+  if (!a.store) return 0;
+
+  // Added in the order of the range, as the window's rows would be listed.
+  std::map<std::string, size_t> order;
+  for (size_t i = 0; i < targets.size(); ++i) order.emplace(targets[i], i);
+  auto rank = [&](const net::SweepHit& h) {
+    const auto it = order.find(h.address);
+    return it == order.end() ? targets.size() : it->second;
+  };
+  std::stable_sort(hits.begin(), hits.end(), [&](const net::SweepHit& x, const net::SweepHit& y) {
+    return rank(x) < rank(y);
+  });
+  const std::string catalogue = a.catalogue ? *a.catalogue : ProgramFolder() + "WMI.lst";
+  size_t added = 0;
+  for (const net::SweepHit& hit : hits) {
+    const std::string& name = hit.dnsName.empty() ? hit.address : hit.dnsName;
+    if (StoreHas(root, name) || StoreHas(root, hit.address)) continue;
+    auto* host = root.Add<THost>();
+    host->Name = name;
+    host->Caption = name;
+    host->Description = hit.address;
+    host->Enabled = true;
+    // A catalogue that cannot be read stops here, before the store is touched.
+    LoadPropertyList(*host, catalogue);
+    for (TContainer* item : host->Children()) item->Enabled = true;
+    ++added;
+  }
+  SaveStore(root, *a.store);
+  WriteText(stderr, std::to_string(added) + " added to " + *a.store + "\n");
+  return 0;
+}
+
+}  // namespace tallix

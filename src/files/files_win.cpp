@@ -1,0 +1,188 @@
+// The file helpers on Windows: the wide file API, reasons in the system's own words
+// (FormatMessageW, so a Russian system says them in Russian).
+#include <windows.h>
+
+#include <string>
+
+#include "base/error.h"
+#include "files/file_errors.h"
+#include "files/files.h"
+#include "files/system_error_text.h"
+#include "files/temp_names.h"
+#include "text/utf.h"
+
+namespace tallix {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string w = Utf8ToUtf16(utf8);
+  return std::wstring(w.begin(), w.end());
+}
+
+std::string Reason(DWORD err) { return SystemErrorText(err); }
+
+// The one owner of a file HANDLE in this layer.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE Get() const { return h_; }
+  void Reset(HANDLE h) {
+    Close();
+    h_ = h;
+  }
+  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+  bool Close() {
+    const bool ok = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()); }
+
+// Returns 0 or the error of the failed write.
+DWORD WriteAll(HANDLE h, const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(h, p, chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    p += written;
+    left -= written;
+  }
+  return 0;
+}
+
+// Windows refuses to replace a file for a moment while another process or thread opens or
+// replaces it (another save, a reader, a virus scanner): such a refusal is tried again for up
+// to about a second before it counts.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD err = GetLastError();
+    if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100)
+      return false;
+    Sleep(attempt < 10 ? 1 : 10);
+    SetLastError(err);
+  }
+}
+
+}  // namespace
+
+std::string ResolveLinks(const std::string& path) { return path; }
+
+bool FileExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string WhyNotAFile(const std::string& path) {
+  const DWORD a = Attributes(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return "It is a folder, not a file.";
+  return Reason(ERROR_FILE_NOT_FOUND);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data, std::string* reason) {
+  if (FolderExists(path)) {
+    if (reason) *reason = WhyNotAFile(path);
+    return false;
+  }
+  FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!f) {
+    if (reason) *reason = Reason(GetLastError());
+    return false;
+  }
+  data.clear();
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 && size.QuadPart < (1ll << 30))
+    data.reserve(static_cast<size_t>(size.QuadPart));
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(f.Get(), buf, sizeof buf, &n, nullptr)) {
+      if (reason) *reason = Reason(GetLastError());
+      return false;
+    }
+    if (n == 0) return true;
+    data.append(buf, n);
+  }
+}
+
+void ReplaceFileAtomically(const std::string& path, const std::string& data) {
+  if (FolderExists(path))
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(path)}));
+  // A name of its own per save; CREATE_NEW never opens an existing file or link.
+  std::string temp;
+  FileHandle f;
+  for (uint32_t attempt = 0; attempt < kTemporaryNameAttempts && !f; ++attempt) {
+    temp = TemporaryNameFor(path, GetCurrentProcessId(), NextSaveNumber());
+    f.Reset(CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const DWORD err = f ? 0 : GetLastError();
+    // The folder refuses new files: that is the target's failure as the user sees it.
+    if (!f && err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS)
+      throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));
+  }
+  if (!f)
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {temp, Reason(ERROR_FILE_EXISTS)}));
+
+  const std::wstring wideTemp = Wide(temp);
+  auto fail = [&](DWORD err, const std::string& what) {
+    f.Close();
+    DeleteFileW(wideTemp.c_str());
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {what, Reason(err)}));
+  };
+  if (const DWORD err = WriteAll(f.Get(), data)) fail(err, temp);
+  // A file that did not reach the disk must not replace the one that did.
+  if (!FlushFileBuffers(f.Get())) fail(GetLastError(), temp);
+  if (!f.Close()) fail(GetLastError(), temp);
+  if (!MoveIntoPlace(wideTemp, Wide(path))) {
+    const DWORD err = GetLastError();
+    DeleteFileW(wideTemp.c_str());
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));
+  }
+}
+
+void WriteWholeFile(const std::string& path, const std::string& data) {
+  FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f)
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(GetLastError())}));
+  if (const DWORD err = WriteAll(f.Get(), data))
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
+  if (!f.Close())
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(GetLastError())}));
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    // No access asked: this opens files that others hold open, and folders too.
+    FileHandle f(CreateFileW(Wide(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return f && GetFileInformationByHandle(f.Get(), &info);
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return identity(a, ia) && identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+}  // namespace tallix

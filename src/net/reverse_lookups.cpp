@@ -1,0 +1,78 @@
+#include "net/reverse_lookups.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "net/socket.h"
+#include "net/tcp_sweep.h"
+
+namespace tallix::net {
+
+struct ReverseLookups::State {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<std::pair<size_t, std::string>> jobs;   // id, address
+  std::vector<std::pair<size_t, std::string>> done;  // id, name
+  int threads = 0;
+  bool abandoned = false;
+};
+
+void ReverseLookups::RunLookups(std::shared_ptr<State> state) {
+  WinsockSession winsock;  // the sweep's own session may end before this thread does
+  std::unique_lock lock(state->mutex);
+  while (!state->abandoned && !state->jobs.empty()) {
+    auto job = std::move(state->jobs.front());
+    state->jobs.pop_front();
+    lock.unlock();
+    std::string name = winsock.Ok() ? ReverseName(job.second) : std::string();
+    lock.lock();
+    state->done.emplace_back(job.first, std::move(name));
+    state->ready.notify_all();
+  }
+  --state->threads;
+}
+
+ReverseLookups::ReverseLookups(int maxThreads)
+    : state_(std::make_shared<State>()), maxThreads_(maxThreads < 1 ? 1 : maxThreads) {}
+
+ReverseLookups::~ReverseLookups() {
+  std::lock_guard lock(state_->mutex);
+  state_->abandoned = true;
+  state_->jobs.clear();
+}
+
+void ReverseLookups::Submit(size_t id, const std::string& numericAddress) {
+  ++outstanding_;
+  std::unique_lock lock(state_->mutex);
+  state_->jobs.emplace_back(id, numericAddress);
+  if (state_->threads >= maxThreads_) return;
+  ++state_->threads;
+  try {
+    std::thread(RunLookups, state_).detach();
+  } catch (const std::system_error&) {
+    --state_->threads;
+    if (state_->threads > 0) return;  // a running thread takes the job
+    // No thread at all: look it up here rather than never.
+    state_->jobs.pop_back();
+    lock.unlock();
+    std::string name = ReverseName(numericAddress);
+    lock.lock();
+    state_->done.emplace_back(id, std::move(name));
+  }
+}
+
+std::vector<std::pair<size_t, std::string>> ReverseLookups::TakeDone(int waitMs) {
+  std::unique_lock lock(state_->mutex);
+  if (state_->done.empty() && waitMs > 0)
+    state_->ready.wait_for(lock, std::chrono::milliseconds(waitMs),
+                           [&] { return !state_->done.empty(); });
+  std::vector<std::pair<size_t, std::string>> out;
+  out.swap(state_->done);
+  outstanding_ -= out.size();
+  return out;
+}
+
+}  // namespace tallix::net

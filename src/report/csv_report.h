@@ -1,0 +1,21 @@
+#pragma once
+// The CSV export: one line per host, class, property and value line, in the tree's order,
+// below a header line: host name, caption, class, property, value, state. UTF-8 with a BOM,
+// ";" between fields and CR LF after each line, as Excel opens a file by double-click under
+// a Russian locale; fields are quoted when they hold ";", a quote or a line break.
+#include <string>
+#include <string_view>
+
+#include "model/tallix.h"
+
+namespace tallix {
+
+std::string CsvReport(const TTallix& root);
+
+// One field as the export writes it. A spreadsheet runs a cell that begins with = + - @ (or a
+// tab or CR) as a formula: such a text gets a leading apostrophe, unless it is a plain number
+// such as -5 or +1,5. A text that itself begins with an apostrophe gets one more, so dropping
+// one leading apostrophe always gives back the value.
+std::string CsvField(std::string_view text);
+
+}  // namespace tallix

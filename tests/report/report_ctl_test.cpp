@@ -1,0 +1,136 @@
+// tallixctl report end to end: the real program on a store file made from the small tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../ctl/run_ctl.h"
+#include "files/files.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report_trees.h"
+#include "store/codec.h"
+#include "store/store.h"
+#include "text/datetime.h"
+
+#ifdef _WIN32
+#include <process.h>
+
+#include "platform/locale_win.h"
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+namespace tallix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::string Read(const std::string& path) {
+  std::string data;
+  EXPECT_TRUE(ReadWholeFile(path, data)) << path;
+  return data;
+}
+
+// The date as the program writes it: the user's short date on Windows, ISO elsewhere.
+std::string DateOf(double when) {
+#ifdef _WIN32
+  return FormatPattern(DecodeDateTime(when), platform::ReadUserLocale().shortDate);
+#else
+  return FormatPattern(DecodeDateTime(when), "yyyy-MM-dd");
+#endif
+}
+
+class ReportCtl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("tallix_report_") + info->name() + "_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / fs::path(u8"отчеты"));
+    const std::unique_ptr<TTallix> tree = testing::SmallTree();
+    UseStoreCodec(*tree);
+    SaveToFile(*tree, Path("s.dat"), true);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Path(const std::string& name) const { return Utf8(dir_) + "/" + name; }
+  CtlResult Run(const std::vector<std::string>& args) const { return RunCtl(Utf8(dir_), args); }
+
+  fs::path dir_;
+};
+
+TEST_F(ReportCtl, WritesBothFormatsOfTheStore) {
+  const std::string html = Path("отчеты/отчет.htm");
+  const std::string csv = Path("отчеты/отчет.csv");
+  WriteWholeFile(csv, "an older export");
+  const double before = NowDateTime();
+  const CtlResult r = Run({"report", Path("s.dat"), "--html", html, "--csv", csv});
+  const double after = NowDateTime();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+
+  // The store's tree, as the program read it: loading leaves no line marked.
+  TTallix root;
+  UseStoreCodec(root);
+  ASSERT_TRUE(LoadFromFile(root, Path("s.dat"), true));
+  const std::string page = Read(html);
+  const std::string date = page.substr(page.find("<p>Дата: ") + 13, DateOf(before).size());
+  EXPECT_TRUE(date == DateOf(before) || date == DateOf(after)) << date;
+  EXPECT_EQ(page, HtmlReport(root, date));
+  EXPECT_EQ(page.find("<span class=\"added\"><b>+</b> A02"), std::string::npos);
+  EXPECT_EQ(Read(csv), CsvReport(root));
+  EXPECT_NE(Read(csv).find("srv-01;Сервер бухгалтерии;Win32_BIOS;Version;A02;без изменений\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ReportCtl, WrongUsageGivesTwoAndWritesNothing) {
+  const std::string s = Path("s.dat");
+  const std::string out = Path("out.htm");
+  const std::vector<std::vector<std::string>> cases = {
+      {"report"},
+      {"report", s},
+      {"report", s, "--html"},
+      {"report", "--html", out},
+      {"report", s, s, "--html", out},
+      {"report", s, "--pdf", out},
+      {"report", s, "--html", out, "--html", Path("b.htm")},
+      {"report", s, "--html", ""},
+  };
+  for (const auto& args : cases) {
+    const CtlResult r = Run(args);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_NE(r.err.find("usage: tallixctl"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(FileExists(out));
+  EXPECT_NE(Run({"--help"}).out.find("tallixctl report STORE --html OUT.htm | --csv OUT.csv"),
+            std::string::npos);
+}
+
+TEST_F(ReportCtl, FailuresGiveOneAndKeepTheOldFile) {
+  const std::string out = Path("out.csv");
+  WriteWholeFile(out, "old");
+  const CtlResult missing = Run({"report", Path("missing.dat"), "--csv", out});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("Cannot open file \"" + Path("missing.dat") + "\""), std::string::npos)
+      << missing.err;
+  EXPECT_EQ(Read(out), "old");
+
+  const CtlResult folder = Run({"report", Path("s.dat"), "--html", Path("no/such/dir/r.htm")});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.err.find("Cannot create file"), std::string::npos) << folder.err;
+}
+
+}  // namespace
+}  // namespace tallix

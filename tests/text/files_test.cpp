@@ -1,0 +1,317 @@
+// The file helpers: atomic replace with temporary names of its own, file identity, the
+// system's reasons, and the lock file.
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/file_errors.h"
+#include "files/file_lock.h"
+#include "files/system_error_text.h"
+#include "files/temp_names.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#define getpid GetCurrentProcessId
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace tallix {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
+// Kills a forked child at the end of the test, whatever fails before.
+struct ChildKiller {
+  pid_t pid;
+  ~ChildKiller() { Kill(); }
+  void Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+};
+#endif
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("tallix_files_") + info->name() + "_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string File(const std::string& name) const { return Utf8(dir_ / fs::path(name)); }
+  std::string Read(const std::string& path) const {
+    std::string data;
+    EXPECT_TRUE(ReadWholeFile(path, data)) << path;
+    return data;
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(Utf8(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Files, ReplaceNeverFollowsWhatLiesAtATemporaryName) {
+  const std::string target = File("db.dat");
+  const std::string victim = File("victim");
+  WriteWholeFile(target, "old");
+  WriteWholeFile(victim, "victim");
+  // Links (or files) planted at the old shared name and at the first names of this process;
+  // run in a process of its own, as ctest runs it, the saves meet every one of them.
+  std::vector<std::string> planted = {target + ".tmp"};
+  for (uint32_t n = 1; n <= 64; ++n)
+    planted.push_back(TemporaryNameFor(target, static_cast<uint32_t>(getpid()), n));
+  for (const std::string& p : planted) {
+#ifdef _WIN32
+    WriteWholeFile(p, "planted");
+#else
+    fs::create_symlink(victim, fs::path(p));
+#endif
+  }
+  for (int i = 0; i < 3; ++i) ReplaceFileAtomically(target, "new " + std::to_string(i));
+  EXPECT_EQ(Read(target), "new 2");
+  EXPECT_EQ(Read(victim), "victim");
+  for (const std::string& p : planted) {
+#ifdef _WIN32
+    EXPECT_EQ(Read(p), "planted") << p;
+#else
+    EXPECT_TRUE(fs::is_symlink(fs::path(p))) << p;
+#endif
+  }
+  EXPECT_EQ(Entries().size(), planted.size() + 2);  // no temporary file of ours is left
+}
+
+TEST_F(Files, SaversAtOnceEachWriteAWholeFile) {
+  // Saves that share one temporary name lose one another's files or fail half-way.
+  const std::string target = File("db.dat");
+  constexpr int kWriters = 4, kSaves = 25;
+  std::vector<std::string> contents;
+  for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(100000, char('a' + w)));
+  std::vector<int> failures(kWriters, 0);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          ReplaceFileAtomically(target, contents[w]);
+        } catch (const std::exception& e) {
+          if (!failures[w]) std::fprintf(stderr, "%s\n", e.what());
+          ++failures[w];
+        }
+      }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failures, std::vector<int>(kWriters, 0));
+  const std::string result = Read(target);
+  EXPECT_NE(std::find(contents.begin(), contents.end(), result), contents.end());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"db.dat"});
+}
+
+TEST_F(Files, TemporaryFileThatCannotBeMadeLeavesThePreviousFile) {
+  // The longest name a folder takes: the temporary name beside it is one too long.
+  const std::string target = File(std::string(251, 'n') + ".dat");
+  WriteWholeFile(target, "previous");
+  try {
+    ReplaceFileAtomically(target, "new");
+    ADD_FAILURE() << "replaced";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + target + "\". ", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(Read(target), "previous");
+  EXPECT_EQ(Entries().size(), 1u);
+
+  fs::create_directory(dir_ / "folder");
+  EXPECT_THROW(ReplaceFileAtomically(File("folder"), "x"), EFCreateError);
+  EXPECT_TRUE(FolderExists(File("folder")));
+}
+
+#ifndef _WIN32
+TEST_F(Files, WriteFailingHalfWayLeavesThePreviousFile) {
+  // A file size limit fails the write after its first bytes, as a full disk does.
+  const std::string target = File("out.txt");
+  WriteWholeFile(target, "previous export");
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    ReplaceFileAtomically(target, std::string(100000, 'x'));
+  } catch (const EWriteError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(message.find(SystemErrorText(EFBIG)), std::string::npos) << message;
+  EXPECT_EQ(Read(target), "previous export");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(Files, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
+  const std::string target = File("db.dat");
+  WriteWholeFile(target, "old");
+  fs::create_symlink(fs::path(target), dir_ / "link.dat");
+  ReplaceFileAtomically(File("link.dat"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat"));
+  EXPECT_EQ(Read(target), "new");
+}
+#endif
+
+TEST_F(Files, SameFileComparesFilesNotNames) {
+  const std::string a = File("a.dat");
+  WriteWholeFile(a, "a");
+  WriteWholeFile(File("b.dat"), "a");
+  fs::create_directory(dir_ / "sub");
+  fs::create_hard_link(fs::path(a), dir_ / "hard.dat");
+  struct Case {
+    std::string other;
+    bool same;
+  } cases[] = {
+      {a, true},
+      {Utf8(dir_ / "." / "a.dat"), true},
+      {Utf8(dir_ / "sub" / ".." / "a.dat"), true},
+      {File("hard.dat"), true},
+      {File("b.dat"), false},  // equal content is not the same file
+      {File("missing.dat"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFile(a, c.other), c.same) << c.other;
+#ifndef _WIN32
+  fs::create_symlink(fs::path(a), dir_ / "link.dat");
+  EXPECT_TRUE(SameFile(a, File("link.dat")));
+#endif
+}
+
+TEST_F(Files, ReasonsAreTheSystemsText) {
+  std::string data, reason;
+  EXPECT_FALSE(ReadWholeFile(File("missing.txt"), data, &reason));
+#ifdef _WIN32
+  EXPECT_EQ(reason, SystemErrorText(ERROR_FILE_NOT_FOUND));
+  // Under a Russian system the system says it in Russian.
+  const char* expect = std::getenv("TALLIX_EXPECT_LOCALE");
+  if (expect && std::string(expect) == "ru") {
+    EXPECT_NE(reason.find("\xD0"), std::string::npos) << reason;
+  }
+#else
+  EXPECT_EQ(reason, SystemErrorText(ENOENT));
+#endif
+  EXPECT_NE(reason.find_first_not_of(" "), std::string::npos);
+  EXPECT_NE(reason.back(), '\n');
+  fs::create_directory(dir_ / "folder");
+  EXPECT_FALSE(ReadWholeFile(File("folder"), data, &reason));
+  EXPECT_EQ(reason, "It is a folder, not a file.");
+  EXPECT_EQ(WhyNotAFile(File("folder")), reason);
+}
+
+TEST_F(Files, LockIsExclusiveAndSaysWhoHoldsIt) {
+  const std::string path = File("db.dat.lock");
+  FileLock lock = FileLock::Acquire(path);
+  ASSERT_TRUE(lock.Held());
+  // Readable by others while held.
+  const std::string me = DescribeHolder(ThisProcessAsHolder());
+  EXPECT_EQ(LockHolder(path), me);
+  EXPECT_NE(me.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << me;
+  try {
+    FileLock second = FileLock::Acquire(path);
+    ADD_FAILURE() << "taken twice";
+  } catch (const EFileLocked& e) {
+    EXPECT_EQ(e.Holder(), me);
+    EXPECT_NE(std::string(e.what()).find(me), std::string::npos) << e.what();
+  }
+  lock.Release();
+  EXPECT_FALSE(fs::exists(fs::path(path)));  // nothing left beside the store
+  FileLock again = FileLock::Acquire(path);
+  EXPECT_TRUE(again.Held());
+  FileLock moved = std::move(again);
+  EXPECT_FALSE(again.Held());
+  EXPECT_TRUE(moved.Held());
+}
+
+TEST(LockHolderText, OutsideWordsAreShownSafely) {
+  const struct {
+    std::string content, shown;
+  } cases[] = {
+      {"Tallix.exe 1234\r\n", "Tallix.exe (process 1234)"},
+      {"my tool.exe 77\n", "my tool.exe (process 77)"},
+      {"", "another program"},
+      {"\x01\x02\r\nsecond line", "another program"},
+      {"odd\x07text", "oddtext"},
+      {std::string(5000, 'x'), std::string(200, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeHolder(c.content), c.shown) << c.content;
+}
+
+#ifndef _WIN32
+TEST_F(Files, LockHeldByAnotherProcessIsFreedWhenItIsKilled) {
+  const std::string path = File("db.dat.lock");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  ChildKiller killer{child};
+  if (child == 0) {
+    FileLock lock = FileLock::Acquire(path);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  try {
+    FileLock mine = FileLock::Acquire(path);
+    ADD_FAILURE() << "taken while held";
+  } catch (const EFileLocked& e) {
+    EXPECT_NE(e.Holder().find("(process " + std::to_string(child) + ")"), std::string::npos)
+        << e.Holder();
+  }
+  // Killed, it cannot clean up: the system drops the lock all the same.
+  killer.Kill();
+  FileLock mine = FileLock::Acquire(path);
+  EXPECT_TRUE(mine.Held());
+  EXPECT_EQ(LockHolder(path), DescribeHolder(ThisProcessAsHolder()));
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(Files, LockNeverFollowsAPlantedLink) {
+  const std::string victim = File("victim");
+  WriteWholeFile(victim, "victim");
+  fs::create_symlink(fs::path(victim), dir_ / "db.dat.lock");
+  EXPECT_THROW(FileLock::Acquire(File("db.dat.lock")), EFCreateError);
+  EXPECT_EQ(Read(victim), "victim");
+}
+#endif
+
+}  // namespace
+}  // namespace tallix
