@@ -281,6 +281,16 @@ TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {
     std::string after;
     ASSERT_TRUE(ReadWholeFile(store, after));
     EXPECT_EQ(after, before);
+    // A scheduled run keeps nothing in its history then, and its log says why.
+    const std::string log = Utf8(folder / "survey.log");
+    const CtlResult scheduled = RunCtl(
+        Utf8(folder), {"survey", store, "--history", Utf8(folder / "history"), "--log", log});
+    EXPECT_EQ(scheduled.status, 1);
+    EXPECT_FALSE(fs::exists(folder / "history"));
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(log, text));
+    EXPECT_NE(text.find("  failed: "), std::string::npos) << text;
+    EXPECT_NE(text.find("is in use: "), std::string::npos) << text;
   }
   EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store}).status, 0);
 }
