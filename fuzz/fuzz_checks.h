@@ -1,6 +1,5 @@
 #pragma once
 // What the fuzz targets check of a tree they managed to read.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,14 +21,6 @@ inline std::unique_ptr<TContainer> ReadInto(std::string_view className, const st
   return c;
 }
 
-inline bool AllDatesFinite(const TContainer& c) {
-  if (c.Kind() == ContainerKind::Value && !std::isfinite(static_cast<const TValue&>(c).LastUpdate))
-    return false;
-  for (const TContainer* child : c.Children())
-    if (!AllDatesFinite(*child)) return false;
-  return true;
-}
-
 // A tree read from any input writes a stream that reads back to the same stream; its text
 // holds only characters below 128 and reads back to the same tree, up to the 16 digits of
 // LastUpdate (one more round through the text is exact).
@@ -41,8 +32,6 @@ inline void CheckRoundTrips(const TContainer& root) {
   const std::string text = StreamToText(stream);
   for (unsigned char ch : text)
     if (ch >= 128) Fail("text holds a character of 128 or above");
-  // LastUpdate NaN or infinite (a damaged file) has no text form that reads back.
-  if (!AllDatesFinite(root)) return;
   const std::string once = WriteComponentStream(*ReadInto(root.ClassName(), TextToStream(text)));
   const std::string twice =
       WriteComponentStream(*ReadInto(root.ClassName(), TextToStream(StreamToText(once))));

@@ -40,8 +40,27 @@ enum ControlId : int {
   kAddEditOk = 1107,
   kAddEditCancel = 1108,
   // tsNet, tsReport
-  kNetNote = 1200,
-  kReportNote = 1300,
+  kNetResources = 1200,  // tvResources
+  kNetEnum = 1201,       // btNetEnum
+  kNetNew = 1202,        // btNetNew
+  kNetAdd = 1203,        // btNetAdd
+  kNetRange = 1204,
+  kNetRangeCaption = 1205,
+  kNetProgress = 1206,
+  kTemplatesLabel = 1300,  // Label2
+  kTemplates = 1301,       // cbTemplates
+  kReportType = 1302,      // gbReportType
+  kReportDoc = 1303,       // cbDoc
+  kReportRTF = 1304,       // cbRTF
+  kReportHTML = 1305,      // cbHTML
+  kReportHTMLArch = 1306,  // cbHTMLArch
+  kShowProcess = 1307,     // cbShowProcess
+  kOpenReport = 1308,      // cbOpenReport
+  kReportButton = 1309,    // btReport
+  kOwnFormatsLabel = 1310,
+  kReportPlainHTML = 1311,  // the program's own HTML page
+  kReportCSV = 1312,
+  kReportStatus = 1313,
   // tsOptions
   kUser = 1400,
   kPassword = 1401,

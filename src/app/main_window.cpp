@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "app/command_ids.h"
+#include "app/long_work.h"
 #include "app/net_sheet.h"
 #include "app/options_sheet.h"
 #include "app/report_sheet.h"
@@ -118,8 +119,16 @@ void MainWindow::Show(int cmdShow) {
 
 bool MainWindow::PreTranslate(MSG& msg) {
   if (!hwnd_ || closed_) return false;
-  for (const auto& sheet : sheets_)
-    if (sheet->PreTranslate(msg)) return false;
+  for (const auto& sheet : sheets_) {
+    switch (sheet->PreTranslate(msg)) {
+      case TabSheet::KeyRoute::Handled:
+        return true;
+      case TabSheet::KeyRoute::Dispatch:
+        return false;
+      case TabSheet::KeyRoute::Navigate:
+        break;
+    }
+  }
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
@@ -168,7 +177,9 @@ void MainWindow::MakeSheets() {
   auto tree = std::make_unique<TreeSheet>(host);
   treeSheet_ = tree.get();
   sheets_.push_back(std::move(tree));
-  sheets_.push_back(std::make_unique<NetSheet>(host));
+  auto net = std::make_unique<NetSheet>(host);
+  netSheet_ = net.get();
+  sheets_.push_back(std::move(net));
   sheets_.push_back(std::make_unique<ReportSheet>(host));
   sheets_.push_back(std::make_unique<OptionsSheet>(host));
 }
@@ -236,6 +247,9 @@ void MainWindow::Layout() {
   GetClientRect(hwnd_, &client);
   pageControl_.Place(client);
   for (size_t i = 0; i < sheets_.size(); ++i) sheets_[i]->Layout(pages_[i]->Handle(), dpi_);
+  // Controls that moved without changing size keep stale pixels in some systems until
+  // something else repaints them: the whole client area is drawn afresh.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
@@ -375,6 +389,7 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::ShowTree(TTallix& root) {
+  LongWork work(hwnd_, "Построение дерева...", IsLargeTree(root));
   equipment_->ShowTree(root);
   for (const auto& sheet : sheets_) sheet->OnTreeShown();
 }
@@ -382,10 +397,11 @@ void MainWindow::ShowTree(TTallix& root) {
 void MainWindow::SurveyTerminate() {
   NotifySurveyState(false);
   treeSheet_->SurveyEnded();
-  // The store is written even when the view could not be rebuilt.
+  // The store is written even when the view could not be rebuilt. At the close nobody
+  // would see the rebuilt view.
   std::exception_ptr failure;
   try {
-    ShowTree(*root_);
+    if (!closing_) ShowTree(*root_);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -410,8 +426,7 @@ void MainWindow::LoadStore() {
   if (existed) return;
   if (dialogs_.Message(hwnd_, kMissingStoreText, kQuestionCaption, MB_OKCANCEL) == IDOK) {
     pageControl_.Select(tsNet);
-    // The network tab's refresh (btNetEnum) starts the walk of the neighbourhood; it comes
-    // with that tab.
+    netSheet_->PressRefresh();  // "Обновить": the walk of the neighbourhood starts
   }
 }
 
@@ -427,7 +442,10 @@ void MainWindow::FormClose() {
     RunHandler([&] { root_->StopSurvey(); });
   }
   SnapshotValues(*root_);
-  RunHandler([&] { SurveyTerminate(); });
+  {
+    LongWork work(hwnd_, "Сохранение базы...", IsLargeTree(*root_));
+    RunHandler([&] { SurveyTerminate(); });
+  }
   DestroyWindow(hwnd_);
 }
 

@@ -41,6 +41,8 @@ struct MainWindowOptions {
 // Tab sheets in order.
 enum Sheet : int { tsTree = 0, tsNet = 1, tsReport = 2, tsOptions = 3 };
 
+class NetSheet;
+
 class MainWindow : private SheetHost {
  public:
   // Creates the window (hidden) and runs the start-up sequence; the missing-store question
@@ -149,6 +151,7 @@ class MainWindow : private SheetHost {
   // The sheets in tab order, and the ones the window itself calls on.
   std::vector<std::unique_ptr<TabSheet>> sheets_;
   TreeSheet* treeSheet_ = nullptr;
+  NetSheet* netSheet_ = nullptr;
 
   std::string openDialogFileName_;  // the shared dialog keeps the last name chosen
   bool closing_ = false;

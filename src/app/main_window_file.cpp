@@ -1,5 +1,8 @@
 // The File menu (open text form, tree listing, scheme import) and the About box.
+#include <optional>
+
 #include "app/about.h"
+#include "app/long_work.h"
 #include "app/main_window.h"
 #include "files/files.h"
 #include "ini/private_profile.h"
@@ -21,15 +24,19 @@ bool MainWindow::AskFileName(std::string& fileName, bool save) {
 void MainWindow::ExportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
-  if (AskFileName(fileName, true)) ExportToFile(*root_, fileName, false);
+  if (!AskFileName(fileName, true)) return;
+  LongWork work(hwnd_, "Экспорт в открытый формат...", IsLargeTree(*root_));
+  ExportToFile(*root_, fileName, false);
 }
 
 void MainWindow::ImportOpenClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
   std::exception_ptr failure;
+  std::optional<LongWork> work;
   try {
     if (AskFileName(fileName, false)) {
+      work.emplace(hwnd_, "Импорт из открытого формата...", IsLargeFile(fileName));
       // A failed import leaves the tree as it was; one that succeeds has destroyed every
       // host, so a pending edit must not reach its old target.
       ImportFromFile(*root_, fileName, false);
@@ -46,16 +53,9 @@ void MainWindow::SaveTreeClick() {
   if (RefusedWhileSurveying()) return;
   std::string fileName;
   if (!AskFileName(fileName, true)) return;
-  std::vector<ListingLine> lines;
-  TTreeCheckListView& tree = equipment_->Tree();
-  const std::vector<HTREEITEM> nodes = tree.Nodes();
-  lines.reserve(nodes.size());
-  for (HTREEITEM node : nodes) {
-    int level = 0;
-    for (HTREEITEM p = tree.Parent(node); p; p = tree.Parent(p)) ++level;
-    lines.push_back({level, tree.Text(node)});
-  }
-  ReplaceFileAtomically(fileName, TreeListing(lines));
+  LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
+  // The lines the view shows, taken from the tree as tallixctl does.
+  ReplaceFileAtomically(fileName, TreeListing(ListingLines(TreeLines(*root_))));
 }
 
 void MainWindow::ImportFromHopvaneClick() {

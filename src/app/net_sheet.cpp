@@ -1,17 +1,260 @@
 #include "app/net_sheet.h"
 
+#include <commctrl.h>
+
 #include "app/command_ids.h"
+#include "app/equipment_view.h"
+#include "app/main_window.h"
+#include "app/store_file.h"
+#include "model/catalogue.h"
+#include "net/address_range.h"
 
 namespace tallix::app {
 
-void NetSheet::Create(HWND page) {
-  note_.Create({page, kNetNote,
-                "Здесь будет список серверов сетевого окружения: их поиск и добавление "
-                "в дерево оборудования.",
-                host_.Font()});
-  layout_.Add(note_.Handle(), {8, 8, 295, 60}, ui::kLeft | ui::kTop | ui::kRight);
+namespace {
+
+// Leading and trailing blanks and control characters go; what is between stays.
+std::string Trimmed(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  return text.substr(begin, end - begin);
 }
 
-HWND NetSheet::Control(int id) const { return id == kNetNote ? note_.Handle() : nullptr; }
+// Ranges wider than this are swept with the most probes in flight.
+constexpr size_t kWideRange = 4096;
+
+}  // namespace
+
+NetSheet::NetSheet(SheetHost& host)
+    : TabSheet(host),
+      errorBox_(host),
+      net_(std::make_unique<net::TNet>()),
+      layout_(kSheetDesignWidth, kSheetDesignHeight) {
+  net_->SetErrorBox(&errorBox_);
+  net_->OnEnumStart = [this](THProcess*) { host_.RunHandler([&] { NetEnumStart(); }); };
+  net_->OnResource = [this](const std::string& name, const std::string& comment,
+                            const std::string& provider, bool) {
+    host_.RunHandler([&] { NetEnumResource(name, comment, provider); });
+  };
+  net_->OnBatchEnd = [this] { host_.RunHandler([&] { NetBatchEnd(); }); };
+  net_->OnProgress = [this](size_t done, size_t total) {
+    host_.RunHandler([&] { NetProgress(done, total); });
+  };
+  net_->OnEnumTerminate = [this](THProcess*) { host_.RunHandler([&] { NetEnumTerminate(); }); };
+}
+
+NetSheet::~NetSheet() = default;
+
+void NetSheet::Create(HWND page) {
+  HFONT font = host_.Font();
+  tvResources_.Create({page, kNetResources, font, {"Наименование", "Комментарии", "Провайдер"}});
+  rangeCaption_.Create({page, kNetRangeCaption, "Адреса:", font});
+  edRange_.Create({page, kNetRange, "", font});
+  btNetEnum_.Create(page, kNetEnum, "Обновить", font);
+  btNetNew_.Create(page, kNetNew, "Создать", font);
+  btNetAdd_.Create(page, kNetAdd, "Добавить", font);
+  progress_.Create({page, kNetProgress, "", font});
+  host_.Hints().Add(edRange_.Handle(),
+                    "Пусто: сетевое окружение. Иначе диапазон 192.168.1.1-192.168.1.254, "
+                    "блок 192.168.1.0/24 или имя: опрос TCP 135");
+  host_.Hints().Add(btNetNew_.Handle(), "Очистить список оборудования и добавить новые");
+  host_.Hints().Add(btNetAdd_.Handle(), "Добавить к оборудованию");
+
+  layout_.Add(tvResources_.Handle(), {0, 8, 311, 198}, ui::kAllSides);
+  layout_.Add(rangeCaption_.Handle(), {8, 215, 44, 13}, ui::kLeft | ui::kBottom);
+  layout_.Add(edRange_.Handle(), {54, 212, 249, 21}, ui::kLeft | ui::kRight | ui::kBottom);
+  layout_.Add(btNetEnum_.Handle(), {8, 240, 64, 25}, ui::kLeft | ui::kBottom);
+  layout_.Add(btNetNew_.Handle(), {76, 240, 64, 25}, ui::kLeft | ui::kBottom);
+  layout_.Add(btNetAdd_.Handle(), {144, 240, 64, 25}, ui::kLeft | ui::kBottom);
+  // Two lines beside the buttons: "Проверено 65536 из 65536" is wider than the room left.
+  layout_.Add(progress_.Handle(), {214, 240, 95, 26}, ui::kLeft | ui::kRight | ui::kBottom);
+}
+
+HWND NetSheet::Control(int id) const {
+  switch (id) {
+    case kNetResources:
+      return tvResources_.Handle();
+    case kNetEnum:
+      return btNetEnum_.Handle();
+    case kNetNew:
+      return btNetNew_.Handle();
+    case kNetAdd:
+      return btNetAdd_.Handle();
+    case kNetRange:
+      return edRange_.Handle();
+    case kNetProgress:
+      return progress_.Handle();
+    default:
+      return nullptr;
+  }
+}
+
+bool NetSheet::OnCommand(int id, int code, HWND) {
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kNetEnum:
+      btNetEnumClick();
+      return true;
+    case kNetNew:
+      btNetNewClick();
+      return true;
+    case kNetAdd:
+      btNetAddClick();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool NetSheet::OnNotify(NMHDR* header, LRESULT& result) {
+  if (header->hwndFrom != tvResources_.Handle()) return false;
+  if (header->code == LVN_ENDLABELEDITW) {
+    // The edited caption is kept (it is the name a host is made with); Esc gives no text.
+    result = reinterpret_cast<NMLVDISPINFOW*>(header)->item.pszText != nullptr;
+    return true;
+  }
+  if (header->code == LVN_KEYDOWN && reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_F2) {
+    // F2 renames, as in the other lists of the system.
+    const int row = static_cast<int>(SendMessageW(tvResources_.Handle(), LVM_GETNEXTITEM,
+                                                  static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (row >= 0) tvResources_.EditLabel(row);
+    return true;
+  }
+  return false;
+}
+
+// --- the walk ---
+
+void NetSheet::NetEnumStart() {
+  if (tvResources_.Updating()) tvResources_.EndUpdate();
+  tvResources_.Clear();
+}
+
+void NetSheet::NetEnumResource(const std::string& name, const std::string& comment,
+                               const std::string& provider) {
+  // Rows come in batches; the list is drawn once a batch.
+  if (!tvResources_.Updating()) tvResources_.BeginUpdate();
+  tvResources_.Append({net::RowCaption(name), comment, provider});
+}
+
+void NetSheet::NetBatchEnd() {
+  if (!tvResources_.Updating()) return;
+  tvResources_.SizeColumnsToContent();
+  tvResources_.EndUpdate();
+  if (const int n = tvResources_.Count(); n > 0) tvResources_.EnsureVisible(n - 1);
+}
+
+void NetSheet::NetProgress(size_t done, size_t total) {
+  progress_.SetCaption("Проверено " + std::to_string(done) + " из " + std::to_string(total));
+}
+
+void NetSheet::NetEnumTerminate() {
+  NetBatchEnd();  // a walk stopped in the middle of a batch
+  btNetEnum_.SetEnabled(true);
+  btNetEnum_.SetCaption("Обновить");
+  tvResources_.SelectAll();
+  // The list takes the focus only while its tab is shown.
+  if (IsWindowVisible(tvResources_.Handle())) SetFocus(tvResources_.Handle());
+}
+
+void NetSheet::btNetEnumClick() {
+  if (!net_) return;
+  if (net_->Running()) {
+    btNetEnum_.SetCaption("Обновить");
+    net_->StopEnum();
+    return;
+  }
+  const std::string range = Trimmed(edRange_.Text());
+  if (range.empty()) {
+    progress_.SetCaption("");
+    btNetEnum_.SetCaption("Прервать");
+    net_->StartEnum();
+    return;
+  }
+  // Bad text is refused here, with the reason, before anything changes.
+  std::vector<std::string> targets = net::ParseAddressRange(range);
+  net::SweepOptions options = sweep_;
+  // Past a few thousand addresses the silent ones set the pace: more probes in flight let a
+  // /16 end in about half a minute instead of two.
+  if (targets.size() > kWideRange) options.parallel = net::kMaxSweepParallel;
+  NetProgress(0, targets.size());
+  btNetEnum_.SetCaption("Прервать");
+  net_->StartSweep(std::move(targets), options);
+}
+
+// --- rows to hosts ---
+
+void NetSheet::AddSelectedRows() {
+  EquipmentView& view = host_.Equipment();
+  TTreeCheckListView& tree = view.Tree();
+  HTREEITEM last = nullptr;
+  tree.BeginUpdate();
+  try {
+    for (int row : tvResources_.SelectedRows()) {
+      auto* host = host_.Root().Add<THost>();
+      host->Name = tvResources_.Text(row, 0);
+      host->Caption = host->Name;
+      host->Description = Trimmed(tvResources_.Text(row, 1));
+      std::exception_ptr failure;
+      try {
+        LoadPropertyList(*host, host_.DataFolder() + kCatalogueFileName);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      // A host whose catalogue could not be read is shown all the same, and is the last one.
+      last = tree.AddChild(nullptr, host->Caption, host);
+      view.AddHostNodes(*host, last);
+      if (failure) std::rethrow_exception(failure);
+    }
+  } catch (...) {
+    tree.EndUpdate();
+    if (last) tree.Select(last);
+    throw;
+  }
+  tree.EndUpdate();
+  if (last) tree.Select(last);
+}
+
+void NetSheet::ShowEquipment() {
+  host_.SelectSheet(tsTree);
+  SetFocus(host_.Equipment().Handle());
+}
+
+void NetSheet::btNetAddClick() {
+  if (host_.RefusedWhileSurveying()) return;
+  try {
+    AddSelectedRows();
+  } catch (...) {
+    ShowEquipment();
+    throw;
+  }
+  ShowEquipment();
+}
+
+void NetSheet::btNetNewClick() {
+  if (host_.RefusedWhileSurveying()) return;
+  TTallix& root = host_.Root();
+  if (!root.Children().empty()) {
+    const std::string text =
+        "Очистить список оборудования (хостов: " + std::to_string(root.Children().size()) +
+        ") и добавить выбранные?";
+    if (host_.Boxes().Message(host_.Window(), text, kQuestionCaption,
+                              MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+      return;
+  }
+  host_.ForgetContainers();
+  host_.Equipment().Tree().Clear();  // the nodes show the hosts about to go
+  root.Clear();
+  try {
+    AddSelectedRows();
+  } catch (...) {
+    ShowEquipment();
+    throw;
+  }
+  host_.Equipment().Tree().CheckAll();
+  ShowEquipment();
+}
 
 }  // namespace tallix::app

@@ -1,26 +1,81 @@
 #pragma once
-// tsNet, "Сетевое окружение": for now a note of what the tab will hold.
+// tsNet, "Сетевое окружение": the domains, workgroups and servers of the network
+// neighbourhood as TNet finds them, and the commands that turn the selected rows into hosts
+// of the equipment tree, added to those there ("Добавить") or in their place ("Создать").
+// With an address range typed in, "Обновить" sweeps that range on TCP 135 instead (browse
+// lists are empty on most networks now), and every address that answers is a row.
+#include <memory>
 #include <string>
 
 #include "app/sheet.h"
+#include "app/ui/button.h"
+#include "app/ui/edit.h"
 #include "app/ui/label.h"
 #include "app/ui/layout.h"
+#include "app/ui/list_view.h"
+#include "net/tnet.h"
+#include "worker/error_box.h"
 
 namespace tallix::app {
 
 class NetSheet : public TabSheet {
  public:
-  explicit NetSheet(SheetHost& host)
-      : TabSheet(host), layout_(kSheetDesignWidth, kSheetDesignHeight) {}
+  explicit NetSheet(SheetHost& host);
+  ~NetSheet() override;
 
   std::string Caption() const override { return "Сетевое окружение"; }
   void Create(HWND page) override;
   void Layout(HWND page, UINT dpi) override { layout_.Apply(page, dpi); }
+  bool OnCommand(int id, int code, HWND control) override;
+  bool OnNotify(NMHDR* header, LRESULT& result) override;
+  // The close ends a walk that still runs, before anything else.
+  void OnClosing() override { net_.reset(); }
   HWND Control(int id) const override;
 
+  // The start-up path when the store was missing: "Обновить" pressed in code.
+  void PressRefresh() { btNetEnumClick(); }
+
+  // For tests.
+  net::TNet* Net() { return net_.get(); }
+  ui::ListView& Resources() { return tvResources_; }
+  // The probe of a sweep; tests point it at a port of their own.
+  net::SweepOptions& SweepSettings() { return sweep_; }
+
  private:
-  ui::Label note_;
+  // TNet's events, on the main thread.
+  void NetEnumStart();
+  void NetEnumResource(const std::string& name, const std::string& comment,
+                       const std::string& provider);
+  void NetBatchEnd();
+  void NetProgress(size_t done, size_t total);
+  void NetEnumTerminate();
+
+  void btNetEnumClick();
+  void btNetAddClick();
+  void btNetNewClick();
+  // The selected rows as new hosts at the end of the tree, each with its node.
+  void AddSelectedRows();
+  void ShowEquipment();
+
+  // The walk's own failures go to the window's error box, like every other failure.
+  class HostErrorBox : public ErrorBox {
+   public:
+    explicit HostErrorBox(SheetHost& host) : host_(host) {}
+    void Show(const std::string& text, const std::string&) override { host_.ShowError(text); }
+
+   private:
+    SheetHost& host_;
+  };
+
+  HostErrorBox errorBox_;
+  std::unique_ptr<net::TNet> net_;
+  ui::ListView tvResources_;
+  ui::Label rangeCaption_;
+  ui::Edit edRange_;
+  ui::Button btNetEnum_, btNetNew_, btNetAdd_;
+  ui::Label progress_;
   ui::AnchorLayout layout_;
+  net::SweepOptions sweep_;
 };
 
 }  // namespace tallix::app

@@ -81,8 +81,13 @@ class TabSheet {
   virtual bool OnCommand(int /*id*/, int /*code*/, HWND /*control*/) { return false; }
   // A notification; true when it was the sheet's, with the window procedure's `result`.
   virtual bool OnNotify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }
-  // A message before the window's dialog navigation sees it; true when handled.
-  virtual bool PreTranslate(MSG& /*msg*/) { return false; }
+  // A message of the loop before the window's keyboard navigation sees it.
+  enum class KeyRoute {
+    Navigate,  // nothing special: the window's dialog navigation may take it
+    Dispatch,  // the control it is for needs it as it is (e.g. Enter in an in-place edit)
+    Handled,   // the sheet did what it means: neither navigated nor dispatched
+  };
+  virtual KeyRoute PreTranslate(const MSG& /*msg*/) { return KeyRoute::Navigate; }
 
   // A survey started or ended: lock or unlock what must not change meanwhile.
   virtual void OnSurveyStateChanged(bool /*running*/) {}

@@ -26,7 +26,7 @@ void TreeSheet::Create(HWND page) {
   HFONT font = host_.Font();
   BindTreeEvents();
 
-  progressLabel_.Create({page, kProgressLabel, "-", font, true});
+  progressLabel_.Create({page, kProgressLabel, "-", font, true, false, true});
   progressLabel_.onMouseUp = [this] { host_.RunHandler([&] { ProgressLabelMouseUp(); }); };
   host_.Hints().Add(progressLabel_.Handle(),
                     "Нажмите чтобы прервать поиск информации о текущем хосте");
@@ -39,9 +39,11 @@ void TreeSheet::Create(HWND page) {
   leDescription_.Create({panel, kEditDescription, "Описание", font});
   btAddEdit_.Create(panel, kAddEditOk, "ОК", font);
   btCancel_.Create(panel, kAddEditCancel, "Отмена", font);
+  SendMessageW(btAddEdit_.Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 
   layout_.Add(host_.Equipment().Handle(), {0, 8, 311, 210}, ui::kAllSides);
-  layout_.Add(progressLabel_.Handle(), {8, 224, 301, 20}, ui::kLeft | ui::kRight | ui::kBottom);
+  // One line of text above the button, never over it.
+  layout_.Add(progressLabel_.Handle(), {8, 222, 301, 16}, ui::kLeft | ui::kRight | ui::kBottom);
   layout_.Add(btEnumTallix_.Handle(), {112, 240, 80, 25}, ui::kBottom);
   layout_.Add(panel, {0, 8, 311, 210}, ui::kAllSides);
   leCaption_.AddTo(panelLayout_, {8, 24, 291, 21}, ui::kLeft | ui::kTop | ui::kRight);
@@ -96,9 +98,23 @@ void TreeSheet::Layout(HWND page, UINT dpi) {
   panelLayout_.Apply(pAddEdit_.Handle(), dpi);
 }
 
-bool TreeSheet::PreTranslate(MSG&) {
+TabSheet::KeyRoute TreeSheet::PreTranslate(const MSG& msg) {
   // Label editing in the tree needs its Enter and Escape: no dialog navigation meanwhile.
-  return TreeView_GetEditControl(host_.Equipment().Handle()) != nullptr;
+  if (TreeView_GetEditControl(host_.Equipment().Handle())) return KeyRoute::Dispatch;
+  // In the edit panel Enter confirms (or presses the focused button) and Escape cancels.
+  if (msg.message != WM_KEYDOWN || !pAddEdit_.Visible()) return KeyRoute::Navigate;
+  if (msg.hwnd != pAddEdit_.Handle() && !IsChild(pAddEdit_.Handle(), msg.hwnd))
+    return KeyRoute::Navigate;
+  if (msg.wParam == VK_ESCAPE) {
+    SendMessageW(btCancel_.Handle(), BM_CLICK, 0, 0);
+    return KeyRoute::Handled;
+  }
+  if (msg.wParam == VK_RETURN) {
+    HWND button = msg.hwnd == btCancel_.Handle() ? btCancel_.Handle() : btAddEdit_.Handle();
+    SendMessageW(button, BM_CLICK, 0, 0);
+    return KeyRoute::Handled;
+  }
+  return KeyRoute::Navigate;
 }
 
 bool TreeSheet::OnCommand(int id, int code, HWND) {

@@ -10,11 +10,11 @@
 
 #include "app/sheet.h"
 #include "app/ui/button.h"
-#include "platform/unique_handle.h"
 #include "app/ui/label.h"
 #include "app/ui/labeled_edit.h"
 #include "app/ui/layout.h"
 #include "app/ui/panel.h"
+#include "platform/unique_handle.h"
 
 namespace tallix::app {
 
@@ -30,7 +30,7 @@ class TreeSheet : public TabSheet {
   void Layout(HWND page, UINT dpi) override;
   bool OnCommand(int id, int code, HWND control) override;
   bool OnNotify(NMHDR* header, LRESULT& result) override;
-  bool PreTranslate(MSG& msg) override;
+  KeyRoute PreTranslate(const MSG& msg) override;
   void ForgetContainers() override { editTarget_ = nullptr; }
   HWND Control(int id) const override;
 
@@ -68,7 +68,7 @@ class TreeSheet : public TabSheet {
   void ProgressLabelMouseUp();
 
   platform::MenuHandle treeMenu_;  // TreeViewMenu
-  ui::Label progressLabel_;  // Label1
+  ui::Label progressLabel_;        // Label1
   ui::Button btEnumTallix_;
   ui::Panel pAddEdit_;
   ui::LabeledEdit leCaption_, leHost_, leDescription_;

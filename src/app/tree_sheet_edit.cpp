@@ -1,6 +1,9 @@
 // tsTree: the popup menu's editing commands and the edit panel.
+#include <algorithm>
+
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
+#include "app/long_work.h"
 #include "app/store_file.h"
 #include "app/tree_sheet.h"
 #include "app/ui/menu.h"
@@ -9,13 +12,17 @@
 namespace tallix::app {
 
 void TreeSheet::ShowEditPanel(bool show) {
-  host_.Equipment().Tree().SetEnabled(!show);
+  TTreeCheckListView& tree = host_.Equipment().Tree();
+  tree.SetEnabled(!show);
   pAddEdit_.SetVisible(show);
   if (show) {
     SetWindowPos(pAddEdit_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RedrawWindow(pAddEdit_.Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
     SetFocus(leCaption_.edit.Handle());
+  } else {
+    // The focus was on a control that is hidden now: back to the tree.
+    SetFocus(tree.Handle());
   }
 }
 
@@ -43,21 +50,35 @@ void TreeSheet::TreeMenuClick(int commandId) {
 }
 
 void TreeSheet::DeleteSelected() {
-  TTreeCheckListView& tree = host_.Equipment().Tree();
-  const std::vector<HTREEITEM> nodes = tree.Nodes();
-  std::vector<HTREEITEM> marked;
-  // Last to first, so that a class goes before the host that owns it.
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (!tree.IsSelected(*it)) continue;
-    TContainer* c = EditableContainer(tree.Data(*it));
-    if (!c) continue;
-    if (c == editTarget_) editTarget_ = nullptr;
-    c->Owner()->Remove(c);
-    tree.SetData(*it, nullptr);
-    marked.push_back(*it);
+  EquipmentView& view = host_.Equipment();
+  TTreeCheckListView& tree = view.Tree();
+  const std::vector<HTREEITEM> selected = tree.SelectionSet();
+  auto isSelectedContainer = [&](HTREEITEM node) {
+    return EditableContainer(tree.Data(node)) &&
+           std::find(selected.begin(), selected.end(), node) != selected.end();
+  };
+  std::vector<HTREEITEM> doomed;
+  for (HTREEITEM node : selected) {
+    if (!EditableContainer(tree.Data(node))) continue;  // value lines stay
+    // A class whose host goes too goes with it.
+    bool underDoomed = false;
+    for (HTREEITEM p = tree.Parent(node); p && !underDoomed; p = tree.Parent(p))
+      underDoomed = isSelectedContainer(p);
+    if (!underDoomed) doomed.push_back(node);
   }
   tree.BeginUpdate();
-  for (HTREEITEM node : marked) tree.Delete(node);
+  try {
+    for (HTREEITEM node : doomed) {
+      TContainer* c = EditableContainer(tree.Data(node));
+      for (TContainer* t = editTarget_; t; t = t->Owner())
+        if (t == c) editTarget_ = nullptr;
+      view.DeleteNode(node);
+      c->Owner()->Remove(c);
+    }
+  } catch (...) {
+    tree.EndUpdate();
+    throw;
+  }
   tree.EndUpdate();
 }
 
@@ -124,12 +145,14 @@ void TreeSheet::TreeViewUnCheck(HTREEITEM node) {
 
 void TreeSheet::CheckAllClick() {
   if (host_.RefusedWhileSurveying()) return;
-  host_.Equipment().Tree().CheckAll();
+  LongWork work(host_.Window(), "Отметка всех узлов...", IsLargeTree(host_.Root()));
+  host_.Equipment().SetAllChecked(host_.Root(), true);
 }
 
 void TreeSheet::UncheckAllClick() {
   if (host_.RefusedWhileSurveying()) return;
-  host_.Equipment().Tree().UncheckAll();
+  LongWork work(host_.Window(), "Снятие отметок...", IsLargeTree(host_.Root()));
+  host_.Equipment().SetAllChecked(host_.Root(), false);
 }
 
 }  // namespace tallix::app

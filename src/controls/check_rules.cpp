@@ -46,8 +46,11 @@ void CheckRules::UpdateParentState(CheckNode node) {
 
 void CheckRules::SetChildrenState(CheckNode node, int state) {
   for (CheckNode child = tree_.FirstChild(node); child; child = tree_.NextSibling(child)) {
-    if (tree_.StateIndex(child) <= check::kNoState) continue;
-    tree_.SetStateIndex(child, state);
+    const int current = tree_.StateIndex(child);
+    if (current <= check::kNoState) continue;
+    if (KeepsPicture && KeepsPicture(child)) continue;
+    // A change of a native node's state costs far more than a look at it.
+    if (current != state) tree_.SetStateIndex(child, state);
     if (state == check::kUnchecked) {
       Raise(OnUnCheck, child);
     } else if (state == check::kChecked) {

@@ -17,6 +17,9 @@ class CheckRules {
   bool CheckChildNodes = false;
   TCheckEvent OnCheck;    // a node became checked
   TCheckEvent OnUnCheck;  // a node became unchecked
+  // A child for which this holds keeps its picture when its parent passes a state down
+  // (SetChildrenState); unset, every child that shows a picture takes the state.
+  std::function<bool(CheckNode node)> KeepsPicture;
 
   // The user toggled `node` (click on its state picture or Space): ToggleNode with 1..5.
   void Toggle(CheckNode node) {

@@ -86,6 +86,9 @@ TTreeCheckListView::TTreeCheckListView(const TreeCheckListViewArgs& args) {
   rules_.OnUnCheck = [this](CheckNode node) {
     if (OnUnCheck) OnUnCheck(ToItem(node));
   };
+  rules_.KeepsPicture = [this](CheckNode node) {
+    return KeepsPicture && KeepsPicture(ToItem(node));
+  };
 }
 
 TTreeCheckListView::~TTreeCheckListView() {
@@ -98,7 +101,7 @@ TTreeCheckListView::~TTreeCheckListView() {
 }
 
 template <typename F>
-void TTreeCheckListView::Guarded(F&& f) {
+void TTreeCheckListView::RunEvent(F&& f) {
   try {
     f();
   } catch (const std::exception& error) {
@@ -126,19 +129,28 @@ LRESULT CALLBACK TTreeCheckListView::SubclassProc(HWND hwnd, UINT msg, WPARAM wP
 LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+      TVHITTESTINFO hit{};
+      hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      TreeView_HitTest(hwnd, &hit);
+      const bool onLabel = hit.hItem && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON));
       if (wParam & MK_CONTROL) {
-        TVHITTESTINFO hit{};
-        hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        TreeView_HitTest(hwnd, &hit);
+        // The native control may still have a rename pending from the click before: a
+        // Ctrl+click never lets it start.
+        renameArmed_ = nullptr;
         // Ctrl+click on a label or icon is ours; on the state picture it stays a click.
-        if (hit.hItem && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON))) {
+        if (onLabel) {
           SetFocus(hwnd);
-          Guarded([&] { ToggleSelection(hit.hItem); });
+          RunEvent([&] { ToggleSelection(hit.hItem); });
           return 0;
         }
+      } else {
+        // A plain click on the selected node's label may start a rename when it is slow.
+        renameArmed_ =
+            msg == WM_LBUTTONDOWN && onLabel && hit.hItem == Selected() ? hit.hItem : nullptr;
       }
       break;
+    }
     case WM_CHAR:
       // Space toggles the check box; the native incremental search must not see it.
       if (wParam == L' ') return 0;
@@ -146,7 +158,7 @@ LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == hwnd) {
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        Guarded([&] { ShowContextMenu(lParam == -1 ? nullptr : &at); });
+        RunEvent([&] { ShowContextMenu(lParam == -1 ? nullptr : &at); });
         return 0;
       }
       break;
@@ -178,18 +190,42 @@ void TTreeCheckListView::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled)
 
 bool TTreeCheckListView::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
-void TTreeCheckListView::CheckAll() { rules_.CheckAll(); }
+void TTreeCheckListView::CheckAll() {
+  // One redraw for the whole tree instead of one per node.
+  BeginUpdate();
+  try {
+    rules_.CheckAll();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
 
-void TTreeCheckListView::UncheckAll() { rules_.UncheckAll(); }
+void TTreeCheckListView::UncheckAll() {
+  BeginUpdate();
+  try {
+    rules_.UncheckAll();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
 
 // ---- nodes ----
 
-HTREEITEM TTreeCheckListView::Insert(HTREEITEM parent, std::string_view text, void* data) {
+HTREEITEM TTreeCheckListView::Insert(HTREEITEM parent, std::string_view text, void* data,
+                                     bool lazyChildren) {
   std::wstring wide = Wide(text);
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+  if (lazyChildren) {
+    insert.item.mask |= TVIF_CHILDREN;
+    insert.item.cChildren = 1;
+  }
   insert.item.pszText = wide.data();
   insert.item.lParam = reinterpret_cast<LPARAM>(data);
   insert.item.state = INDEXTOSTATEIMAGEMASK(0);
@@ -199,12 +235,13 @@ HTREEITEM TTreeCheckListView::Insert(HTREEITEM parent, std::string_view text, vo
   return item;
 }
 
-HTREEITEM TTreeCheckListView::AddChild(HTREEITEM parent, std::string_view text, void* data) {
-  return Insert(parent, text, data);
+HTREEITEM TTreeCheckListView::AddChild(HTREEITEM parent, std::string_view text, void* data,
+                                       bool lazyChildren) {
+  return Insert(parent, text, data, lazyChildren);
 }
 
 HTREEITEM TTreeCheckListView::Add(HTREEITEM sibling, std::string_view text, void* data) {
-  return Insert(sibling ? Parent(sibling) : nullptr, text, data);
+  return Insert(sibling ? Parent(sibling) : nullptr, text, data, false);
 }
 
 void TTreeCheckListView::Delete(HTREEITEM node) {
@@ -294,13 +331,37 @@ void TTreeCheckListView::SetStateIndex(HTREEITEM node, int state) {
   tree_.SetStateIndex(node, state);
 }
 
+void TTreeCheckListView::NeedChildren(HTREEITEM node) {
+  if (!node || FirstChild(node)) return;
+  TVITEMW item{};
+  item.mask = TVIF_CHILDREN;
+  item.hItem = node;
+  if (!TreeView_GetItem(hwnd_, &item) || item.cChildren == 0) return;
+  if (OnNeedChildren) OnNeedChildren(node);
+  if (FirstChild(node)) return;
+  // None came: no expand button for nothing.
+  item.cChildren = 0;
+  TreeView_SetItem(hwnd_, &item);
+}
+
 void TTreeCheckListView::Expand(HTREEITEM node, bool recursive) {
   if (!node) return;
+  NeedChildren(node);
   TreeView_Expand(hwnd_, node, TVE_EXPAND);
   if (!recursive) return;
   for (HTREEITEM child = FirstChild(node); child; child = NextSibling(child)) {
     Expand(child, true);
   }
+}
+
+bool TTreeCheckListView::Expanded(HTREEITEM node) const {
+  return node && (TreeView_GetItemState(hwnd_, node, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+HTREEITEM TTreeCheckListView::FirstVisible() const { return TreeView_GetFirstVisible(hwnd_); }
+
+void TTreeCheckListView::SetFirstVisible(HTREEITEM node) {
+  if (node) TreeView_SelectSetFirstVisible(hwnd_, node);
 }
 
 // ---- selection ----
@@ -315,12 +376,41 @@ bool TTreeCheckListView::IsSelected(HTREEITEM node) const {
          std::find(selection_.begin(), selection_.end(), node) != selection_.end();
 }
 
-std::vector<HTREEITEM> TTreeCheckListView::SelectedNodes() const {
-  std::vector<HTREEITEM> nodes;
-  for (HTREEITEM node : Nodes()) {
-    if (IsSelected(node)) nodes.push_back(node);
-  }
+std::vector<HTREEITEM> TTreeCheckListView::SelectionSet() const {
+  std::vector<HTREEITEM> nodes = selection_;
+  HTREEITEM caret = Selected();
+  if (caret && std::find(nodes.begin(), nodes.end(), caret) == nodes.end()) nodes.push_back(caret);
   return nodes;
+}
+
+std::vector<HTREEITEM> TTreeCheckListView::SelectedNodes() const {
+  // Sorted by their place in the view: the sibling positions from the top level down.
+  auto place = [this](HTREEITEM node) {
+    std::vector<int> path;
+    for (HTREEITEM n = node; n; n = Parent(n)) {
+      int index = 0;
+      for (HTREEITEM p = TreeView_GetPrevSibling(hwnd_, n); p;
+           p = TreeView_GetPrevSibling(hwnd_, p))
+        ++index;
+      path.insert(path.begin(), index);
+    }
+    return path;
+  };
+  std::vector<std::pair<std::vector<int>, HTREEITEM>> keyed;
+  for (HTREEITEM node : SelectionSet()) keyed.emplace_back(place(node), node);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<HTREEITEM> nodes;
+  for (const auto& entry : keyed) nodes.push_back(entry.second);
+  return nodes;
+}
+
+void TTreeCheckListView::SetSelection(const std::vector<HTREEITEM>& nodes) {
+  SelectOnly(nodes.empty() ? nullptr : nodes.front());
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    if (!nodes[i] || IsSelected(nodes[i])) continue;
+    selection_.push_back(nodes[i]);
+    MarkSelected(nodes[i], true);
+  }
 }
 
 void TTreeCheckListView::MarkSelected(HTREEITEM node, bool selected) {
@@ -378,15 +468,35 @@ void TTreeCheckListView::ForgetSubtree(HTREEITEM node) {
 void TTreeCheckListView::EditLabel(HTREEITEM node) {
   if (!node) return;
   SetFocus(hwnd_);
+  ownEdit_ = true;
   TreeView_EditLabel(hwnd_, node);
+  ownEdit_ = false;
+}
+
+bool TTreeCheckListView::RenameAllowed(HTREEITEM node) const {
+  // The native control starts a rename by itself on a slow second click, also when a
+  // Ctrl+click came in between and moved the caret: only the armed node may be renamed.
+  return ownEdit_ || (node && node == renameArmed_);
 }
 
 void TTreeCheckListView::BeginUpdate() {
-  if (updateDepth_++ == 0) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  if (updateDepth_++ != 0) return;
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  // The tree view handles WM_SETREDRAW itself and stays visible, and some versions of it
+  // then recompute the scroll bars for every change of a shown node (milliseconds each with
+  // a thousand hosts). Taking the visible bit away, as the default WM_SETREDRAW does,
+  // spares that; nothing is hidden or repainted meanwhile.
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  hiddenForUpdate_ = (style & WS_VISIBLE) != 0;
+  if (hiddenForUpdate_) SetWindowLongPtrW(hwnd_, GWL_STYLE, style & ~WS_VISIBLE);
 }
 
 void TTreeCheckListView::EndUpdate() {
   if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+  if (hiddenForUpdate_) {
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_VISIBLE);
+    hiddenForUpdate_ = false;
+  }
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -475,17 +585,27 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
   if (destroying_) return true;
   switch (header->code) {
     case NM_CLICK:
-      Guarded([&] { OnNodeClick(); });
+      RunEvent([&] { OnNodeClick(); });
       break;
     case NM_RCLICK: {
       const POINT at = MessagePoint();
-      Guarded([&] { ShowContextMenu(&at); });
+      RunEvent([&] { ShowContextMenu(&at); });
       result = TRUE;  // handled: no WM_CONTEXTMENU follows
+      break;
+    }
+    case TVN_ITEMEXPANDINGW:
+    case TVN_ITEMEXPANDINGA: {
+      // The A and W forms differ only in the text pointer, which is not read here.
+      const NMTREEVIEWW& change = *reinterpret_cast<NMTREEVIEWW*>(header);
+      if ((change.action & (TVE_COLLAPSE | TVE_EXPAND)) == TVE_EXPAND)
+        RunEvent([&] { NeedChildren(change.itemNew.hItem); });
       break;
     }
     case TVN_KEYDOWN: {
       const WORD key = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey;
-      Guarded([&] { OnKey(key); });
+      // F2 renames the selected node; the control starts that edit itself.
+      if (key == VK_F2) renameArmed_ = Selected();
+      RunEvent([&] { OnKey(key); });
       // Keeps Space out of the incremental search.
       result = key == VK_SPACE;
       break;
@@ -496,16 +616,22 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
       if (caretMoves_ == 0) {
         // A change the control made itself (plain click, arrow keys, deletion): one node.
         HTREEITEM node = reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem;
+        if (node != renameArmed_) renameArmed_ = nullptr;
         SelectOnly(node);
       }
       break;
     case TVN_DELETEITEMW:
-    case TVN_DELETEITEMA:
-      Forget(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.hItem);
+    case TVN_DELETEITEMA: {
+      const TVITEMW& item = reinterpret_cast<NMTREEVIEWW*>(header)->itemOld;
+      Forget(item.hItem);
+      if (OnDeleted) RunEvent([&] { OnDeleted(item.hItem, reinterpret_cast<void*>(item.lParam)); });
       break;
+    }
     case TVN_BEGINLABELEDITW: {
+      const HTREEITEM node = reinterpret_cast<NMTVDISPINFOW*>(header)->item.hItem;
       bool allowed = false;  // a veto that fails refuses
-      Guarded([&] { allowed = MayChange(reinterpret_cast<NMTVDISPINFOW*>(header)->item.hItem); });
+      if (RenameAllowed(node)) RunEvent([&] { allowed = MayChange(node); });
+      renameArmed_ = nullptr;
       result = !allowed;  // TRUE cancels the edit
       editing_ = allowed;
       break;
@@ -516,7 +642,7 @@ bool TTreeCheckListView::HandleNotify(NMHDR* header, LRESULT& result) {
       if (!editing_) break;
       editing_ = false;
       bool accepted = false;
-      Guarded([&] { accepted = OnEndLabelEdit(*reinterpret_cast<NMTVDISPINFOW*>(header)); });
+      RunEvent([&] { accepted = OnEndLabelEdit(*reinterpret_cast<NMTVDISPINFOW*>(header)); });
       result = accepted;
       break;
     }

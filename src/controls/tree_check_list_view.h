@@ -87,6 +87,14 @@ class TTreeCheckListView {
   // Show the popup menu at `screen`; `node` is the node it is for, or nullptr.
   std::function<void(HTREEITEM node, POINT screen)> OnContextMenu;
   std::function<void(const std::exception& error)> OnError;
+  // A node for which this holds keeps its picture when its parent passes a state down
+  // (checking a parent, CheckAll...); e.g. lines that show a marker rather than a check box.
+  std::function<bool(HTREEITEM node)> KeepsPicture;
+  // Raised before a node added with `lazyChildren` is first expanded (by the user or by
+  // Expand) while it has no children: the handler adds them.
+  std::function<void(HTREEITEM node)> OnNeedChildren;
+  // A node is being deleted (Delete, Clear, or by the control itself), with its data.
+  std::function<void(HTREEITEM node, void* data)> OnDeleted;
   // Asked before the user changes a node's check state (click on its state picture, Space)
   // or starts editing its text; false refuses the change, which then does not happen.
   // Calls the owner makes (CheckAll, SetStateIndex, EditLabel...) are not asked.
@@ -96,15 +104,17 @@ class TTreeCheckListView {
   void CheckAll();
   void UncheckAll();
 
-  // Nodes. New nodes come last among their siblings and show no picture.
-  HTREEITEM AddChild(HTREEITEM parent, std::string_view text,
-                     void* data = nullptr);  // nullptr: top level
+  // Nodes. New nodes come last among their siblings and show no picture. A node added with
+  // `lazyChildren` shows an expand button before it has children (see OnNeedChildren).
+  HTREEITEM AddChild(HTREEITEM parent, std::string_view text, void* data = nullptr,
+                     bool lazyChildren = false);  // parent nullptr: top level
   HTREEITEM Add(HTREEITEM sibling, std::string_view text,
                 void* data = nullptr);  // at sibling's level
   void Delete(HTREEITEM node);          // with its subtree
   void Clear();
   size_t Count() const;
-  std::vector<HTREEITEM> Nodes() const;  // every node, top to bottom, all levels
+  // Every node inserted so far (lazy children once added), top to bottom, all levels.
+  std::vector<HTREEITEM> Nodes() const;
   HTREEITEM Parent(HTREEITEM node) const;
   HTREEITEM FirstChild(HTREEITEM node) const;  // nullptr: the first top-level node
   HTREEITEM NextSibling(HTREEITEM node) const;
@@ -115,14 +125,23 @@ class TTreeCheckListView {
   int StateIndex(HTREEITEM node) const;
   void SetStateIndex(HTREEITEM node, int state);
   void Expand(HTREEITEM node, bool recursive = false);
+  bool Expanded(HTREEITEM node) const;
+  // The first node shown at the top of the view, and scrolling so that `node` is it.
+  HTREEITEM FirstVisible() const;
+  void SetFirstVisible(HTREEITEM node);
 
   // Selection.
   HTREEITEM Selected() const;
   void Select(HTREEITEM node);                   // selects only `node`; nullptr: nothing
   std::vector<HTREEITEM> SelectedNodes() const;  // in view order
+  // The selected nodes in no particular order, without looking at the others.
+  std::vector<HTREEITEM> SelectionSet() const;
   bool IsSelected(HTREEITEM node) const;
+  // Selects `nodes`, the first of them the caret; empty: nothing.
+  void SetSelection(const std::vector<HTREEITEM>& nodes);
 
   // Focuses the control and starts editing the node's text; the end raises OnEdited.
+  // The user starts it with F2 or a plain slow second click on the selected node.
   void EditLabel(HTREEITEM node);
 
   // Suspends drawing while many nodes are built; calls nest.
@@ -149,11 +168,14 @@ class TTreeCheckListView {
 
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Runs an event handler inside a window procedure: its failure goes to OnError.
   template <typename F>
-  void Guarded(F&& f);
+  void RunEvent(F&& f);
   bool MayChange(HTREEITEM node);
 
-  HTREEITEM Insert(HTREEITEM parent, std::string_view text, void* data);
+  HTREEITEM Insert(HTREEITEM parent, std::string_view text, void* data, bool lazyChildren);
+  void NeedChildren(HTREEITEM node);
+  bool RenameAllowed(HTREEITEM node) const;
   TVHITTESTINFO HitTestScreen(POINT screen) const;
   void OnNodeClick();
   void OnKey(WORD key);
@@ -175,9 +197,14 @@ class TTreeCheckListView {
   CheckRules rules_{tree_};
   bool defaultStateList_ = false;
   int updateDepth_ = 0;
-  int caretMoves_ = 0;  // above 0 while the control itself moves the caret
+  bool hiddenForUpdate_ = false;  // the visible bit taken away by BeginUpdate
+  int caretMoves_ = 0;            // above 0 while the control itself moves the caret
   bool destroying_ = false;
   bool editing_ = false;  // between the start and the first end of an in-place edit
+  bool ownEdit_ = false;  // inside EditLabel or the F2 key
+  // The node a plain click on the selected node armed for a rename by a second slow click;
+  // a Ctrl+click or another selection disarms it.
+  HTREEITEM renameArmed_ = nullptr;
   std::vector<HTREEITEM> selection_;
 };
 

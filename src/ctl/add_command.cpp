@@ -1,7 +1,9 @@
 // tallixctl add STORE NAME [CAPTION] [--catalogue FILE]: a new host with the catalogue's
 // classes, everything enabled so that the next survey finds something.
+#include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
+#include "files/files.h"
 #include "files/program_folder.h"
 #include "model/catalogue.h"
 #include "store/store.h"
@@ -46,6 +48,16 @@ AddArguments ParseAddArguments(const std::vector<std::string>& args) {
   return out;
 }
 
+// Any file reads as a catalogue, but a host without classes surveys nothing: a file with no
+// section, or with NUL bytes (a store, say), was given by mistake.
+void CheckIsCatalogue(const TContainer& host, const std::string& file) {
+  std::string bytes;
+  if (ReadWholeFile(file, bytes) && bytes.find('\0') != std::string::npos)
+    throw Exception("Файл WMI свойств не текстовый (в нем есть нулевые байты):\n\r" + file);
+  if (host.ChildCount() == 0)
+    throw Exception("В файле WMI свойств нет ни одного раздела [класс]:\n\r" + file);
+}
+
 }  // namespace
 
 int AddCommand(const std::vector<std::string>& args) {
@@ -61,8 +73,10 @@ int AddCommand(const std::vector<std::string>& args) {
   host->Name = name;
   host->Caption = a.positional.size() == 3 ? a.positional[2] : name;
   host->Enabled = true;
-  // A catalogue that cannot be read stops here, before the store is touched.
+  // A catalogue that cannot be read, or that is no catalogue, stops here, before the store is
+  // touched.
   LoadPropertyList(*host, catalogue);
+  CheckIsCatalogue(*host, catalogue);
   for (TContainer* item : host->Children()) item->Enabled = true;
   SaveStore(root, store);
   return 0;

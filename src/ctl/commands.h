@@ -24,6 +24,8 @@ int SurveyCommand(const std::vector<std::string>& args);
 // Windows build only: discover_command.cpp, import_scheme_command.cpp.
 int DiscoverCommand(const std::vector<std::string>& args);
 int ImportSchemeCommand(const std::vector<std::string>& args);
+// Windows build only: neighbourhood_command.cpp.
+int NeighbourhoodCommand(const std::vector<std::string>& args);
 
 // Throws UsageError unless args holds exactly `count` arguments.
 void ExpectArgumentCount(const std::vector<std::string>& args, size_t count);

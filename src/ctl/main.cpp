@@ -38,9 +38,12 @@ constexpr Command kCommands[] = {
      "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
      "      beside the program, and STORE is created when missing",
      AddCommand},
-    {"report", "report STORE --html OUT.htm | --csv OUT.csv",
-     "the HTML report (one table per WMI class) or the CSV export of every value line; both\n"
-     "      options may be given together",
+    {"report",
+     "report STORE --html OUT.htm | --csv OUT.csv | --word TEMPLATE BASE [--formats "
+     "doc,rtf,mht,htm]",
+     "the HTML report (one table per WMI class), the CSV export of every value line, or (Windows)\n"
+     "      a report filled in Word from TEMPLATE and saved as BASE plus each format's extension\n"
+     "      (default: doc); the options may be given together",
      ReportCommand},
     {"changes", "changes OLD NEW [--csv]",
      "what differs between two stores: hosts added and removed, and the value lines added,\n"
@@ -59,6 +62,10 @@ constexpr Command kCommands[] = {
      DiscoverCommand},
     {"import-scheme", "import-scheme SCHEME STORE [--catalogue FILE]",
      "replace the hosts of STORE by the units of a Hopvane scheme file", ImportSchemeCommand},
+    {"neighbourhood", "neighbourhood",
+     "walk the network neighbourhood and print its domains and servers, one a line:\n"
+     "      caption, comment, provider, kind (domain or server), separated by tabs",
+     NeighbourhoodCommand},
 #endif
 };
 

@@ -1,12 +1,15 @@
-// tallixctl report STORE --html OUT.htm | --csv OUT.csv: the reports that need no office
-// program, made from a store file. Several outputs may be asked for at once; each is written
-// in one step, so a failed write leaves the file that was there.
+// tallixctl report STORE --html OUT.htm | --csv OUT.csv | --word TEMPLATE BASE [--formats
+// LIST]: the reports that need no office program, made from a store file, and the Word report
+// (Windows, through Word's automation). Several outputs may be asked for at once; the HTML and
+// CSV files are each written in one step, so a failed write leaves the file that was there.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
+#include "ctl/word_report.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "text/datetime.h"
@@ -36,18 +39,24 @@ std::string ReportDate() {
 struct ReportOutput {
   std::string_view option;
   size_t operands;
-  std::function<void(const TTallix& root, const std::vector<std::string>& operands)> make;
+  std::function<void(TTallix& root, const std::vector<std::string>& operands,
+                     report::TReportFormats wordFormats)>
+      make;
 };
 
 const std::vector<ReportOutput>& Outputs() {
   static const std::vector<ReportOutput> outputs = {
       {"--html", 1,
-       [](const TTallix& root, const std::vector<std::string>& files) {
+       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats) {
          ReplaceFileAtomically(files[0], HtmlReport(root, ReportDate()));
        }},
       {"--csv", 1,
-       [](const TTallix& root, const std::vector<std::string>& files) {
+       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats) {
          ReplaceFileAtomically(files[0], CsvReport(root));
+       }},
+      {"--word", 2,
+       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats formats) {
+         WordReport(root, files[0], files[1], formats);
        }},
   };
   return outputs;
@@ -61,7 +70,29 @@ struct Request {
 struct ReportArguments {
   std::string store;
   std::vector<Request> requests;  // in the order given
+  report::TReportFormats wordFormats = report::rfDoc;
+  bool formatsGiven = false;
 };
+
+// "doc,rtf,mht,htm" (any of them, in any order) -> the set of Word formats.
+report::TReportFormats ParseFormats(const std::string& list) {
+  report::TReportFormats formats = 0;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string name = list.substr(start, comma - start);
+    bool known = false;
+    for (const auto& f : report::kSavingOrder) {
+      if (name == f.extension + 1) {
+        formats |= f.format;
+        known = true;
+      }
+    }
+    if (!known) throw UsageError("unknown format \"" + name + "\" (doc, rtf, mht, htm)");
+    start = comma + 1;
+  }
+  return formats;
+}
 
 ReportArguments ParseReportArguments(const std::vector<std::string>& args) {
   ReportArguments out;
@@ -75,6 +106,13 @@ ReportArguments ParseReportArguments(const std::vector<std::string>& args) {
     }
     if (!options || a.size() <= 2 || a.rfind("--", 0) != 0) {
       positional.push_back(a);
+      continue;
+    }
+    if (a == "--formats") {
+      if (out.formatsGiven) throw UsageError("--formats given twice");
+      if (i + 1 >= args.size()) throw UsageError("--formats needs a list: doc,rtf,mht,htm");
+      out.wordFormats = ParseFormats(args[++i]);
+      out.formatsGiven = true;
       continue;
     }
     const ReportOutput* output = nullptr;
@@ -92,7 +130,12 @@ ReportArguments ParseReportArguments(const std::vector<std::string>& args) {
     out.requests.push_back(std::move(request));
   }
   if (positional.size() != 1) throw UsageError("report takes one STORE");
-  if (out.requests.empty()) throw UsageError("report needs an output: --html FILE or --csv FILE");
+  if (out.requests.empty())
+    throw UsageError("report needs an output: --html FILE, --csv FILE or --word TEMPLATE BASE");
+  if (out.formatsGiven &&
+      std::none_of(out.requests.begin(), out.requests.end(),
+                   [](const Request& r) { return r.output->option == "--word"; }))
+    throw UsageError("--formats goes with --word");
   out.store = positional[0];
   return out;
 }
@@ -103,7 +146,7 @@ int ReportCommand(const std::vector<std::string>& args) {
   const ReportArguments a = ParseReportArguments(args);
   TTallix root;
   LoadStore(root, a.store);
-  for (const Request& r : a.requests) r.output->make(root, r.operands);
+  for (const Request& r : a.requests) r.output->make(root, r.operands, a.wordFormats);
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // Whole-file reads and writes; file names are UTF-8 (wide at the Windows edge). Reasons in
 // messages are the system's own text for the error (FormatMessageW on Windows, in the
 // system's language; strerror elsewhere).
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tallix {
@@ -14,6 +16,10 @@ bool FolderExists(const std::string& path);
 std::string WhyNotAFile(const std::string& path);
 // False when the file cannot be opened or read; `reason` then says why.
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* reason = nullptr);
+// The first `count` bytes of the file (all of it when it is shorter) and its size, so that a
+// file can be judged before it is read whole.
+bool ReadFileStart(const std::string& path, size_t count, std::string& data, uint64_t& size,
+                   std::string* reason = nullptr);
 // Writes `data` to a temporary file of its own beside `path` (created exclusively: an
 // existing file or link of that name is never followed), flushes it to the disk and then
 // replaces `path` in one step, so that a failed write leaves the previous file as it was and

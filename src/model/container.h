@@ -16,8 +16,53 @@ namespace tallix {
 
 enum class ContainerKind { Container, Value, Item, Host, Tallix };
 
-// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes.
-using TCodeProc = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
+// Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes. A codec
+// may also judge a coded file by its first bytes and its size (the start check), so that a
+// file it could never decode is refused before it is read whole. Only the root assigns one,
+// so every other container pays one empty pointer for it.
+class TCodeProc {
+ public:
+  using Function = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
+  // Throws what decoding would throw; `start` holds StartSize() bytes, fewer for a shorter file.
+  using StartCheck = std::function<void(std::string_view start, uint64_t fileSize)>;
+
+  TCodeProc() = default;
+  TCodeProc(std::nullptr_t) {}
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TCodeProc> &&
+                                              std::is_constructible_v<Function, F>>>
+  TCodeProc(F&& f) : hooks_(std::make_unique<Hooks>(Hooks{Function(std::forward<F>(f)), 0, {}})) {}
+  TCodeProc(const TCodeProc& other)
+      : hooks_(other.hooks_ ? std::make_unique<Hooks>(*other.hooks_) : nullptr) {}
+  TCodeProc(TCodeProc&&) noexcept = default;
+  TCodeProc& operator=(TCodeProc other) noexcept {
+    hooks_ = std::move(other.hooks_);
+    return *this;
+  }
+
+  explicit operator bool() const { return hooks_ && hooks_->code; }
+  void operator()(const std::string& source, std::string& dest, uint8_t mode) const {
+    hooks_->code(source, dest, mode);
+  }
+
+  // For an assigned filter only.
+  void SetStartCheck(size_t bytes, StartCheck check) {
+    hooks_->startSize = bytes;
+    hooks_->check = std::move(check);
+  }
+  // 0: no start check.
+  size_t StartSize() const { return hooks_ && hooks_->check ? hooks_->startSize : 0; }
+  void CheckStart(std::string_view start, uint64_t fileSize) const {
+    if (StartSize() > 0) hooks_->check(start, fileSize);
+  }
+
+ private:
+  struct Hooks {
+    Function code;
+    size_t startSize = 0;
+    StartCheck check;
+  };
+  std::unique_ptr<Hooks> hooks_;
+};
 
 class TContainer {
  public:
@@ -59,13 +104,13 @@ class TContainer {
   // Component base.
   std::string ComponentName;  // always empty unless a file supplies one
   int32_t Tag = 0;
+  bool Enabled = false;  // beside Tag: the two share one word
 
   std::string Caption;
   std::string Description;
   std::string Name;
   TStrings Values;
   TStrings LastValues;
-  bool Enabled = false;
   TCodeProc OnCode;  // unassigned; the store layer gives roots its codec (UseStoreCodec)
 
  private:

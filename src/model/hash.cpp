@@ -1,9 +1,10 @@
 #include "model/hash.h"
 
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "model/container.h"
+#include "model/taken_hashes.h"
 #include "text/cp1251.h"
 #include "text/utf.h"
 
@@ -46,18 +47,27 @@ class Candidates {
   uint32_t prefix_;
 };
 
-template <class Taken>
-uint32_t Unique(std::string_view text, Taken&& taken,
+// The literal rule tries the suffixes 0, 1, 2 ... for as long as it takes, and with many equal
+// lines that grows far beyond linear: suffixed candidates of equal length often share a hash
+// (the digits overlap at base 4), so the millionth copy needs suffixes in the billions. The
+// rule is kept for the first kSuffixedCandidates suffixes, which covers every example and any
+// ordinary number of equal values; past them the search goes on upwards, value by value, from
+// the next suffixed candidate, which TakenHashes answers in near-constant time.
+constexpr int64_t kSuffixedCandidates = 100;
+
+template <class IsTaken, class FirstFree>
+uint32_t Unique(std::string_view text, IsTaken&& taken, FirstFree&& firstFree,
                 std::unordered_map<std::string, int64_t>& memo) {
   std::string bytes = IsAscii(text) ? std::string(text) : Utf8ToCp1251(text);
   uint32_t h = Hash1251(bytes);
   if (!taken(h)) return h;
   auto [it, fresh] = memo.try_emplace(std::move(bytes), 0);
   const Candidates candidate(it->first);
-  for (int64_t& n = it->second;; ++n) {
+  for (int64_t& n = it->second; n < kSuffixedCandidates; ++n) {
     h = candidate(n);
     if (!taken(h)) return h;  // counted as taken only once the caller really uses it
   }
+  return firstFree(candidate(kSuffixedCandidates));
 }
 
 }  // namespace
@@ -71,20 +81,22 @@ uint32_t UniqueStrHash(std::string_view text, const TStrings& list) {
   // 0 counts as taken, as it always is while loading (the line itself still carries it):
   // otherwise an empty line would hash differently after every start and show as changed.
   return Unique(
-      text, [&](uint32_t h) { return h == 0 || list.ContainsHash(h); }, list.ProbeMemo());
+      text, [&](uint32_t h) { return h == 0 || list.ContainsHash(h); },
+      [&](uint32_t from) { return list.Taken().FirstFreeFrom(from); }, list.ProbeMemo());
 }
 
 void RecomputeHashes(TStrings& list) {
   const int n = list.Count();
   std::vector<uint32_t> hashes(n);
-  std::unordered_set<uint32_t> done;
-  done.reserve(n);
+  TakenHashes done;
+  done.Reserve(n);
   std::unordered_map<std::string, int64_t> memo;
   for (int i = 0; i < n; ++i) {
     // Line i and every line after it still carry 0 at this moment.
     hashes[i] = Unique(
-        list[i], [&](uint32_t h) { return h == 0 || done.count(h) != 0; }, memo);
-    done.insert(hashes[i]);
+        list[i], [&](uint32_t h) { return done.Contains(h); },
+        [&](uint32_t from) { return done.FirstFreeFrom(from); }, memo);
+    done.Take(hashes[i]);
   }
   list.SetHashes(hashes);
 }

@@ -11,8 +11,10 @@ namespace tallix {
 class TValue;
 
 uint32_t StrHash(std::string_view text);
-// StrHash(text), or StrHash(text + "0"), StrHash(text + "1") ... the first no line of `list`
-// carries yet and that is not 0, so that it agrees with the hashes given after loading.
+// StrHash(text), or StrHash(text + "0"), StrHash(text + "1") ... StrHash(text + "99"): the
+// first that no line of `list` carries yet and that is not 0. When all of these are taken,
+// the first free value from StrHash(text + "100") upwards (past 2^32 - 1 on from 1). Always
+// the hash the after-loading step gives the same line after the same lines.
 uint32_t UniqueStrHash(std::string_view text, const TStrings& list);
 
 // Gives every line the hash the after-loading step gives it: line i gets

@@ -45,6 +45,21 @@ void ByteWriter::ShortString(std::string_view s) {
   Bytes(s);
 }
 
+void WriteClassName(ByteWriter& w, std::string_view name) {
+  if (name.size() >= kFlagsMark) w.U8(kFlagsMark);
+  w.ShortString(name);
+}
+
+void SkipObjectFlags(ByteReader& r) {
+  constexpr uint8_t kChildPosition = 0x02;
+  if ((r.Peek() & kFlagsMark) != kFlagsMark) return;
+  if (r.U8() & kChildPosition) {
+    int64_t position;
+    if (!ReadIntegerPayload(r, static_cast<ValueType>(r.U8()), position))
+      ThrowInvalidPropertyValue();
+  }
+}
+
 void WriteInteger(ByteWriter& w, int64_t v) {
   if (v >= -128 && v <= 127) {
     w.Type(ValueType::Int8);

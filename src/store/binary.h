@@ -13,6 +13,9 @@
 namespace tallix::store {
 
 inline constexpr std::string_view kStreamSignature = "TPF0";
+// An object header that begins with a byte whose high four bits are all set begins with
+// flags (the low four bits); otherwise that byte is the length of the class name.
+inline constexpr uint8_t kFlagsMark = 0xF0;
 // Objects and lists deeper than this are refused: the tree has four levels, and a hostile
 // stream must not run the readers (or the tree's destructor) out of stack.
 inline constexpr int kMaxNesting = 64;
@@ -83,6 +86,12 @@ class ByteWriter {
  private:
   std::string& out_;
 };
+
+// A class name as the first item of an object header. A name of 240 bytes or more would have
+// its length taken for a flags byte, so an empty flags byte goes before it.
+void WriteClassName(ByteWriter& w, std::string_view name);
+// Skips the flags of an object header, if any (and the child position they may announce).
+void SkipObjectFlags(ByteReader& r);
 
 [[noreturn]] void ThrowReadError();             // "Stream read error"
 [[noreturn]] void ThrowInvalidPropertyValue();  // "Invalid property value"

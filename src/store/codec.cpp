@@ -51,6 +51,26 @@ void Scramble(const std::string& source, size_t from, int32_t blockSize, std::st
 
 }  // namespace
 
+void CheckStoreFileStart(std::string_view start, uint64_t fileSize) {
+  if (start.size() < kStoreHeaderSize || fileSize < kStoreHeaderSize)
+    throw Exception("Файл базы поврежден: заголовок короче " + std::to_string(kStoreHeaderSize) +
+                    " байт");
+  const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(start.data()));
+  if (h.Version != 1) {
+    // Version 2 has no block length of its own; it is refused like any other version.
+    throw Exception(
+        "Error: Not support\n\rSignature: " + Cp1251ToUtf8(UpToNul(h.Signature.data(), 4)) +
+        "\n\rVersion: " + std::to_string(h.Version) +
+        "\n\rComment: " + Cp1251ToUtf8(UpToNul(h.Comment.data(), 16)) +
+        "\n\rDate: " + DateTimeToStr(h.Date) + "\n\r");
+  }
+  // A block longer than the whole file cannot come from this codec, and would make the
+  // decoder allocate more than the file holds.
+  if (h.BlockSize <= 0 || static_cast<uint64_t>(h.BlockSize) > fileSize)
+    throw Exception("Файл базы поврежден: недопустимый размер блока " +
+                    std::to_string(h.BlockSize));
+}
+
 void CodeStream(TTallix& root, const std::string& source, std::string& dest, uint8_t mode,
                 const BlockSizeSource& drawBlockSize) {
   TStoreHeader& header = root.Header;
@@ -63,23 +83,8 @@ void CodeStream(TTallix& root, const std::string& source, std::string& dest, uin
     Scramble(source, 0, header.BlockSize, dest);
     return;
   }
-  if (source.size() < kStoreHeaderSize)
-    throw Exception("Файл базы поврежден: заголовок короче " + std::to_string(kStoreHeaderSize) +
-                    " байт");
+  CheckStoreFileStart(source, source.size());
   const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(source.data()));
-  if (h.Version != 1) {
-    // Version 2 has no block length of its own; it is refused like any other version.
-    throw Exception(
-        "Error: Not support\n\rSignature: " + Cp1251ToUtf8(UpToNul(h.Signature.data(), 4)) +
-        "\n\rVersion: " + std::to_string(h.Version) +
-        "\n\rComment: " + Cp1251ToUtf8(UpToNul(h.Comment.data(), 16)) +
-        "\n\rDate: " + DateTimeToStr(h.Date) + "\n\r");
-  }
-  // A block longer than the whole file cannot come from this codec, and would make the
-  // decoder allocate more than the file holds.
-  if (h.BlockSize <= 0 || static_cast<uint64_t>(h.BlockSize) > source.size())
-    throw Exception("Файл базы поврежден: недопустимый размер блока " +
-                    std::to_string(h.BlockSize));
   Scramble(source, kStoreHeaderSize, h.BlockSize, dest);
 }
 
@@ -88,6 +93,7 @@ void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize) {
                                                          std::string& dest, uint8_t mode) {
     CodeStream(root, source, dest, mode, draw);
   };
+  root.OnCode.SetStartCheck(kStoreHeaderSize, CheckStoreFileStart);
 }
 
 }  // namespace tallix

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/tallix.h"
 
@@ -17,7 +18,13 @@ using BlockSizeSource = std::function<int32_t()>;
 void CodeStream(TTallix& root, const std::string& source, std::string& dest, uint8_t mode,
                 const BlockSizeSource& drawBlockSize = {});
 
-// Sets root.OnCode to CodeStream on `root` (tests pass their own block lengths).
+// Refuses a store file that CodeStream cannot decode, judged by its first bytes (the header,
+// kStoreHeaderSize of them; fewer when the file is shorter) and its size, with the error that
+// decoding would raise. Lets a damaged or foreign file be refused before it is read whole.
+void CheckStoreFileStart(std::string_view start, uint64_t fileSize);
+
+// Sets root.OnCode to CodeStream on `root`, with CheckStoreFileStart as its start check (tests pass
+// their own block lengths).
 void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize = {});
 
 }  // namespace tallix

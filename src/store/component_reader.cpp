@@ -92,21 +92,24 @@ class ComponentReader {
     ReadHeader();  // the root's class name is ignored
     root_.ComponentName = objectName_;
     ReadBody(root_, 1);
-    for (TContainer* c : created_) c->AfterLoading();
+    // Every container below the root was created by this read (the root's children were
+    // gone before it): walking the tree spares a list of them as long as the tree.
+    AfterLoading(root_);
   }
 
  private:
+  // The nesting is bounded by kMaxNesting, and so is this recursion.
+  static void AfterLoading(TContainer& c) {
+    for (TContainer* child : c.Children()) {
+      child->AfterLoading();
+      AfterLoading(*child);
+    }
+  }
+
   // Flags (inherited, child position, inline) are accepted and skipped; the class name and
   // the object name are left in className_ and objectName_.
   void ReadHeader() {
-    if ((in_.Peek() & 0xF0) == 0xF0) {
-      const uint8_t flags = in_.U8() & 0x0F;
-      if (flags & 0x02) {
-        int64_t position;
-        if (!store::ReadIntegerPayload(in_, static_cast<ValueType>(in_.U8()), position))
-          store::ThrowInvalidPropertyValue();
-      }
-    }
+    store::SkipObjectFlags(in_);
     className_ = in_.ShortString();
     objectName_ = store::ComponentNameFromStream(in_.ShortString());
   }
@@ -125,7 +128,6 @@ class ComponentReader {
     if (known.empty())
       throw EClassNotFound(Format("Class %s not found", {store::NameForMessage(className_)}));
     TContainer* child = CreateContainer(known, &root_);
-    created_.push_back(child);
     if (child->MovesUnder(enclosing)) child->MoveTo(&enclosing);
     child->ComponentName = objectName_;
     ReadBody(*child, depth);
@@ -209,7 +211,6 @@ class ComponentReader {
   ByteReader in_;
   std::string_view className_;
   std::string objectName_;
-  std::vector<TContainer*> created_;
 };
 
 }  // namespace

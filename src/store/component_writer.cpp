@@ -19,7 +19,7 @@ void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string
 }
 
 void WriteObject(ByteWriter& w, const TContainer& c) {
-  w.ShortString(c.ClassName());
+  store::WriteClassName(w, c.ClassName());
   w.ShortString(Utf8ToCp1251(c.ComponentName));
 
   WriteStringProperty(w, "Name", c.Name);

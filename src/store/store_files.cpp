@@ -30,6 +30,13 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
     return false;
   }
   std::string data, reason;
+  if (useCode && root.OnCode.StartSize() > 0) {
+    // A file the codec could never decode is refused by its start before it is read whole.
+    uint64_t size = 0;
+    if (!ReadFileStart(fileName, root.OnCode.StartSize(), data, size, &reason))
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
+    root.OnCode.CheckStart(data, size);
+  }
   if (!ReadWholeFile(fileName, data, &reason))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
   if (useCode && root.OnCode) {

@@ -184,15 +184,21 @@ class TextParser {
   }
   bool IsSymbol(char c) const { return tok_.kind == Tok::Symbol && tok_.text[0] == c; }
 
-  std::string_view TakeIdent() {
+  struct Ident {
+    std::string_view text;
+    int line;
+  };
+
+  Ident TakeIdent() {
     if (tok_.kind != Tok::Ident) Error("Identifier expected");
-    const std::string_view id = tok_.text;
+    const Ident id{tok_.text, tok_.line};
     Advance();
     return id;
   }
 
-  void ShortString(std::string_view s) {
-    if (s.size() > 255) Error("Identifier too long");
+  // `line` is where the name began: the parser has moved on by the time it writes it.
+  void ShortString(std::string_view s, int line) {
+    if (s.size() > 255) lex_.Error("Identifier too long", line);
     w_.ShortString(s);
   }
 
@@ -201,15 +207,16 @@ class TextParser {
     if (depth > store::kMaxNesting) Error("Objects nested too deeply");
     if (!IsKeyword("object")) Error("'object' expected");
     Advance();
-    std::string_view objectName;
-    std::string_view className = TakeIdent();
+    Ident objectName{{}, tok_.line};
+    Ident className = TakeIdent();
     if (IsSymbol(':')) {
       Advance();
       objectName = className;
       className = TakeIdent();
     }
-    ShortString(className);
-    ShortString(objectName);
+    if (className.text.size() > 255) lex_.Error("Identifier too long", className.line);
+    store::WriteClassName(w_, className.text);
+    ShortString(objectName.text, objectName.line);
     while (!IsKeyword("end") && !IsKeyword("object")) ConvertProperty(depth);
     w_.Type(ValueType::Null);
     while (IsKeyword("object")) ConvertObject(depth + 1);
@@ -219,13 +226,14 @@ class TextParser {
   }
 
   void ConvertProperty(int depth) {
-    std::string name(TakeIdent());
+    const Ident first = TakeIdent();
+    std::string name(first.text);
     while (IsSymbol('.')) {
       Advance();
       name += '.';
-      name += TakeIdent();
+      name += TakeIdent().text;
     }
-    ShortString(name);
+    ShortString(name, first.line);
     if (!IsSymbol('=')) Error("'=' expected");
     Advance();
     ConvertValue(depth);
@@ -264,13 +272,24 @@ class TextParser {
           w_.Type(ValueType::False);
         } else if (IsKeyword("nil")) {
           w_.Type(ValueType::Nil);
+        } else if (IsKeyword("NAN") || IsKeyword("INF")) {
+          // What the text form writes for a date that is no number (a damaged store).
+          WriteExtended(IsKeyword("INF") ? std::numeric_limits<double>::infinity()
+                                         : std::numeric_limits<double>::quiet_NaN());
         } else {
           w_.Type(ValueType::Ident);
-          ShortString(tok_.text);
+          ShortString(tok_.text, tok_.line);
         }
         Advance();
         return;
       case Tok::Symbol:
+        if (IsSymbol('-')) {
+          Advance();
+          if (!IsKeyword("INF")) Error("Invalid property value");
+          WriteExtended(-std::numeric_limits<double>::infinity());
+          Advance();
+          return;
+        }
         if (IsSymbol('(')) {
           if (depth > store::kMaxNesting) Error("Objects nested too deeply");
           Advance();
@@ -319,12 +338,15 @@ class TextParser {
         w_.Le(bits, 8);
         return;
       }
-      default: {
-        w_.Type(ValueType::Extended);
-        const auto x = store::DoubleToExtended(v);
-        w_.Bytes(std::string_view(reinterpret_cast<const char*>(x.data()), x.size()));
-      }
+      default:
+        WriteExtended(v);
     }
+  }
+
+  void WriteExtended(double v) {
+    w_.Type(ValueType::Extended);
+    const auto x = store::DoubleToExtended(v);
+    w_.Bytes(std::string_view(reinterpret_cast<const char*>(x.data()), x.size()));
   }
 
   Tokenizer lex_;

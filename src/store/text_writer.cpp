@@ -41,14 +41,7 @@ class TextWriter {
 
   void ConvertObject(int depth) {
     if (depth > store::kMaxNesting) throw EReadError("Objects nested too deeply");
-    // Flags are skipped as the binary reader skips them.
-    if ((in_.Peek() & 0xF0) == 0xF0) {
-      const uint8_t flags = in_.U8() & 0x0F;
-      int64_t position;
-      if ((flags & 0x02) &&
-          !store::ReadIntegerPayload(in_, static_cast<ValueType>(in_.U8()), position))
-        store::ThrowInvalidPropertyValue();
-    }
+    store::SkipObjectFlags(in_);  // as the binary reader does
     const std::string_view className = in_.ShortString();
     const std::string_view objectName = in_.ShortString();
     Indent();

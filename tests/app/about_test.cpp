@@ -1,6 +1,6 @@
 // The About box reads the version strings of its own executable under the key of the running
 // system's language and code page. Run twice: under a Russian locale (values shown) and under
-// another one (every value empty); TALLIX_EXPECT_LOCALE says which this run is.
+// another one (every value empty); the build says which (TALLIX_EXPECT_LOCALE).
 #include "app/about.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,15 @@
 #include "gui_harness.h"
 #include "tallix_version.h"
 
+#ifndef TALLIX_EXPECT_LOCALE
+#define TALLIX_EXPECT_LOCALE ""  // the build names the locale of a run that has one
+#endif
+
 namespace tallix::test {
 namespace {
 
 bool RussianRun() {
-  const char* expect = std::getenv("TALLIX_EXPECT_LOCALE");
+  const char* expect = TALLIX_EXPECT_LOCALE;
   return expect && std::string(expect) == "ru";
 }
 

@@ -38,7 +38,8 @@ TEST_F(OptionsTest, FixedTextsOfTheTab) {
   }
   EXPECT_EQ(lines, expected);
   EXPECT_TRUE(GetWindowLongW(info, GWL_STYLE) & ES_READONLY);
-  EXPECT_EQ(WindowText(app.Control(kLimitCaption)), "Ограничение на количество полученных свойств:");
+  EXPECT_EQ(WindowText(app.Control(kLimitCaption)),
+            "Ограничение на количество полученных свойств:");
   HWND options = app.Control(kSheetOptions);
   EXPECT_EQ(WindowText(GetDlgItem(options, kUser + ui::LabeledEdit::kLabelIdOffset)),
             "Пользователь (логин)");

@@ -75,7 +75,7 @@ TEST(Program, SecondCopyEndsAndTheFirstKeepsItsOneWindow) {
 void WriteStore(const std::string& path, const std::string& hostName) {
   TTallix root;
   UseStoreCodec(root);
-  auto* host = new THost(&root);
+  auto* host = root.Add<THost>();
   host->Name = host->Caption = hostName;
   SaveToFile(root, path, true);
 }

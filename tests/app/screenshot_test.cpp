@@ -4,45 +4,13 @@
 #include "app/command_ids.h"
 #include "gui_harness.h"
 #include "png_writer.h"
+#include "screen_capture.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "tree_builder.h"
 
 namespace tallix::test {
 namespace {
-
-// The window as the screen shows it, title and menu included.
-std::vector<uint8_t> Capture(HWND hwnd, int& width, int& height) {
-  RECT rc{};
-  GetWindowRect(hwnd, &rc);
-  width = rc.right - rc.left;
-  height = rc.bottom - rc.top;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
-  GdiFlush();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  const auto* px = static_cast<const uint8_t*>(bits);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-    rgb[i * 3] = px[i * 4 + 2];
-    rgb[i * 3 + 1] = px[i * 4 + 1];
-    rgb[i * 3 + 2] = px[i * 4];
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return rgb;
-}
 
 TEST(Screenshot, EachTab) {
   AppUnderTest app([](TempFolder& f, ScriptedDialogs&) {
@@ -81,6 +49,40 @@ TEST(Screenshot, EachTab) {
   int w = 0, h = 0;
   const std::vector<uint8_t> rgb = Capture(hwnd, w, h);
   EXPECT_TRUE(WritePng("..\\artifacts\\tab0-edit.png", w, h, rgb));
+}
+
+// After the window grows, the controls that moved are painted at their new place at once,
+// not when the mouse passes over them.
+TEST(Screenshot, EverythingRepaintsAfterASizeChange) {
+  AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; });
+  HWND hwnd = app.Window().Handle();
+  SetForegroundWindow(hwnd);
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+  SetWindowPos(hwnd, nullptr, before.left, 10, before.right - before.left + 150,
+               before.bottom - before.top + 200, SWP_NOZORDER);
+  Pump(200);
+  HWND button = app.Control(app::kEnumButton);
+  RECT rc{};
+  GetWindowRect(button, &rc);
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> rgb = Capture(hwnd, w, h);
+  // The button's caption is dark on the light face: its rectangle holds both.
+  int dark = 0, light = 0;
+  for (int y = rc.top - window.top; y < rc.bottom - window.top; ++y) {
+    for (int x = rc.left - window.left; x < rc.right - window.left; ++x) {
+      if (x < 0 || y < 0 || x >= w || y >= h) continue;
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      const int sum = p[0] + p[1] + p[2];
+      if (sum < 200) ++dark;
+      if (sum > 500) ++light;
+    }
+  }
+  EXPECT_GT(dark, 10);
+  EXPECT_GT(light, 100);
+  EXPECT_TRUE(SaveScreenshot(hwnd, "tab0-resized"));
 }
 
 }  // namespace

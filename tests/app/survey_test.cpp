@@ -11,6 +11,7 @@
 #include "gui_harness.h"
 #include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
+#include "screen_capture.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "survey_win/survey_engine_win.h"
@@ -124,17 +125,21 @@ TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
 
   // The view: host, class, the new line marked as added; no survey mark left.
   TTreeCheckListView& tree = W().TreeView();
+  tree.Expand(tree.FirstChild(nullptr), true);
   std::vector<HTREEITEM> nodes = tree.Nodes();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(tree.StateIndex(nodes[0]), 2);
   EXPECT_EQ(tree.Text(nodes[2]), "Изготовитель: " + value->Values[0]);
   EXPECT_EQ(tree.StateIndex(nodes[2]), 6);
+  tree.Select(nodes[2]);
 
-  // The same values again: nothing is marked.
+  // The same values again: nothing is marked; the rebuilt view is still expanded with the
+  // same line selected.
   RunSurvey();
   nodes = tree.Nodes();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(tree.StateIndex(nodes[2]), 0);
+  EXPECT_EQ(tree.Selected(), nodes[2]);
   EXPECT_TRUE(app->Dialogs().shown.empty());
 }
 
@@ -239,6 +244,51 @@ TEST_F(SurveyTest, ClosingDuringASurveyStopsItBeforeTheStoreIsWritten) {
   UseStoreCodec(stored);
   EXPECT_TRUE(LoadFromFile(stored, store, true));
   EXPECT_EQ(stored.ChildCount(), 20);
+}
+
+// The progress label during a survey with a text far wider than the window: one line, cut
+// with an ellipsis, above the button. The picture is saved for a person to look at.
+TEST_F(SurveyTest, LongProgressTextStaysOnOneLineAboveTheButton) {
+  Start({"Компьютер главного бухгалтера на втором этаже у окна, инвентарный номер 000123"});
+  HWND label = app->Control(kProgressLabel);
+  bool captured = false;
+  RECT labelRect{}, buttonRect{};
+  int lineHeight = 0;
+  SIZE extent{};
+  bool saved = false;
+  recorder->onText = [&](const std::string& text) {
+    if (captured || text.rfind("1 из ", 0) != 0) return;
+    captured = true;
+    // Inside the survey's update, with its worker waiting: the text shown now, then looked at.
+    SetWindowTextW(label, platform::Wide(text).c_str());
+    RedrawWindow(W().Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    Pump(100);
+    saved = SaveScreenshot(W().Handle(), "survey-progress");
+    GetWindowRect(label, &labelRect);
+    GetWindowRect(Button(), &buttonRect);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const std::wstring shown = platform::Wide(WindowText(label));
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    lineHeight = metrics.tmHeight;
+  };
+  Click(Button());
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 30000));
+
+  ASSERT_TRUE(captured);
+  EXPECT_TRUE(saved);
+  EXPECT_GT(extent.cx, labelRect.right - labelRect.left);  // too long for the label...
+  const LONG style = GetWindowLongW(label, GWL_STYLE);
+  EXPECT_TRUE(style & SS_ENDELLIPSIS);                         // ...so it ends with an ellipsis
+  EXPECT_NE(style & SS_TYPEMASK, static_cast<LONG>(SS_LEFT));  // and does not wrap
+  EXPECT_GE(labelRect.bottom - labelRect.top, lineHeight);
+  EXPECT_LT(labelRect.bottom - labelRect.top, 2 * lineHeight);
+  EXPECT_LE(labelRect.bottom, buttonRect.top);
 }
 
 }  // namespace

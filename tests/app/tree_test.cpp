@@ -36,7 +36,10 @@ struct Shown {
   int state;
 };
 
+// Every line of the view, with every node expanded (value lines are built on expansion).
 std::vector<Shown> ViewLines(TTreeCheckListView& tree) {
+  for (HTREEITEM host = tree.FirstChild(nullptr); host; host = tree.NextSibling(host))
+    tree.Expand(host, true);
   std::vector<Shown> out;
   for (HTREEITEM node : tree.Nodes()) {
     int level = 0;
@@ -294,6 +297,178 @@ TEST_F(TreeTest, CheckAllAndUncheckAllFollowThroughToTheFlags) {
   Command(W().Handle(), kUncheckAll);
   EXPECT_FALSE(a->Enabled || a1->Enabled || b->Enabled || b1->Enabled);
   for (HTREEITEM node : Tree().Nodes()) EXPECT_EQ(Tree().StateIndex(node), 1);
+}
+
+// Mended: a class passing its state down used to turn its value lines' change marks into
+// check boxes; the lines carry no container and keep their pictures.
+TEST_F(TreeTest, ValueLinesKeepTheirMarksWhenTheirClassChanges) {
+  THost* host = AddHost(Root(), "h");
+  TItem* item = AddItem(*host, "Win32_BIOS", true);
+  AddValue(*item, "V", {"a", "b"}, {"a", "c", "d"});
+  W().ShowTree(Root());
+  const std::vector<Shown> before = ViewLines(Tree());
+  ASSERT_EQ(before.size(), 7u);           // h, Win32_BIOS, V: a, "", V: c, "", V: d
+  for (int pass = 0; pass < 2; ++pass) {  // unchecked, then checked again
+    Tree().Select(Node(1));
+    ClickStateIcon(Tree(), Node(1));
+  }
+  EXPECT_TRUE(item->Enabled);
+  Command(W().Handle(), kUncheckAll);
+  Command(W().Handle(), kCheckAll);
+  std::vector<Shown> after = ViewLines(Tree());
+  // The host is checked now; the value lines are as they were.
+  EXPECT_EQ(std::vector<Shown>(after.begin() + 2, after.end()),
+            std::vector<Shown>(before.begin() + 2, before.end()));
+  EXPECT_EQ(after[4].state, 8);
+  EXPECT_EQ(after[6].state, 6);
+}
+
+TEST_F(TreeTest, RebuildKeepsExpandedNodesSelectionAndScrollPosition) {
+  for (int h = 0; h < 40; ++h) {
+    THost* host = AddHost(Root(), "host" + std::to_string(h));
+    for (int c = 0; c < 3; ++c) {
+      TItem* item = AddItem(*host, "C" + std::to_string(c));
+      AddValue(*item, "V", {}, {"1", "2"});
+    }
+  }
+  W().ShowTree(Root());
+  TTreeCheckListView& tree = Tree();
+  auto hostNode = [&](int h) {
+    HTREEITEM n = tree.FirstChild(nullptr);
+    for (int i = 0; i < h; ++i) n = tree.NextSibling(n);
+    return n;
+  };
+  tree.Expand(hostNode(3));
+  HTREEITEM classNode = tree.NextSibling(tree.FirstChild(hostNode(3)));  // C1 of host3
+  tree.Expand(classNode);
+  tree.Expand(hostNode(30));
+  // "V: 1", "", "V: 2": the last line and another host.
+  tree.SetSelection({tree.NextSibling(tree.NextSibling(tree.FirstChild(classNode))), hostNode(30)});
+  tree.SetFirstVisible(hostNode(20));
+  ASSERT_EQ(tree.FirstVisible(), hostNode(20));
+
+  W().ShowTree(Root());  // as at the end of a survey
+  EXPECT_TRUE(tree.Expanded(hostNode(3)));
+  EXPECT_TRUE(tree.Expanded(tree.NextSibling(tree.FirstChild(hostNode(3)))));
+  EXPECT_FALSE(tree.Expanded(tree.FirstChild(hostNode(3))));
+  EXPECT_TRUE(tree.Expanded(hostNode(30)));
+  EXPECT_FALSE(tree.Expanded(hostNode(4)));
+  ASSERT_NE(tree.Selected(), nullptr);
+  EXPECT_EQ(tree.Text(tree.Selected()), "V: 2");
+  EXPECT_EQ(tree.Parent(tree.Selected()), tree.NextSibling(tree.FirstChild(hostNode(3))));
+  const std::vector<HTREEITEM> selected = tree.SelectedNodes();
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_EQ(selected[1], hostNode(30));
+  EXPECT_EQ(tree.FirstVisible(), hostNode(20));
+}
+
+// Value lines not inserted yet (their class was never expanded) count as the lines they are.
+TEST_F(TreeTest, IndexOfNodeDataCountsLinesNotInsertedYet) {
+  THost* first = AddHost(Root(), "first");
+  AddValue(*AddItem(*first, "A"), "V", {}, {"1", "2", "3"});  // 3 lines and 2 separators
+  TItem* second = AddItem(*first, "B");
+  THost* last = AddHost(Root(), "last");
+  W().ShowTree(Root());
+  EXPECT_EQ(Tree().Count(), 4u);
+  EXPECT_EQ(W().IndexOfNodeData(second), 7);
+  EXPECT_EQ(W().IndexOfNodeData(last), 8);
+  ViewLines(Tree());
+  EXPECT_EQ(Tree().Count(), 9u);
+  EXPECT_EQ(W().IndexOfNodeData(last), 8);
+}
+
+TEST_F(TreeTest, DeletingAHostWithItsOwnClassSelectedDestroysEachOnce) {
+  THost* a = AddHost(Root(), "a");
+  AddItem(*a, "A1");
+  AddItem(*a, "A2");
+  THost* b = AddHost(Root(), "b");
+  W().ShowTree(Root());
+  Tree().Expand(Node(0));
+  Tree().SetSelection({Node(2), Node(0), Node(1)});  // A2, a, A1
+  Command(W().Handle(), kTreeDelete);
+  ASSERT_EQ(Root().ChildCount(), 1);
+  EXPECT_EQ(Root().Child(0), b);
+  EXPECT_EQ(ViewLines(Tree()), (std::vector<Shown>{{0, "b", 1}}));
+  EXPECT_EQ(W().IndexOfNodeData(b), 0);
+}
+
+// In the edit panel Enter presses "ОК" and Esc "Отмена", as the main loop routes them; the
+// focus goes back to the tree either way.
+TEST_F(TreeTest, EnterAndEscapeInTheEditPanelAndTheFocusAfterIt) {
+  THost* host = AddHost(Root(), "h");
+  W().ShowTree(Root());
+  auto key = [&](HWND to, WPARAM vk) {
+    MSG msg{};
+    msg.hwnd = to;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = vk;
+    msg.lParam = 1;
+    if (!W().PreTranslate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Pump();
+  };
+  Tree().Select(Node(0));
+  Command(W().Handle(), kTreeEdit);
+  SetEdits("через Enter", "h", "");
+  key(app.Control(kEditDescription), VK_RETURN);
+  EXPECT_FALSE(IsWindowVisible(app.Control(kAddEditPanel)));
+  EXPECT_EQ(host->Caption, "через Enter");
+  EXPECT_EQ(GetFocus(), Tree().Handle());
+
+  Command(W().Handle(), kTreeEdit);
+  SetEdits("отменено", "h", "");
+  key(app.Control(kEditCaption), VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(app.Control(kAddEditPanel)));
+  EXPECT_EQ(host->Caption, "через Enter");
+  EXPECT_EQ(GetFocus(), Tree().Handle());
+  EXPECT_EQ(W().EditMode(), EditMode::None);
+
+  // Enter on the focused "Отмена" presses that button.
+  Command(W().Handle(), kTreeEdit);
+  SetEdits("тоже отменено", "h", "");
+  SetFocus(app.Control(kAddEditCancel));
+  key(app.Control(kAddEditCancel), VK_RETURN);
+  EXPECT_EQ(host->Caption, "через Enter");
+  EXPECT_TRUE(app.Dialogs().shown.empty());
+}
+
+// Work over a large tree names itself in the title and shows the wait cursor meanwhile; a
+// small tree's work is too quick to be worth it.
+TEST_F(TreeTest, LongWorkOnALargeTreeShowsAStatusAndTheWaitCursor) {
+  struct Titles {
+    std::vector<std::string> texts;
+    std::vector<bool> waiting;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                 DWORD_PTR data) {
+      if (msg == WM_SETTEXT) {
+        auto* self = reinterpret_cast<Titles*>(data);
+        self->texts.push_back(platform::Narrow(reinterpret_cast<const wchar_t*>(lp)));
+        self->waiting.push_back(GetCursor() == LoadCursorW(nullptr, IDC_WAIT));
+      }
+      return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+  } titles;
+  SetWindowSubclass(W().Handle(), Titles::Proc, 1, reinterpret_cast<DWORD_PTR>(&titles));
+  AddItem(*AddHost(Root(), "small"), "C");
+  W().ShowTree(Root());
+  Command(W().Handle(), kCheckAll);
+  EXPECT_TRUE(titles.texts.empty());
+
+  for (int h = 0; h < 200; ++h) {
+    THost* host = AddHost(Root(), "h" + std::to_string(h));
+    for (int c = 0; c < 10; ++c) AddItem(*host, "C" + std::to_string(c));
+  }
+  W().ShowTree(Root());
+  titles.texts.clear();
+  titles.waiting.clear();
+  Command(W().Handle(), kUncheckAll);
+  RemoveWindowSubclass(W().Handle(), Titles::Proc, 1);
+  EXPECT_EQ(titles.texts, (std::vector<std::string>{"Tallix - Снятие отметок...", "Tallix"}));
+  ASSERT_FALSE(titles.waiting.empty());
+  EXPECT_TRUE(titles.waiting[0]);
+  EXPECT_FALSE(Root().Child(100)->Enabled);
 }
 
 }  // namespace

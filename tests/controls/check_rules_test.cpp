@@ -73,6 +73,26 @@ TEST(CheckRules, NothingHappensWithoutANodeOrWithoutHandlers) {
   EXPECT_EQ(tree.Render(), "p1[a1 b1]");
 }
 
+TEST(CheckRules, ChildrenThatKeepTheirPictureAreLeftAloneAndRaiseNothing) {
+  MemoryTree tree("p1[a1 v6 w8 x-1] q2[b2 y8]");
+  CheckRules rules(tree);
+  rules.CheckChildNodes = true;
+  rules.KeepsPicture = [](CheckNode node) {
+    const char name = static_cast<MemoryNode*>(node)->name[0];
+    return name == 'v' || name == 'w' || name == 'y';
+  };
+  std::string events;
+  rules.OnCheck = [&](CheckNode n) { events += "+" + static_cast<MemoryNode*>(n)->name; };
+  rules.OnUnCheck = [&](CheckNode n) { events += "-" + static_cast<MemoryNode*>(n)->name; };
+  rules.Toggle(tree.Find("p"));
+  EXPECT_EQ(tree.Render(), "p2[a2 v6 w8 x-1] q2[b2 y8]");
+  EXPECT_EQ(events, "+a+p");
+  events.clear();
+  rules.UncheckAll();
+  EXPECT_EQ(tree.Render(), "p1[a1 v6 w8 x-1] q1[b1 y8]");
+  EXPECT_EQ(events, "-p-a-q-b");
+}
+
 TEST(CheckRules, NotationRoundTripsAndRejectsMalformedText) {
   EXPECT_EQ(MemoryTree("a1[b-1 c2[d9]] e0").Render(), "a1[b-1 c2[d9]] e0");
   EXPECT_EQ(NativeStates("a-1[b0 c2]"), "a0[b0 c2]");

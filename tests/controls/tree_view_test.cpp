@@ -324,6 +324,59 @@ TEST_F(TreeViewTest, InPlaceEditingReportsTheNewTextBeforeTheNodeShowsIt) {
   EXPECT_EQ(tree.Text(n["b"]), "b");  // a refused edit keeps the old text
 }
 
+TEST_F(TreeViewTest, CtrlClickAfterAClickOnTheSelectedNodeNeverStartsARename) {
+  auto n = window.Build("a1 b1 c1");
+  int edits = 0;
+  tree.OnEdited = [&](HTREEITEM, const std::string&) { ++edits; };
+  auto waitForRename = [&] {
+    // The control starts a rename a double-click time after the click, if at all.
+    for (int i = 0; i < 4; ++i) {
+      Sleep(GetDoubleClickTime() / 2);
+      window.Pump();
+    }
+    return TreeView_GetEditControl(tree.Handle()) != nullptr;
+  };
+  window.Click(window.LabelPoint(n["a"]));
+  Sleep(GetDoubleClickTime() + 50);
+  window.Click(window.LabelPoint(n["a"]));              // the slow second click that renames...
+  window.Click(window.LabelPoint(n["c"]), MK_CONTROL);  // ...unless a Ctrl+click follows
+  EXPECT_FALSE(waitForRename());
+  EXPECT_EQ(Names(tree.SelectedNodes()), "a c");
+
+  // A plain slow second click still renames.
+  window.Click(window.LabelPoint(n["b"]));
+  Sleep(GetDoubleClickTime() + 50);
+  window.Click(window.LabelPoint(n["b"]));
+  ASSERT_TRUE(waitForRename());
+  TreeView_EndEditLabelNow(tree.Handle(), TRUE);
+  window.Pump();
+  EXPECT_EQ(edits, 0);
+}
+
+TEST_F(TreeViewTest, LazyChildrenComeOnTheFirstExpansion) {
+  HTREEITEM lazy = tree.AddChild(nullptr, "lazy", nullptr, true);
+  HTREEITEM plain = tree.AddChild(nullptr, "plain");
+  int asked = 0;
+  tree.OnNeedChildren = [&](HTREEITEM node) {
+    ++asked;
+    tree.AddChild(node, "child " + std::to_string(asked));
+  };
+  EXPECT_EQ(tree.FirstChild(lazy), nullptr);
+  // The user's way: the keyboard's right arrow on the node.
+  tree.Select(lazy);
+  window.Key(VK_RIGHT);
+  ASSERT_NE(tree.FirstChild(lazy), nullptr);
+  EXPECT_EQ(tree.Text(tree.FirstChild(lazy)), "child 1");
+  EXPECT_TRUE(tree.Expanded(lazy));
+  // Collapsed and expanded again, by the owner this time: nothing new is asked for.
+  TreeView_Expand(tree.Handle(), lazy, TVE_COLLAPSE);
+  tree.Expand(lazy);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(tree.Count(), 3u);
+  tree.Expand(plain);
+  EXPECT_EQ(asked, 1);  // only nodes added with lazy children are asked for
+}
+
 // ---- nodes ----
 
 TEST_F(TreeViewTest, NodesKeepTextDataAndViewOrder) {

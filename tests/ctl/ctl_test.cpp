@@ -8,6 +8,7 @@
 
 #include "files/files.h"
 #include "model/catalogue.h"
+#include "model/tallix.h"
 #include "run_ctl.h"
 #include "store/store.h"
 #include "text/cp1251.h"
@@ -178,7 +179,22 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
       {"add with a missing catalogue",
        {"add", Path("new.dat"), "pc", "--catalogue", Path("none.lst")},
        "tallixctl: Не удается загрузить файл WMI свойств:\n" + Path("none.lst")},
+      {"add with a store for a catalogue",
+       {"add", Path("new.dat"), "pc", "--catalogue", Path("store.lst")},
+       "tallixctl: Файл WMI свойств не текстовый (в нем есть нулевые байты):\n" +
+           Path("store.lst")},
+      {"add with a catalogue without sections",
+       {"add", Path("new.dat"), "pc", "--catalogue", Path("empty.lst")},
+       "tallixctl: В файле WMI свойств нет ни одного раздела [класс]:\n" + Path("empty.lst")},
   };
+  {
+    // A store file whose bytes happen to hold "[": without the NUL test it would add classes.
+    TTallix store;
+    store.Add<THost>();
+    store.Child(0)->Name = "[x]";
+    SaveToFile(store, Path("store.lst"), false);
+  }
+  Write("empty.lst", "; only a comment\r\nKey=Value\r\n");
   for (const Case& c : cases) {
     const CtlResult r = Run(c.args);
     EXPECT_EQ(r.status, 1) << c.name;

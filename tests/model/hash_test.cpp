@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <unordered_set>
 
 #include "model/container.h"
@@ -54,36 +55,52 @@ TEST(AfterLoading, DuplicatedLinesGetDistinctHashes) {
   }
 }
 
-// The after-loading rule written out literally: a scan of every line for every candidate.
+// The after-loading rule written out literally: the text, then its first hundred suffixed
+// candidates, then every value upwards from the next candidate, each looked up among the
+// hashes given so far.
 std::vector<uint32_t> ReferenceHashes(const std::vector<std::string>& lines) {
-  std::vector<uint32_t> hashes(lines.size(), 0);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    auto taken = [&](uint32_t h) {
-      for (uint32_t x : hashes)
-        if (x == h) return true;
-      return false;
-    };
-    uint32_t h = StrHash(lines[i]);
-    for (int n = 0; taken(h); ++n) h = StrHash(lines[i] + std::to_string(n));
-    hashes[i] = h;
+  std::vector<uint32_t> hashes;
+  std::set<uint32_t> taken = {0};
+  for (const std::string& line : lines) {
+    uint32_t h = StrHash(line);
+    int n = 0;
+    for (; taken.count(h) && n < 100; ++n) h = StrHash(line + std::to_string(n));
+    if (taken.count(h)) h = StrHash(line + "100");
+    while (taken.count(h)) ++h;  // 0 is taken: a wrap goes on from 1
+    taken.insert(h);
+    hashes.push_back(h);
   }
   return hashes;
 }
 
-TEST(AfterLoading, AgreesWithTheLiteralRuleOnManyDuplicates) {
+TEST(AfterLoading, AgreesWithTheRuleWrittenOutOnManyDuplicates) {
+  for (int count : {600, 6000}) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+      lines.push_back(i % 3 == 0 ? "same" : i % 3 == 1 ? "" : "Ё" + std::to_string(i % 7));
+    TValue v;
+    v.Values.SetTexts(lines);
+    v.AfterLoading();
+    const auto expected = ReferenceHashes(lines);
+    for (int i = 0; i < v.Values.Count(); ++i) ASSERT_EQ(v.Values.Hash(i), expected[i]) << i;
+  }
+}
+
+TEST(UniqueStrHash, AppendingAgreesWithLoadingFarBeyondTheSuffixes) {
+  // The survey appends line by line, the store recomputes after loading: the hashes must be
+  // the same, or equal values show as changed in the first survey after a start.
   std::vector<std::string> lines;
-  for (int i = 0; i < 600; ++i)
-    lines.push_back(i % 3 == 0 ? "same" : i % 3 == 1 ? "" : "Ё" + std::to_string(i % 7));
-  TValue v;
-  v.Values.SetTexts(lines);
-  v.AfterLoading();
-  const auto expected = ReferenceHashes(lines);
-  for (int i = 0; i < v.Values.Count(); ++i) ASSERT_EQ(v.Values.Hash(i), expected[i]) << i;
-  // The survey's way (appending line by line) gives the same hashes for non-empty lines.
+  for (int i = 0; i < 5000; ++i) lines.push_back(i % 5 == 0 ? "other" : "same");
   TStrings appended;
-  for (int i = 0; i < 200; ++i) appended.Add("same", UniqueStrHash("same", appended));
-  const auto ref = ReferenceHashes(std::vector<std::string>(200, "same"));
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(appended.Hash(i), ref[i]) << i;
+  for (const auto& l : lines) appended.Add(l, UniqueStrHash(l, appended));
+  TValue loaded;
+  loaded.Values.SetTexts(lines);
+  loaded.AfterLoading();
+  const auto expected = ReferenceHashes(lines);
+  for (int i = 0; i < appended.Count(); ++i) {
+    ASSERT_EQ(appended.Hash(i), expected[i]) << i;
+    ASSERT_EQ(loaded.Values.Hash(i), expected[i]) << i;
+  }
 }
 
 TEST(AfterLoading, ManyEqualLinesAllGetDistinctHashes) {
@@ -141,21 +158,29 @@ TEST(LineMark, LinesReadFromTheStoreAndFoundAgainAreUnchanged) {
 }
 
 TEST(ItemLines, GroupsLinesByInstance) {
-  TItem item;
-  const std::vector<std::vector<std::string>> values = {{"a0", "a1"}, {}, {"c0", "c1", "c2"}};
-  const char* captions[] = {"A", "B", "C"};
-  for (size_t i = 0; i < values.size(); ++i) {
-    auto* v = item.Add<TValue>();
-    v->Caption = captions[i];
-    v->Values.SetTexts(values[i]);
-    v->AfterLoading();
+  struct Case {
+    std::vector<std::vector<std::string>> values;  // captions A, B, C ...
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{{"a0", "a1"}, {}, {"c0", "c1", "c2"}},
+       {"A: a0", "C: c0", "", "A: a1", "C: c1", "", "C: c2"}},
+      // Properties that run out keep the order of those that go on.
+      {{{"a0"}, {"b0", "b1", "b2"}, {"c0", "c1"}, {"d0"}},
+       {"A: a0", "B: b0", "C: c0", "D: d0", "", "B: b1", "C: c1", "", "B: b2"}},
+      {{{}}, {}},
+  };
+  for (const auto& c : cases) {
+    TItem item;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      auto* v = item.Add<TValue>();
+      v->Caption = std::string(1, static_cast<char>('A' + i));
+      v->Values.SetTexts(c.values[i]);
+      v->AfterLoading();
+    }
+    std::vector<std::string> texts;
+    for (const auto& l : ItemLines(item)) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.lines);
   }
-  std::vector<std::string> texts;
-  for (const auto& l : ItemLines(item)) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"A: a0", "C: c0", "", "A: a1", "C: c1", "", "C: c2"}));
-  TItem empty;
-  empty.Add<TValue>();
-  EXPECT_TRUE(ItemLines(empty).empty());
 }
 
 }  // namespace

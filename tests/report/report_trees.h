@@ -5,26 +5,42 @@
 #include <string>
 #include <vector>
 
+#include "model/hash.h"
 #include "model/tallix.h"
-#include "tree_builder.h"
 
 namespace tallix::testing {
 
-// An enabled host and an enabled class, as the reports' trees have them.
-inline THost* AddHost(TTallix& root, const std::string& name, const std::string& caption) {
-  return AddHost(root, NodeSpec{.name = name, .caption = caption, .enabled = true});
+inline void SetLines(TStrings& list, const std::vector<std::string>& texts) {
+  list.Clear();
+  for (const std::string& t : texts) list.Add(t, UniqueStrHash(t, list));
 }
 
-inline TItem* AddItem(THost& host, const std::string& name, const std::string& caption) {
-  return AddClass(host, {.name = name, .caption = caption, .enabled = true});
+inline THost* AddHost(TTallix& root, const std::string& name, const std::string& caption) {
+  auto* host = root.Add<THost>();
+  host->Name = name;
+  host->Caption = caption;
+  host->Enabled = true;
+  return host;
+}
+
+inline TItem* AddItem(TContainer& host, const std::string& name, const std::string& caption) {
+  auto* item = host.Add<TItem>();
+  item->Name = name;
+  item->Caption = caption;
+  item->Enabled = true;
+  return item;
 }
 
 // A property whose survey before found `before` and whose latest survey found `after`.
-inline TValue* AddValue(TItem& item, const std::string& name, const std::string& caption,
+inline TValue* AddValue(TContainer& item, const std::string& name, const std::string& caption,
                         const std::vector<std::string>& before,
                         const std::vector<std::string>& after) {
-  return AddValue(
-      item, ValueSpec{.name = name, .caption = caption, .values = after, .lastValues = before});
+  auto* value = item.Add<TValue>();
+  value->Name = name;
+  value->Caption = caption;
+  SetLines(value->LastValues, before);
+  SetLines(value->Values, after);
+  return value;
 }
 
 // Three hosts: Cyrillic captions, values of several lines, lines added and changed, a host

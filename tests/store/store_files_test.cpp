@@ -179,7 +179,7 @@ TEST(StoreFile, FolderIsNoMissingFile) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir.Path() / "db.dat");
   TTallix root;
-  new THost(&root);
+  root.Add<THost>();
   for (auto load : {+[](TTallix&r, const std::string&f) { return LoadFromFile(r, f, true); },
                     +[](TTallix&r, const std::string&f) {
                       ImportFromFile(r, f, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "files/file_errors.h"
@@ -216,7 +217,7 @@ TEST(TextForm, TextToStreamValues) {
 
 TEST(TextForm, ParserErrorsNameTheLine) {
   const struct {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"", "'object' expected on line 1"},
@@ -235,6 +236,15 @@ TEST(TextForm, ParserErrorsNameTheLine) {
       // A single beyond its range has no text form to go back to.
       {"object T\r\n  V = -4.5e44s\r\nend", "Invalid floating point value on line 2"},
       {"object TTallix\r  Limit = 1\r  Tag = {}\rend", "Invalid property value on line 3"},
+      // The line of the name, not of the token after it.
+      {"object TTallix\r\n  A" + std::string(255, 'b') + "\r\n  = 1\r\nend",
+       "Identifier too long on line 2"},
+      {"object TTallix\r\n  A.B" + std::string(254, 'b') + "\r\n  = 1\r\nend",
+       "Identifier too long on line 2"},
+      {"object\r\n  T" + std::string(255, 'x') + "\r\nend", "Identifier too long on line 2"},
+      {"object TTallix\r\n  V = c" + std::string(255, 'x') + "\r\nend",
+       "Identifier too long on line 2"},
+      {"object TTallix\r\n  V = -\r\nINFINITY\r\nend", "Invalid property value on line 3"},
   };
   for (const auto& c : cases) {
     try {
@@ -248,6 +258,43 @@ TEST(TextForm, ParserErrorsNameTheLine) {
   for (int i = 0; i < 5000; ++i) deep += "object TContainer\n";
   EXPECT_THROW(TextToStream(deep), EParserError);
   EXPECT_THROW(TextToStream("object T V = " + std::string(5000, '(')), EParserError);
+}
+
+TEST(TextForm, ClassNamesOfAnyLengthReadBack) {
+  // From 240 bytes on, the length byte of a class name looks like a flags byte: such names
+  // are written after an empty flags byte, and both readers skip it.
+  for (size_t length : {239u, 240u, 247u, 255u}) {
+    const std::string name = "T" + std::string(length - 1, 'x');
+    const std::string text = "object TTallix\r\n  object " + name + "\r\n  end\r\nend\r\n";
+    const std::string stream = TextToStream(text);
+    EXPECT_EQ(StreamToText(stream), text) << length;
+    TTallix root;
+    try {
+      ReadComponentStream(root, stream);
+      ADD_FAILURE() << length << ": read";
+    } catch (const EClassNotFound& e) {
+      EXPECT_EQ(std::string(e.what()), "Class " + name + " not found");
+    }
+    // The root's class name is not looked at.
+    EXPECT_NO_THROW(ReadComponentStream(root, TextToStream("object " + name + "\r\nend")));
+  }
+}
+
+TEST(TextForm, DatesThatAreNoNumberReadBack) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+    TValue value;
+    value.LastUpdate = v;
+    const std::string text = TextOf(value);
+    TValue back;
+    ReadComponentStream(back, TextToStream(text));
+    if (std::isnan(v)) {
+      EXPECT_TRUE(std::isnan(back.LastUpdate)) << text;
+    } else {
+      EXPECT_EQ(back.LastUpdate, v) << text;
+    }
+    EXPECT_EQ(TextOf(back), text);
+  }
 }
 
 TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {

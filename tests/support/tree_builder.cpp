@@ -7,27 +7,27 @@ namespace tallix::testing {
 namespace {
 
 template <class T>
-T* AddNode(TContainer& owner, const NodeSpec& spec) {
+T* AddNode(TContainer& owner, const NodeSpec& fields) {
   T* node = owner.Add<T>();
-  node->Name = spec.name;
-  node->Caption = spec.caption;
-  node->Enabled = spec.enabled;
+  node->Name = fields.name;
+  node->Caption = fields.caption;
+  node->Enabled = fields.enabled;
   return node;
 }
 
 }  // namespace
 
-THost* AddHost(TTallix& root, const NodeSpec& spec) { return AddNode<THost>(root, spec); }
+THost* AddHost(TTallix& root, const NodeSpec& fields) { return AddNode<THost>(root, fields); }
 
-TItem* AddClass(THost& host, const NodeSpec& spec) { return AddNode<TItem>(host, spec); }
+TItem* AddClass(THost& host, const NodeSpec& fields) { return AddNode<TItem>(host, fields); }
 
-TValue* AddValue(TItem& item, const ValueSpec& spec) {
+TValue* AddValue(TItem& item, const ValueSpec& fields) {
   TValue* value = item.Add<TValue>();
-  value->Name = spec.name;
-  value->Caption = spec.caption;
-  value->LastUpdate = spec.lastUpdate;
-  AddHashedLines(value->Values, spec.values);
-  AddHashedLines(value->LastValues, spec.lastValues);
+  value->Name = fields.name;
+  value->Caption = fields.caption;
+  value->LastUpdate = fields.lastUpdate;
+  AddHashedLines(value->Values, fields.values);
+  AddHashedLines(value->LastValues, fields.lastValues);
   return value;
 }
 

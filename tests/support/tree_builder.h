@@ -11,7 +11,7 @@
 
 namespace tallix::testing {
 
-// Every member has an initializer, so that a spec may name only what it sets.
+// Every member has an initializer, so that a caller may name only what it sets.
 struct NodeSpec {
   std::string name{};
   std::string caption{};
@@ -26,10 +26,10 @@ struct ValueSpec {
   double lastUpdate = 0;
 };
 
-THost* AddHost(TTallix& root, const NodeSpec& spec);
-TItem* AddClass(THost& host, const NodeSpec& spec);
+THost* AddHost(TTallix& root, const NodeSpec& fields);
+TItem* AddClass(THost& host, const NodeSpec& fields);
 // The lines carry their change hashes as a survey stores them.
-TValue* AddValue(TItem& item, const ValueSpec& spec);
+TValue* AddValue(TItem& item, const ValueSpec& fields);
 
 // Appends the lines with their change hashes, as a survey does.
 void AddHashedLines(TStrings& list, const std::vector<std::string>& lines);

@@ -28,6 +28,10 @@
 #include <cerrno>
 #endif
 
+#ifndef TALLIX_EXPECT_LOCALE
+#define TALLIX_EXPECT_LOCALE ""  // the build names the locale of a run that has one
+#endif
+
 namespace tallix {
 namespace {
 
@@ -220,7 +224,7 @@ TEST_F(Files, ReasonsAreTheSystemsText) {
 #ifdef _WIN32
   EXPECT_EQ(reason, SystemErrorText(ERROR_FILE_NOT_FOUND));
   // Under a Russian system the system says it in Russian.
-  const char* expect = std::getenv("TALLIX_EXPECT_LOCALE");
+  const char* expect = TALLIX_EXPECT_LOCALE;
   if (expect && std::string(expect) == "ru") {
     EXPECT_NE(reason.find("\xD0"), std::string::npos) << reason;
   }

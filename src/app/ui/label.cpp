@@ -7,7 +7,8 @@
 namespace tallix::ui {
 
 void Label::Create(const Args& args) {
-  const DWORD style = SS_LEFT | SS_NOPREFIX | ((args.clickable || args.notify) ? SS_NOTIFY : 0);
+  DWORD style = SS_NOPREFIX | ((args.clickable || args.notify) ? SS_NOTIFY : 0);
+  style |= args.singleLine ? SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS : SS_LEFT;
   hwnd_ = CreateChild({args.parent, L"STATIC", args.caption, style, 0, args.id, args.font});
   if (args.clickable) SetWindowSubclass(hwnd_, Proc, 1, reinterpret_cast<DWORD_PTR>(this));
 }

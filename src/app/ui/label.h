@@ -15,7 +15,8 @@ class Label {
     std::string caption;
     HFONT font = nullptr;
     bool clickable = false;
-    bool notify = false;  // receives the mouse, e.g. to show a hint
+    bool notify = false;      // receives the mouse, e.g. to show a hint
+    bool singleLine = false;  // one line, ending with an ellipsis when too long
   };
   void Create(const Args& args);
   HWND Handle() const { return hwnd_; }

@@ -1,0 +1,54 @@
+#include "ctl/word_report.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/automation_com.h"
+#include "platform/com_apartment.h"
+#include "platform/locale_win.h"
+#include "text/utf.h"
+#endif
+
+#include "ctl/console.h"
+#include "base/error.h"
+
+namespace tallix {
+
+#ifdef _WIN32
+
+namespace {
+
+// Word resolves a relative name against its own folder, not ours.
+std::string FullPath(const std::string& path) {
+  const std::u16string wide = Utf8ToUtf16(path);
+  wchar_t buffer[32768];
+  const DWORD n =
+      GetFullPathNameW(reinterpret_cast<const wchar_t*>(wide.c_str()), 32768, buffer, nullptr);
+  if (n == 0 || n >= 32768) return path;
+  return Utf16ToUtf8(std::u16string(buffer, buffer + n));
+}
+
+}  // namespace
+
+void WordReport(TTallix& root, const std::string& templatePath, const std::string& base,
+                report::TReportFormats formats) {
+  SetUserLocale(platform::ReadUserLocale());  // the date placeholders' formats
+  platform::ComApartment com;
+  platform::ComLauncher launcher;
+  report::TReport builder(report::ReportServices{&launcher, nullptr, nullptr});
+  builder.Tree = &root;
+  builder.CreateWordReport(FullPath(templatePath), FullPath(base), formats);
+  for (const std::string& file : builder.SavedFiles()) WriteText(stdout, file + "\n");
+  if (!builder.SaveError().empty())
+    throw Exception("the report was filled but saving stopped: " + builder.SaveError());
+}
+
+#else
+
+void WordReport(TTallix&, const std::string&, const std::string&, report::TReportFormats) {
+  throw Exception("--word needs the Windows build: Word is reached through its automation");
+}
+
+#endif
+
+}  // namespace tallix

@@ -1,0 +1,131 @@
+// The window at 1,000 hosts x 11 classes (4 properties, 2 instances each: about 111,000 view
+// lines): how long each action of an administrator takes. Prints the figures; nothing here
+// is a timed assertion, the README keeps the figures and their targets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/command_ids.h"
+#include "files/files.h"
+#include "gui_harness.h"
+#include "model/hash.h"
+#include "store/codec.h"
+#include "store/store.h"
+
+namespace tallix::test {
+namespace {
+
+using namespace tallix::app;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kHosts = 1000;
+constexpr int kClasses = 11;
+constexpr int kProperties = 4;
+constexpr int kInstances = 2;
+
+void BuildLargeTree(TTallix& root) {
+  for (int h = 0; h < kHosts; ++h) {
+    auto* host = root.Add<THost>();
+    host->Name = "pc-" + std::to_string(h);
+    host->Caption = "Компьютер " + std::to_string(h);
+    host->Enabled = h % 2 == 0;
+    for (int c = 0; c < kClasses; ++c) {
+      auto* item = host->Add<TItem>();
+      item->Name = "Win32_Class" + std::to_string(c);
+      item->Caption = "Класс оборудования " + std::to_string(c);
+      item->Enabled = c % 3 == 0;
+      for (int v = 0; v < kProperties; ++v) {
+        auto* value = item->Add<TValue>();
+        value->Name = "Property" + std::to_string(v);
+        value->Caption = "Свойство " + std::to_string(v);
+        for (int i = 0; i < kInstances; ++i) {
+          const std::string line = "значение " + std::to_string(h) + "." + std::to_string(c) + "." +
+                                   std::to_string(v) + "." + std::to_string(i) +
+                                   " serial 0123456789ABCDEF, firmware version 10.0.19045.3803";
+          value->LastValues.Add(line, UniqueStrHash(line, value->LastValues));
+          value->Values.Add(line, UniqueStrHash(line, value->Values));
+        }
+      }
+    }
+  }
+}
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void Print(const char* action, double seconds, const char* goal) {
+  std::printf("window at %d hosts: %6.3f s (goal %s)  %s\n", kHosts, seconds, goal, action);
+  std::fflush(stdout);
+}
+
+TEST(WindowBench, ThousandHostsElevenClasses) {
+  TempFolder folder;
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    BuildLargeTree(root);
+    SaveToFile(root, folder.File("db.dat"), true);
+    ExportToFile(root, folder.File("tree.txt"), false);
+  }
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(folder.File("tree.txt"), text));
+  std::printf("store %s: %zu hosts, open text form %.1f MB\n", folder.File("db.dat").c_str(),
+              static_cast<size_t>(kHosts), text.size() / 1e6);
+
+  auto start = Clock::now();
+  auto app = std::make_unique<AppUnderTest>(nullptr, nullptr, &folder);
+  Print("start until the window shows", Seconds(start), "1.5 s");
+  MainWindow& w = app->Window();
+  ASSERT_EQ(w.Root().ChildCount(), kHosts);
+
+  start = Clock::now();
+  Command(w.Handle(), kCheckAll);
+  Print("\"Отметить все\"", Seconds(start), "0.5 s");
+  EXPECT_TRUE(w.Root().Child(kHosts - 1)->Child(kClasses - 1)->Enabled);
+
+  start = Clock::now();
+  Command(w.Handle(), kUncheckAll);
+  Print("\"Снять отметки со всех\"", Seconds(start), "0.5 s");
+  EXPECT_FALSE(w.Root().Child(0)->Enabled);
+
+  app->Dialogs().files = {folder.File("listing.txt")};
+  start = Clock::now();
+  Command(w.Handle(), kSaveTree);
+  Print("\"Сохранить дерево\"", Seconds(start), "0.5 s");
+  EXPECT_TRUE(FileExists(folder.File("listing.txt")));
+
+  TTreeCheckListView& tree = w.TreeView();
+  HTREEITEM middle = tree.FirstChild(nullptr);
+  for (int i = 0; i < kHosts / 2; ++i) middle = tree.NextSibling(middle);
+  tree.Select(middle);
+  start = Clock::now();
+  Command(w.Handle(), kTreeDelete);
+  Print("delete one host", Seconds(start), "0.2 s");
+  EXPECT_EQ(w.Root().ChildCount(), kHosts - 1);
+
+  start = Clock::now();
+  app->Dialogs().files = {folder.File("tree.txt")};
+  Command(w.Handle(), kImportOpen);
+  Print("import of the open text form and rebuild", Seconds(start), "2 s");
+  EXPECT_EQ(w.Root().ChildCount(), kHosts);
+
+  start = Clock::now();
+  w.ShowTree(w.Root());
+  Print("rebuild of the view (end of a survey)", Seconds(start), "-");
+
+  EXPECT_TRUE(app->Dialogs().Errors().empty());
+  // Until the process could end: the store written, the window and the tree released.
+  start = Clock::now();
+  app->Close();
+  const double closed = Seconds(start);
+  EXPECT_TRUE(w.Closed());
+  app.reset();
+  Print("close, with the store written", Seconds(start), "1 s");
+  std::printf("  of which the close sequence %.3f s, releasing window and tree %.3f s\n", closed,
+              Seconds(start) - closed);
+}
+
+}  // namespace
+}  // namespace tallix::test

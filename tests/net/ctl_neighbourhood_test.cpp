@@ -1,0 +1,42 @@
+// tallixctl neighbourhood end to end: the real program, the real mpr.dll and the test provider
+// (the child process inherits the test's neighbourhood through the environment).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../ctl/run_ctl.h"
+#include "test_network.h"
+
+namespace tallix {
+namespace {
+
+TEST(CtlNeighbourhood, PrintsTheRowsInWalkOrder) {
+  test::TestNetwork net("ctl");
+  net.Add(0, "domain", "РАБОЧАЯ-ГРУППА", "Отдел\x1fкадров")
+      .Add(1, "server", "\\\\СЕРВЕР-1", "Главный")
+      .Add(2, "share", "\\\\СЕРВЕР-1\\C$")
+      .Add(1, "server", "\\\\beta")
+      .Add(0, "domain", "EMPTY");
+  net.Write();
+  const CtlResult r = RunCtl(net.Folder(), {"neighbourhood"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "СЕРВЕР-1\tГлавный\tTallix Test Network\tserver\n"
+            "beta\t\tTallix Test Network\tserver\n"
+            "РАБОЧАЯ-ГРУППА\tОтдел кадров\tTallix Test Network\tdomain\n"
+            "EMPTY\t\tTallix Test Network\tdomain\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CtlNeighbourhood, NoNetworkPrintsNothingAndAnArgumentIsWrongUsage) {
+  test::TestNetwork net("ctl-empty");  // an empty neighbourhood file
+  CtlResult r = RunCtl(net.Folder(), {"neighbourhood"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = RunCtl(net.Folder(), {"neighbourhood", "extra"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace tallix
