@@ -18,6 +18,7 @@ int ImportCommand(const std::vector<std::string>& args);
 int ListCommand(const std::vector<std::string>& args);
 int AddCommand(const std::vector<std::string>& args);
 int ReportCommand(const std::vector<std::string>& args);
+int ChangesCommand(const std::vector<std::string>& args);
 // Windows build only: survey_command.cpp.
 int SurveyCommand(const std::vector<std::string>& args);
 // Windows build only: discover_command.cpp, import_scheme_command.cpp.

@@ -45,9 +45,16 @@ constexpr Command kCommands[] = {
      "      a report filled in Word from TEMPLATE and saved as BASE plus each format's extension\n"
      "      (default: doc); the options may be given together",
      ReportCommand},
+    {"changes", "changes OLD NEW [--csv]",
+     "what differs between two stores: hosts added and removed, and the value lines added,\n"
+     "      removed or changed of every host, class and property; as text, or CSV",
+     ChangesCommand},
 #ifdef _WIN32
-    {"survey", "survey STORE [--timings]",
-     "survey every enabled host of STORE as the window does, then write STORE back", SurveyCommand},
+    {"survey", "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
+     "survey every enabled host of STORE as the window does, N hosts at once (1 to 64,\n"
+     "      default 8); keep the store as it was in DIR as db-YYYYMMDD-HHMMSS.dat (the newest K,\n"
+     "      default 30); write STORE back; append a line about the run to FILE",
+     SurveyCommand},
     {"discover",
      "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
      "print the addresses of RANGE that answer on TCP port N (135); --add puts them into STORE\n"

@@ -1,6 +1,7 @@
-// tallixctl survey STORE [--timings]: surveys every enabled host of STORE as the window does,
-// prints the window's progress texts, and writes STORE back. Ctrl+C stops the survey; STORE
-// is written all the same.
+// tallixctl survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]:
+// surveys every enabled host of STORE as the window does (N hosts at once), prints the
+// window's progress texts, keeps the store as it was in DIR, writes STORE back, and appends
+// a line about the run to FILE. Ctrl+C stops the survey; STORE is written all the same.
 #include <windows.h>
 #include <objbase.h>
 
@@ -13,14 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
+#include "ctl/run_log.h"
 #include "ctl/store_file.h"
+#include "ctl/store_history.h"
 #include "model/hash.h"
 #include "platform/com_apartment.h"
 #include "platform/locale_win.h"
 #include "platform/wmi_com.h"
 #include "store/store.h"
+#include "survey/survey_body.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
 #include "worker/main_thread.h"
@@ -43,24 +48,60 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 struct SurveyArguments {
   std::string store;
   bool timings = false;
+  int parallel = 8;
+  std::string history;  // empty: none kept
+  int keep = 30;
+  bool keepGiven = false;
+  std::string log;  // empty: none written
 };
+
+// A whole decimal number from `low` to `high`; anything else is a usage error.
+int NumberArgument(const std::string& option, const std::string& text, int low, int high) {
+  long long n = 0;
+  bool ok = !text.empty() && text.size() <= 9;
+  for (const char c : text) {
+    if (c < '0' || c > '9') ok = false;
+    n = n * 10 + (c - '0');
+  }
+  if (!ok || n < low || n > high)
+    throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + text + "\"");
+  return static_cast<int>(n);
+}
 
 SurveyArguments ParseSurveyArguments(const std::vector<std::string>& args) {
   SurveyArguments out;
   std::vector<std::string> positional;
   bool options = true;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " takes a value");
+      return args[++i];
+    };
     if (options && a == "--") {
       options = false;
     } else if (options && a == "--timings") {
       out.timings = true;
+    } else if (options && a == "--parallel") {
+      out.parallel = NumberArgument(a, value(), 1, kMaxParallelHosts);
+    } else if (options && a == "--history") {
+      out.history = value();
+      if (out.history.empty()) throw UsageError("--history takes a folder");
+    } else if (options && a == "--keep") {
+      out.keep = NumberArgument(a, value(), 1, 100000);
+      out.keepGiven = true;
+    } else if (options && a == "--log") {
+      out.log = value();
+      if (out.log.empty()) throw UsageError("--log takes a file");
     } else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
       throw UsageError("unknown option " + a);
     } else {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 1) throw UsageError("survey takes STORE [--timings]");
+  if (positional.size() != 1) throw UsageError("survey takes one STORE");
+  if (out.keepGiven && out.history.empty()) throw UsageError("--keep goes with --history");
   out.store = positional[0];
   return out;
 }
@@ -171,10 +212,12 @@ bool HasEnabledClass(const THost& host) {
   return false;
 }
 
-std::string Summary(const TTallix& root, const Tally& tally) {
-  long long givenUp = 0, added = 0, changed = 0;
+// What a run did, as the summary and the run log give it.
+RunRecord CountRun(const TTallix& root, const Tally& tally) {
+  RunRecord r;
+  r.hostsSurveyed = static_cast<long long>(tally.connected.size());
   for (const THost* h : tally.connected)
-    if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++givenUp;
+    if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++r.givenUp;
   for (const TContainer* h : root.Children())
     for (const TContainer* c : h->Children())
       for (TContainer* v : c->Children()) {
@@ -182,21 +225,28 @@ std::string Summary(const TTallix& root, const Tally& tally) {
         if (!value) continue;
         for (int i = 0; i < value->Values.Count(); ++i) {
           const int mark = LineMark(i, *value);
-          if (mark == kAdded) ++added;
-          if (mark == kChanged) ++changed;
+          if (mark == kAdded) ++r.linesAdded;
+          if (mark == kChanged) ++r.linesChanged;
         }
       }
-  return "hosts surveyed: " + std::to_string(tally.connected.size()) +
-         ", given up: " + std::to_string(givenUp) +
-         ", values recorded: " + std::to_string(tally.values) +
-         ", lines added: " + std::to_string(added) + ", changed: " + std::to_string(changed) + "\n";
+  return r;
 }
 
-}  // namespace
+std::string Summary(const RunRecord& r, long long values) {
+  return "hosts surveyed: " + std::to_string(r.hostsSurveyed) +
+         ", given up: " + std::to_string(r.givenUp) +
+         ", values recorded: " + std::to_string(values) +
+         ", lines added: " + std::to_string(r.linesAdded) +
+         ", changed: " + std::to_string(r.linesChanged) + "\n";
+}
 
-int SurveyCommand(const std::vector<std::string>& args) {
-  const SurveyArguments a = ParseSurveyArguments(args);
+void ReportHistory(const HistoryReport& report) {
+  for (const std::string& d : report.damaged) PrintError("history: damaged store " + d);
+  for (const std::string& n : report.notRemoved) PrintError("history: cannot remove " + n);
+}
 
+// The survey itself; fills `record` as far as it got.
+int Survey(const SurveyArguments& a, RunRecord& record) {
   platform::ComApartment com;
   platform::InitComSecurity();
   SetUserLocale(platform::ReadUserLocale());
@@ -211,12 +261,12 @@ int SurveyCommand(const std::vector<std::string>& args) {
   const FileLock lock = LockStore(a.store);
   TTallix root;
   LoadStore(root, a.store);
+  SurveyEngineOptions engine{.parallel = a.parallel, .decorate = {}};
   if (a.timings)
-    root.AttachEngine(MakeSurveyEngine([times](std::unique_ptr<wmi::Locator> inner) {
+    engine.decorate = [times](std::unique_ptr<wmi::Locator> inner) {
       return std::unique_ptr<wmi::Locator>(std::make_unique<TimedLocator>(std::move(inner), times));
-    }));
-  else
-    root.AttachEngine(MakeSurveyEngine());
+    };
+  root.AttachEngine(MakeSurveyEngine(engine));
 
   root.OnConnect = [&](THost& host) {
     tally.connected.insert(&host);
@@ -241,6 +291,12 @@ int SurveyCommand(const std::vector<std::string>& args) {
   WriteText(stdout, "Подготовка к поиску...\n");
   // The window sets the limit the same way: a survey reads every instance.
   root.Limit = -1;
+  // The command never has the account's password (it is not stored, and a command line is
+  // no place for it): remote hosts are asked with the account the command runs as, not
+  // with the stored user and an empty password, which every host would refuse. The store
+  // keeps its user.
+  const std::string storedUser = root.User;
+  root.User.clear();
   root.StartSurvey();
   while (!ended) {
     PumpUntil([&] { return ended || stopRequested.load(); }, 250);
@@ -251,13 +307,57 @@ int SurveyCommand(const std::vector<std::string>& args) {
   }
   const double total = SecondsSince(start);
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  root.User = storedUser;
 
+  const double started = record.started;
+  record = CountRun(root, tally);
+  record.started = started;
+  record.stopped = stopped;
   WriteText(stdout, stopped ? "Поиск прерван\n" : "Поиск завершен\n");
-  WriteText(stdout, Summary(root, tally));
+  WriteText(stdout, Summary(record, tally.values));
   if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("total", total));
+  // The tree of the survey before, as the store holds it, goes into the history first; a
+  // history that fails is reported, and this survey's tree is written all the same.
+  std::string historyFailure;
+  if (!a.history.empty()) {
+    try {
+      ReportHistory(KeepInHistory(a.store, a.history, a.keep, NowDateTime()));
+    } catch (const std::exception& e) {
+      historyFailure = e.what();
+    }
+  }
   // Written after a stop as well, as the window does.
   SaveStore(root, a.store);
+  if (!historyFailure.empty()) throw Exception(historyFailure);
   return 0;
+}
+
+}  // namespace
+
+int SurveyCommand(const std::vector<std::string>& args) {
+  const SurveyArguments a = ParseSurveyArguments(args);
+  RunRecord record;
+  record.started = NowDateTime();
+  const Clock::time_point start = Clock::now();
+  std::string failure;
+  int status = 1;
+  try {
+    status = Survey(a, record);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  record.seconds = SecondsSince(start);
+  record.failure = failure;
+  if (!a.log.empty()) {
+    try {
+      AppendRunLog(a.log, RunLogLine(record));
+    } catch (const std::exception& e) {
+      if (!failure.empty()) PrintError(failure);
+      throw;
+    }
+  }
+  if (!failure.empty()) throw Exception(failure);
+  return status;
 }
 
 }  // namespace tallix

@@ -2,6 +2,9 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// clang-format off
+#include <windows.h>
+// clang-format on
 
 #include <chrono>
 #include <string>
@@ -94,7 +97,31 @@ bool ConnectOne(const ADDRINFOW& address, std::chrono::steady_clock::time_point 
   }
 }
 
+std::wstring ComputerName(COMPUTER_NAME_FORMAT format) {
+  DWORD size = 0;
+  GetComputerNameExW(format, nullptr, &size);
+  if (size == 0) return {};
+  std::wstring name(size, L'\0');
+  if (!GetComputerNameExW(format, name.data(), &size)) return {};
+  name.resize(size);
+  return name;
+}
+
 }  // namespace
+
+bool NamesThisComputer(const std::string& host) {
+  if (host.empty() || host.find('\0') != std::string::npos) return false;
+  const std::wstring wide = Wide(host);
+  for (const COMPUTER_NAME_FORMAT format :
+       {ComputerNameNetBIOS, ComputerNameDnsHostname, ComputerNameDnsFullyQualified}) {
+    const std::wstring own = ComputerName(format);
+    if (!own.empty() &&
+        CompareStringOrdinal(wide.c_str(), static_cast<int>(wide.size()), own.c_str(),
+                             static_cast<int>(own.size()), TRUE) == CSTR_EQUAL)
+      return true;
+  }
+  return false;
+}
 
 bool ProbeTcp(const std::string& host, uint16_t port, int timeoutMs) {
   if (host.empty() || host.find('\0') != std::string::npos) return false;

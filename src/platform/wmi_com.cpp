@@ -7,6 +7,7 @@
 #include <wrl/client.h>
 // clang-format on
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -212,10 +213,19 @@ std::string ClassNameOf(IWbemClassObject* object, const std::string& path) {
   return path;
 }
 
+// WMI of this machine runs in our own process under Wine, and its tables are not safe for
+// two threads at once: a parallel survey asks this machine one connection at a time. The
+// turn is held by the connection's services, which a survey releases after every object
+// it got from them.
+std::mutex& LocalWmiTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
 class ComServices : public wmi::Services {
  public:
-  ComServices(ComPtr<IWbemServices> services, Identity identity)
-      : identity_(std::move(identity)), services_(std::move(services)) {}
+  ComServices(ComPtr<IWbemServices> services, Identity identity, std::unique_lock<std::mutex> turn)
+      : turn_(std::move(turn)), identity_(std::move(identity)), services_(std::move(services)) {}
 
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
     // An empty path would give an empty class object, which has no instances to ask for.
@@ -228,7 +238,8 @@ class ComServices : public wmi::Services {
   }
 
  private:
-  Identity identity_;  // outlives the proxy
+  std::unique_lock<std::mutex> turn_;  // released last
+  Identity identity_;                  // outlives the proxy
   ComPtr<IWbemServices> services_;
 };
 
@@ -245,10 +256,14 @@ class ComLocator : public wmi::Locator {
     // The name becomes part of the object path: it must not be able to pick the namespace.
     if (server.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
       throw wmi::EWmiError("Invalid host name: " + server);
-    const bool local = server.empty() || wmi::IsLocalHostName(server);
+    // The computer's own name is this machine too: no probe of ourselves, and no account,
+    // which WMI refuses for a local connection.
+    const bool local = server.empty() || wmi::IsLocalHostName(server) || NamesThisComputer(server);
     if (!local && !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs))
       ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
 
+    std::unique_lock<std::mutex> turn;
+    if (local) turn = std::unique_lock(LocalWmiTurn());
     ComPtr<IWbemLocator> locator;
     CheckHr(
         CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)),
@@ -270,7 +285,7 @@ class ComLocator : public wmi::Locator {
     CheckWmi(hr, "ConnectServer(" + resource + ")");
 
     SetBlanket(services.Get(), identity, resource);
-    return std::make_unique<ComServices>(std::move(services), std::move(identity));
+    return std::make_unique<ComServices>(std::move(services), std::move(identity), std::move(turn));
   }
 
  private:

@@ -6,20 +6,34 @@
 #include <utility>
 
 #include "model/hash.h"
+#include "survey/host_survey.h"
+#include "survey/parallel_walk.h"
 #include "survey/property_text.h"
 #include "text/datetime.h"
 
 namespace tallix {
 
-namespace {
+namespace survey_detail {
 
-// Thrown inside the body once the run has been abandoned; only RunSurvey catches it.
-struct RunAbandoned {};
-
-// Runs `write` under the run's lock, or unwinds the body once the run is abandoned.
 void GuardedWrite(WorkerRun& run, const std::function<void()>& write) {
   if (!run.Guarded(write)) throw RunAbandoned{};
 }
+
+HostPlan PlanHost(TTallix& root, int index) {
+  HostPlan plan;
+  THost* host = As<THost>(root.Child(index));
+  if (!host || !host->Enabled) return plan;
+  root.NextHost = index + 1;
+  plan.host = host;
+  plan.name = host->Name;
+  plan.user = root.User;
+  plan.password = root.Password;
+  plan.limit = root.Limit;
+  plan.classCount = host->ChildCount();
+  return plan;
+}
+
+namespace {
 
 // Raises an event on the main thread; a handler's failure comes back here to give up the
 // class or the host. The call owns all it touches after the handler: a stop inside the
@@ -37,16 +51,6 @@ void Raise(WorkerRun& run, std::function<void()> raise) {
   if (*failure) std::rethrow_exception(*failure);
 }
 
-// What the body needs of a host, read in one guarded section.
-struct HostPlan {
-  THost* host = nullptr;  // nullptr: not surveyed
-  std::string name;
-  std::string user;
-  std::string password;
-  int32_t limit = -1;
-  int classCount = 0;
-};
-
 // What the body needs of a class: the first child of each name, as IndexOfName finds it
 // (nullptr when that child is no value).
 struct ClassPlan {
@@ -55,43 +59,12 @@ struct ClassPlan {
   std::unordered_map<std::string, TValue*> byName;
 };
 
-class SurveyRun {
+class HostSurvey {
  public:
-  SurveyRun(WorkerRun& run, TTallix* root, const SurveyTools& tools)
+  HostSurvey(WorkerRun& run, TTallix* root, const SurveyTools& tools)
       : run_(run), root_(root), tools_(tools) {}
 
-  void Walk() {
-    int count = 0, first = 0;
-    GuardedWrite(run_, [&] {
-      SnapshotValues(*root_);
-      count = root_->ChildCount();
-      first = root_->NextHost;
-    });
-    for (int i = first < 0 ? 0 : first; i < count; ++i) {
-      HostPlan plan;
-      GuardedWrite(run_, [&] { plan = PlanHost(i); });
-      if (plan.host) SurveyHost(plan);
-    }
-    // NextHost goes back to 0 with the end handling on the main thread: were it reset here,
-    // a skip that comes before this run's end is noticed would start over at the first host.
-  }
-
- private:
-  HostPlan PlanHost(int index) {
-    HostPlan plan;
-    THost* host = As<THost>(root_->Child(index));
-    if (!host || !host->Enabled) return plan;
-    root_->NextHost = index + 1;
-    plan.host = host;
-    plan.name = host->Name;
-    plan.user = root_->User;
-    plan.password = root_->Password;
-    plan.limit = root_->Limit;
-    plan.classCount = host->ChildCount();
-    return plan;
-  }
-
-  void SurveyHost(const HostPlan& plan) {
+  void Survey(const HostPlan& plan) {
     THost& host = *plan.host;
     // Declared first so that they are released after OnDisconnect, services before locator.
     std::unique_ptr<wmi::Locator> locator;
@@ -123,6 +96,7 @@ class SurveyRun {
     }
   }
 
+ private:
   void SurveyClass(THost& host, int index, wmi::Services& services, int32_t limit) {
     ClassPlan plan;
     GuardedWrite(run_, [&] {
@@ -175,16 +149,46 @@ class SurveyRun {
   const SurveyTools& tools_;
 };
 
+// One host after the other on the run's own thread.
+void WalkInTurn(WorkerRun& run, TTallix* root, const SurveyTools& tools, int first, int count) {
+  for (int i = first; i < count; ++i) {
+    HostPlan plan;
+    GuardedWrite(run, [&] { plan = PlanHost(*root, i); });
+    if (plan.host) SurveyHost(run, root, tools, plan);
+  }
+}
+
 }  // namespace
 
-void RunSurvey(WorkerRun& run, TTallix* root, const SurveyTools& tools) {
+void SurveyHost(WorkerRun& run, TTallix* root, const SurveyTools& tools, const HostPlan& plan) {
+  HostSurvey(run, root, tools).Survey(plan);
+}
+
+}  // namespace survey_detail
+
+void RunSurvey(WorkerRun& run, TTallix* root, std::shared_ptr<const SurveyTools> tools) {
+  using namespace survey_detail;
   try {
     // A thread that cannot be prepared still walks the hosts: each one then fails on its own.
-    if (tools.threadInit) tools.threadInit();
+    if (tools->threadInit) tools->threadInit();
   } catch (...) {
   }
   try {
-    SurveyRun(run, root, tools).Walk();
+    int count = 0, first = 0, enabled = 0;
+    GuardedWrite(run, [&] {
+      SnapshotValues(*root);
+      count = root->ChildCount();
+      first = root->NextHost < 0 ? 0 : root->NextHost;
+      for (int i = first; i < count; ++i) {
+        const THost* host = As<THost>(root->Child(i));
+        if (host && host->Enabled) ++enabled;
+      }
+    });
+    // NextHost goes back to 0 with the end handling on the main thread: were it reset here,
+    // a skip that comes before this run's end is noticed would start over at the first host.
+    const int threads = std::min(tools->parallel, enabled);
+    if (threads > 1 && WalkInParallel(run, root, tools, first, count, threads)) return;
+    WalkInTurn(run, root, *tools, first, count);
   } catch (...) {
     // Abandoned: the run ends without touching anything.
   }

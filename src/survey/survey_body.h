@@ -12,12 +12,25 @@ namespace tallix {
 
 // A new locator for each host: a host's connection is dropped with its locator.
 using LocatorFactory = std::function<std::unique_ptr<wmi::Locator>()>;
-// Prepares the worker thread for WMI (COM on Windows); the first thing every run does.
+// Prepares a thread for WMI (COM on Windows); the first thing every run and every host
+// thread does.
 using ThreadInit = std::function<void()>;
+// Starts `body` on a new thread that nobody waits for (a host thread of a parallel survey);
+// throws when no thread can be made.
+using ThreadSpawner = std::function<void(std::function<void()> body)>;
+
+// The most hosts a survey asks at once.
+constexpr int kMaxParallelHosts = 64;
 
 struct SurveyTools {
   LocatorFactory locators;
   ThreadInit threadInit;
+  // Hosts surveyed at once, 1 to kMaxParallelHosts. 1 is the survey one host after the
+  // other on the run's own thread; more starts that many host threads, each with its own
+  // thread init and locators, whose tree work and events still pass through the run.
+  int parallel = 1;
+  // Empty: std::thread, detached.
+  ThreadSpawner spawn;
 };
 
 // WMI's flag for amended qualifiers, with which every class object is fetched.
@@ -28,6 +41,11 @@ constexpr const char* kWmiNamespace = "root\\CIMV2";
 // SyncCalls, so once the run is abandoned the body neither reads nor writes it (the tree
 // may be changed or gone by then); WMI calls are made outside them. Every failure of WMI,
 // of a value or of a handler is swallowed, class by class and host by host.
-void RunSurvey(WorkerRun& run, TTallix* root, const SurveyTools& tools);
+//
+// With several hosts at once the tree is the same as one host after the other makes it:
+// each host's values are written by its own thread in its own order, the snapshot is taken
+// once, and NextHost is the index after the last host handed out. The events of different
+// hosts interleave. An abandoned run stops every host thread at its next touch of the tree.
+void RunSurvey(WorkerRun& run, TTallix* root, std::shared_ptr<const SurveyTools> tools);
 
 }  // namespace tallix

@@ -1,14 +1,23 @@
 #include "survey/survey_engine.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tallix {
 
 WmiSurveyEngine::WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<SurveyWorker> worker,
                                  ThreadInit threadInit)
-    : tools_(
-          std::make_shared<SurveyTools>(SurveyTools{std::move(locators), std::move(threadInit)})),
-      worker_(std::move(worker)) {}
+    : WmiSurveyEngine(SurveyTools{.locators = std::move(locators),
+                                  .threadInit = std::move(threadInit),
+                                  .parallel = 1,
+                                  .spawn = {}},
+                      std::move(worker)) {}
+
+WmiSurveyEngine::WmiSurveyEngine(SurveyTools tools, std::unique_ptr<SurveyWorker> worker)
+    : worker_(std::move(worker)) {
+  tools.parallel = std::clamp(tools.parallel, 1, kMaxParallelHosts);
+  tools_ = std::make_shared<const SurveyTools>(std::move(tools));
+}
 
 WmiSurveyEngine::~WmiSurveyEngine() {
   alive_.reset();
@@ -43,8 +52,7 @@ void WmiSurveyEngine::Launch(TTallix& root) {
   std::weak_ptr<int> alive = alive_;
   TTallix* tree = &root;
   worker_->Start(
-      WorkerPriority::Idle,
-      [tools = tools_, tree](WorkerRun& run) { RunSurvey(run, tree, *tools); },
+      WorkerPriority::Idle, [tools = tools_, tree](WorkerRun& run) { RunSurvey(run, tree, tools); },
       [this, alive, generation, tree] {
         if (!alive.expired() && generation == generation_) Finish(*tree);
       });

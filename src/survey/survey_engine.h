@@ -19,6 +19,8 @@ class WmiSurveyEngine : public SurveyEngine {
  public:
   WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<SurveyWorker> worker,
                   ThreadInit threadInit = {});
+  // tools.parallel is clamped to 1 .. kMaxParallelHosts.
+  WmiSurveyEngine(SurveyTools tools, std::unique_ptr<SurveyWorker> worker);
   ~WmiSurveyEngine() override;
 
   // Snapshot, then a run from NextHost on. Does nothing while a survey is Active.
@@ -27,6 +29,8 @@ class WmiSurveyEngine : public SurveyEngine {
   void StopSurvey(TTallix& root) override;
   // Abandons the run without OnDisconnect or OnGetInfoTerminate and starts a new run at
   // NextHost, the host after the one given up. Nothing while the worker is not Running.
+  // With several hosts at once, every host in flight is given up and the new run goes on
+  // after the last host handed out.
   void SkipHost(TTallix& root) override;
   // From StartSurvey until OnGetInfoTerminate has been raised: also while the termination
   // notice of a finished run is still on its way, so that no new survey can start before

@@ -19,4 +19,12 @@ using LocatorDecorator =
     std::function<std::unique_ptr<wmi::Locator>(std::unique_ptr<wmi::Locator>)>;
 std::unique_ptr<SurveyEngine> MakeSurveyEngine(LocatorDecorator decorate);
 
+struct SurveyEngineOptions {
+  // Hosts surveyed at once (1 to 64): each on a thread of its own, in a COM apartment of
+  // its own, with its own connection. 1 is the window's survey, one host after the other.
+  int parallel = 1;
+  LocatorDecorator decorate;  // empty: the locators as they are
+};
+std::unique_ptr<SurveyEngine> MakeSurveyEngine(const SurveyEngineOptions& options);
+
 }  // namespace tallix

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,19 +43,84 @@ std::vector<std::string> Lines(const TStrings& s) {
 }
 using V = std::vector<std::string>;
 
-// Every case runs against each worker of the test program (see WorkerKinds).
-class Survey : public ::testing::TestWithParam<testing::WorkerKind> {
+// The events of each host in their order ("end" under ""): what several hosts at once
+// keep of the order of one host after the other.
+std::map<std::string, V> PerHost(const V& list) {
+  std::map<std::string, V> out;
+  for (const auto& e : list) {
+    const size_t blank = e.find(' ');
+    const size_t end = e.find(' ', blank + 1);
+    out[blank == std::string::npos ? "" : e.substr(blank + 1, end - blank - 1)].push_back(e);
+  }
+  return out;
+}
+
+// The host threads of a survey of several hosts at once, joined by the test.
+class HostThreads {
+ public:
+  ~HostThreads() { JoinAll(); }
+  ThreadSpawner Spawner() {
+    return [this](std::function<void()> body) {
+      std::lock_guard lock(mutex_);
+      threads_.emplace_back(std::move(body));
+    };
+  }
+  void JoinAll() {
+    for (;;) {
+      std::vector<std::thread> threads;
+      {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+      }
+      if (threads.empty()) return;
+      for (auto& t : threads) t.join();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
+
+// A worker of the test program (see WorkerKinds) and the hosts surveyed at once.
+struct SurveyCase {
+  testing::WorkerKind kind;
+  int parallel = 1;
+};
+void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.kind.name << " x" << c.parallel; }
+std::vector<SurveyCase> Cases(std::vector<int> parallel) {
+  std::vector<SurveyCase> out;
+  for (const auto& kind : testing::WorkerKinds())
+    for (int n : parallel) out.push_back({kind, n});
+  return out;
+}
+std::string CaseName(const ::testing::TestParamInfo<SurveyCase>& info) {
+  return info.param.kind.name + (info.param.parallel == 1
+                                     ? std::string()
+                                     : "_AtOnce" + std::to_string(info.param.parallel));
+}
+
+// Every case runs against each worker of the test program.
+class Survey : public ::testing::TestWithParam<SurveyCase> {
  protected:
-  void SetUp() override {
-    main = GetParam().make();
+  void SetUp() override { SetUpAtOnce(GetParam().parallel); }
+  // The set-up with `hosts` surveyed at once.
+  void SetUpAtOnce(int hosts) {
+    parallel = hosts;
+    main = GetParam().kind.make();
     root = std::make_unique<TTallix>();
     auto w = std::make_unique<CountingWorker>(main->MakeWorker());
     worker = w.get();
     stats = w->Stats();
-    root->AttachEngine(std::make_unique<WmiSurveyEngine>(wmi->Factory(), std::move(w), [this] {
-      ++threadInits;
-      if (std::this_thread::get_id() == main->MainId()) ++offWorker;
-    }));
+    SurveyTools tools{.locators = wmi->Factory(),
+                      .threadInit =
+                          [this] {
+                            ++threadInits;
+                            if (std::this_thread::get_id() == main->MainId()) ++offWorker;
+                          },
+                      .parallel = parallel,
+                      .spawn = hostThreads.Spawner()};
+    root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
     root->OnGetInfo = [this](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
@@ -68,6 +138,7 @@ class Survey : public ::testing::TestWithParam<testing::WorkerKind> {
   // Waits until every run's thread has let go of the tree and the WMI double.
   void JoinAll() {
     main->JoinAll();
+    hostThreads.JoinAll();
     EXPECT_TRUE(stats->WaitUntilAllLeft());
   }
 
@@ -95,8 +166,24 @@ class Survey : public ::testing::TestWithParam<testing::WorkerKind> {
   int Count(const std::string& event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }
+  // The events in order for one host after the other; each host's in order, and the end
+  // last, for several hosts at once.
+  void ExpectEvents(const V& expected) {
+    if (parallel == 1) {
+      EXPECT_EQ(events, expected);
+      return;
+    }
+    EXPECT_EQ(PerHost(events), PerHost(expected));
+    if (expected.back() == "end") {
+      ASSERT_FALSE(events.empty());
+      EXPECT_EQ(events.back(), "end");
+    }
+  }
+
+  int parallel = 1;
 
   std::unique_ptr<WorkerHarness> main;  // first: outlives the threads' users
+  HostThreads hostThreads;
   std::shared_ptr<FakeWmi> wmi = std::make_shared<FakeWmi>();
   std::unique_ptr<TTallix> root;
   CountingWorker* worker = nullptr;  // owned by the root's engine
@@ -105,7 +192,10 @@ class Survey : public ::testing::TestWithParam<testing::WorkerKind> {
   std::atomic<int> offMain{0}, threadInits{0}, offWorker{0};
 };
 
-TEST_P(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
+// The cases that hold alike for one host after the other and for several hosts at once.
+class SurveyAtOnce : public Survey {};
+
+TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   auto& local = wmi->hosts["."];
   local.classes["Win32_BIOS"].instances = {
       {Str("Manufacturer", "Acme"), Str("Unlisted", "x"), Str("Version", "1.0")}};
@@ -156,7 +246,7 @@ TEST_P(Survey, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder) {
   EXPECT_EQ(wmi->Calls("Get").size(), 2u);
 }
 
-TEST_P(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
+TEST_P(SurveyAtOnce, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
   struct Case {
     const char* name;
     const char* server;
@@ -179,21 +269,18 @@ TEST_P(Survey, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
 
   RunToEnd();
 
-  const auto connects = wmi->Calls("ConnectServer");
-  ASSERT_EQ(connects.size(), std::size(cases));
-  for (size_t i = 0; i < connects.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(connects[i].server, cases[i].server);
-    EXPECT_EQ(connects[i].user, cases[i].account ? "admin" : "");
-    EXPECT_EQ(connects[i].password, cases[i].account ? "secret" : "");
-    EXPECT_EQ(connects[i].locale, "");
-    EXPECT_EQ(connects[i].authority, "");
-  }
+  // Several hosts at once connect in any order.
+  std::multiset<V> expected, seen;
+  for (const auto& c : cases)
+    expected.insert({c.server, c.account ? "admin" : "", c.account ? "secret" : "", "", ""});
+  for (const auto& call : wmi->Calls("ConnectServer"))
+    seen.insert({call.server, call.user, call.password, call.locale, call.authority});
+  EXPECT_EQ(seen, expected);
   // Every host works on a locator of its own, also after a failed connection.
   EXPECT_EQ(wmi->LocatorsMade(), static_cast<int>(std::size(cases)));
 }
 
-TEST_P(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
+TEST_P(SurveyAtOnce, FailuresGiveUpOnlyTheirHostOrClass) {
   wmi->hosts["pc"].account = {{"admin", "right"}};
   wmi->hosts["pc"].classes["Win32_BIOS"].instances = {{Str("Version", "pc")}};
   auto& local = wmi->hosts["."].classes;
@@ -218,9 +305,9 @@ TEST_P(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
 
   RunToEnd();
 
-  EXPECT_EQ(events, (V{"connect down", "disconnect down", "connect pc", "disconnect pc",
-                       "connect .", "info . Win32_Bad A 1/3", "info . Win32_Bad B 1/3",
-                       "info . Win32_Bad A 2/3", "info . Win32_OK Q 1/1", "disconnect .", "end"}));
+  ExpectEvents({"connect down", "disconnect down", "connect pc", "disconnect pc", "connect .",
+                "info . Win32_Bad A 1/3", "info . Win32_Bad B 1/3", "info . Win32_Bad A 2/3",
+                "info . Win32_OK Q 1/1", "disconnect .", "end"});
   // Hosts that were never reached keep their values.
   EXPECT_EQ(Lines(Value(down, 0)->Values), V{"old"});
   EXPECT_EQ(Lines(Value(refused, 0)->Values), V{"old"});
@@ -239,7 +326,7 @@ TEST_P(Survey, FailuresGiveUpOnlyTheirHostOrClass) {
   }
 }
 
-TEST_P(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
+TEST_P(SurveyAtOnce, LimitCapsTheInstancesReadButNotTheirCount) {
   struct Case {
     int32_t limit;
     int lines;
@@ -268,7 +355,7 @@ TEST_P(Survey, LimitCapsTheInstancesReadButNotTheirCount) {
   }
 }
 
-TEST_P(Survey, FailingHandlersGiveUpTheirHostOrClass) {
+TEST_P(SurveyAtOnce, FailingHandlersGiveUpTheirHostOrClass) {
   auto& classes = wmi->hosts["."].classes;
   classes["Win32_X"].instances = {{Str("A", "a1"), Str("B", "b1")}};
   classes["Win32_Y"].instances = {{Str("C", "c1")}};
@@ -280,22 +367,22 @@ TEST_P(Survey, FailingHandlersGiveUpTheirHostOrClass) {
     Log("connect " + h.Caption);
     if (h.Name == ".") throw Exception("connect handler failed");
   };
-  root->OnGetInfo = [this](THost&, TItem& c, TValue& v, int32_t, int32_t) {
-    Log("info " + c.Caption + " " + v.Caption);
+  root->OnGetInfo = [this](THost& h, TItem& c, TValue& v, int32_t, int32_t) {
+    Log("info " + h.Caption + " " + c.Caption + " " + v.Caption);
     if (v.Name == "A") throw Exception("value handler failed");
   };
 
   RunToEnd();
 
-  EXPECT_EQ(events, (V{"connect .", "disconnect .", "connect localhost", "info Win32_X A",
-                       "info Win32_Y C", "disconnect localhost", "end"}));
+  ExpectEvents({"connect .", "disconnect .", "connect localhost", "info localhost Win32_X A",
+                "info localhost Win32_Y C", "disconnect localhost", "end"});
   EXPECT_EQ(Lines(Value(first, 0)->Values), V{"old"});
   EXPECT_EQ(Lines(Value(x, 0)->Values), V{"a1"});  // added before its handler failed
   EXPECT_EQ(Lines(Value(x, 1)->Values), V{});
   EXPECT_EQ(Lines(Value(y, 0)->Values), V{"c1"});
 }
 
-TEST_P(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
+TEST_P(SurveyAtOnce, TreeWithoutEnabledHostsEndsAtOnce) {
   TItem* c = Class(Host(".", false), "Win32_BIOS", {"Version"});
   Value(c, 0)->LastValues.Clear();
   root->NextHost = 0;
@@ -307,7 +394,7 @@ TEST_P(Survey, TreeWithoutEnabledHostsEndsAtOnce) {
   EXPECT_EQ(Lines(Value(c, 0)->LastValues), V{"old"});  // the snapshot was still taken
 }
 
-TEST_P(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
+TEST_P(SurveyAtOnce, StopAbandonsTheRunAndNothingLandsAfterIt) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   wmi->hosts["."].classes["Win32_B"].instances = {{Str("B", "b")}};
   TItem* a = Class(Host("."), "Win32_A", {"A"});
@@ -315,7 +402,7 @@ TEST_P(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   auto gate = wmi->BlockAt("Get", ".", "Win32_B");
 
   root->StartSurvey();
-  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached() && Count("disconnect .") == 1; }));
   ASSERT_EQ(root->NextHost, 2);
   root->StopSurvey();
 
@@ -330,7 +417,7 @@ TEST_P(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   JoinAll();
   main->PumpPending();
   EXPECT_EQ(Count("end"), 1);
-  EXPECT_EQ(events.size(), 5u);                // connect, info, disconnect, connect, end
+  ExpectEvents({"connect .", "info . Win32_A A 1/1", "disconnect .", "connect localhost", "end"});
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{});  // cleared before the stop, never filled
   EXPECT_EQ(Value(b, 0)->LastUpdate, stamp);
   EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
@@ -338,17 +425,22 @@ TEST_P(Survey, StopAbandonsTheRunAndNothingLandsAfterIt) {
   // A new start begins at the first host again.
   events.clear();
   RunToEnd();
-  EXPECT_EQ(events.front(), "connect .");
+  EXPECT_EQ(Count("connect ."), 1);
+  if (parallel == 1) {
+    EXPECT_EQ(events.front(), "connect .");
+  }
   EXPECT_EQ(Lines(Value(b, 0)->Values), V{"b"});
   EXPECT_EQ(Count("end"), 1);
 }
 
-TEST_P(Survey, StopDropsAnUpdateStillWaitingForTheMainThread) {
+TEST_P(SurveyAtOnce, StopDropsAnUpdateStillWaitingForTheMainThread) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
   Class(Host("."), "Win32_A", {"A"});
+  Class(Host("localhost"), "Win32_A", {"A"});
 
   root->StartSurvey();
-  // The worker now waits for its OnConnect to run on the main thread.
+  // The worker now waits for an OnConnect to run on the main thread; at once, the other
+  // host's waits behind it.
   for (int i = 0; i < 1000 && !main->HasPending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(main->HasPending());
@@ -499,21 +591,169 @@ TEST_P(Survey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
   EXPECT_TRUE(wmi->Calls().empty());
 }
 
-TEST_P(Survey, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
+TEST_P(SurveyAtOnce, TreeDestroyedDuringASurveyIsNeverTouchedAgain) {
   wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}, {Str("A", "b")}};
+  wmi->hosts["."].classes["Win32_B"].instances = {{Str("B", "b")}};
   Class(Host("."), "Win32_A", {"A"});
+  Class(Host("localhost"), "Win32_B", {"B"});
   auto gate = wmi->BlockAt("Next", ".", "Win32_A");
+  auto other = wmi->BlockAt("Next", ".", "Win32_B");
 
   root->StartSurvey();
-  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
-  root.reset();  // the engine abandons its run; the thread still holds its WMI call
+  ASSERT_TRUE(
+      main->PumpUntil([&] { return gate->Reached() && (parallel == 1 || other->Reached()); }));
+  root.reset();  // the engine abandons its run; the threads still hold their WMI calls
   gate->Open();
+  other->Open();
   JoinAll();
   main->PumpPending();
-  EXPECT_EQ(events, V{"connect ."});
+  ExpectEvents(parallel == 1 ? V{"connect ."} : V{"connect .", "connect localhost"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, Survey, ::testing::ValuesIn(testing::WorkerKinds()),
+TEST_P(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
+  TearDown();
+  SetUpAtOnce(3);
+  std::vector<std::shared_ptr<testing::Gate>> gates;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "Win32_H" + std::to_string(i);
+    wmi->hosts["."].classes[name].instances = {{Str("P", "p" + std::to_string(i))}};
+    Class(Host(i % 2 ? "localhost" : "."), name, {"P"});
+    gates.push_back(wmi->BlockAt("Get", ".", name));
+  }
+
+  root->StartSurvey();
+  ASSERT_TRUE(main->PumpUntil(
+      [&] { return gates[0]->Reached() && gates[1]->Reached() && gates[2]->Reached(); }));
+  // Three hosts are held inside WMI at once; the fourth waits for a free thread.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  main->PumpPending();
+  EXPECT_FALSE(gates[3]->Reached());
+  EXPECT_EQ(Count("connect ."), 2);
+  EXPECT_EQ(root->NextHost, 3);
+  gates[1]->Open();
+  ASSERT_TRUE(main->PumpUntil([&] { return gates[3]->Reached(); }));
+  EXPECT_EQ(root->NextHost, 4);
+  wmi->OpenAllGates();
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
+
+  std::set<std::thread::id> threads;
+  for (const auto& call : wmi->Calls("ConnectServer")) threads.insert(call.thread);
+  EXPECT_EQ(threads.size(), 3u);
+  EXPECT_EQ(threadInits, 4);  // the run's thread and each host thread
+  EXPECT_EQ(offWorker, 0);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Lines(Value(As<TItem>(root->Child(i)->Child(0)), 0)->Values),
+              V{"p" + std::to_string(i)});
+  EXPECT_EQ(root->NextHost, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, Survey, ::testing::ValuesIn(Cases({1})), CaseName);
+INSTANTIATE_TEST_SUITE_P(Workers, SurveyAtOnce, ::testing::ValuesIn(Cases({1, 8})), CaseName);
+
+// 50 hosts, some down, some refusing the account, some with classes that fail, all slow by
+// a random few milliseconds: the tree and each host's events come out the same whether the
+// hosts are surveyed one after the other or many at once.
+struct SurveyOutcome {
+  std::string tree;
+  std::map<std::string, V> eventsByHost;
+  std::string last;
+};
+
+SurveyOutcome SurveyFiftyHosts(const testing::WorkerKind& kind, int parallel, unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::unique_ptr<WorkerHarness> main = kind.make();
+  HostThreads hostThreads;
+  auto wmi = std::make_shared<FakeWmi>();
+  auto root = std::make_unique<TTallix>();
+  root->User = "admin";
+  root->Password = "pw";
+  for (int h = 0; h < 50; ++h) {
+    const std::string name = "pc" + std::to_string(h);
+    THost* host = testing::AddHost(*root, {.name = name, .caption = name, .enabled = pick(8) != 0});
+    const int kind = pick(10);  // 0: down, 1: refuses the account, else answers
+    testing::FakeHost fake;
+    fake.delayMs = pick(4);
+    if (kind == 1) fake.account = {{"admin", "other"}};
+    for (int c = 0; c < 4; ++c) {
+      const std::string cls = "Win32_C" + std::to_string(c);
+      TItem* item =
+          testing::AddClass(*host, {.name = cls, .caption = cls, .enabled = pick(5) != 0});
+      for (const char* p : {"A", "B", "C"})
+        testing::AddValue(*item, {.name = p, .caption = p, .values = {"old", "old"}});
+      if (pick(6) == 0) continue;  // the class does not exist on the host
+      testing::FakeClass& fc = fake.classes[cls];
+      const int instances = pick(4);
+      for (int i = 0; i < instances; ++i) {
+        testing::FakeInstance inst;
+        for (const char* p : {"A", "B", "X"}) {
+          FakeProperty prop = Str(p, std::string(p) + std::to_string(pick(3)));
+          prop.failRead = pick(25) == 0;
+          inst.push_back(prop);
+        }
+        fc.instances.push_back(inst);
+      }
+    }
+    if (kind != 0) wmi->hosts[name] = fake;
+  }
+  auto w = std::make_unique<CountingWorker>(main->MakeWorker());
+  const std::shared_ptr<WorkerStats> stats = w->Stats();
+  SurveyTools tools{.locators = wmi->Factory(),
+                    .threadInit = {},
+                    .parallel = parallel,
+                    .spawn = hostThreads.Spawner()};
+  root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
+  V events;
+  root->OnConnect = [&](THost& h) { events.push_back("connect " + h.Name); };
+  root->OnDisconnect = [&](THost& h) { events.push_back("disconnect " + h.Name); };
+  root->OnGetInfo = [&](THost& h, TItem& c, TValue& v, int32_t k, int32_t n) {
+    events.push_back("info " + h.Name + " " + c.Name + " " + v.Name + " " + std::to_string(k) +
+                     "/" + std::to_string(n));
+    if (v.Name == "B" && k == 2) throw Exception("the handler gives the class up");
+  };
+  root->OnGetInfoTerminate = [&] { events.push_back("end"); };
+  root->StartSurvey();
+  EXPECT_TRUE(main->PumpUntil([&] { return !root->Active(); }, std::chrono::seconds(120)));
+  main->JoinAll();
+  hostThreads.JoinAll();
+  EXPECT_TRUE(stats->WaitUntilAllLeft());
+
+  SurveyOutcome out;
+  for (TContainer* h : root->Children())
+    for (TContainer* c : h->Children())
+      for (TContainer* v : c->Children()) {
+        const TValue* value = As<TValue>(v);
+        out.tree += h->Name + "/" + c->Name + "/" + v->Name + (value->LastUpdate > 0 ? " +" : " 0");
+        for (int i = 0; i < v->Values.Count(); ++i)
+          out.tree += " " + v->Values[i] + "#" + std::to_string(v->Values.Hash(i));
+        out.tree += " |";
+        for (int i = 0; i < v->LastValues.Count(); ++i) out.tree += " " + v->LastValues[i];
+        out.tree += "\n";
+      }
+  out.tree += "NextHost " + std::to_string(root->NextHost);
+  out.eventsByHost = PerHost(events);
+  out.last = events.empty() ? "" : events.back();
+  return out;
+}
+
+class SurveyOfManyHosts : public ::testing::TestWithParam<testing::WorkerKind> {};
+
+TEST_P(SurveyOfManyHosts, OneAfterTheOtherAndManyAtOnceGiveTheSameTree) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const SurveyOutcome inTurn = SurveyFiftyHosts(GetParam(), 1, seed);
+    for (int parallel : {8, 64}) {
+      SCOPED_TRACE(parallel);
+      const SurveyOutcome atOnce = SurveyFiftyHosts(GetParam(), parallel, seed);
+      EXPECT_EQ(atOnce.tree, inTurn.tree);
+      EXPECT_EQ(atOnce.eventsByHost, inTurn.eventsByHost);
+      EXPECT_EQ(atOnce.last, "end");
+    }
+    EXPECT_GT(inTurn.eventsByHost.size(), 30u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, SurveyOfManyHosts, ::testing::ValuesIn(testing::WorkerKinds()),
                          [](const ::testing::TestParamInfo<testing::WorkerKind>& info) {
                            return info.param.name;
                          });

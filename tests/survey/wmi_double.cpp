@@ -1,5 +1,7 @@
 #include "wmi_double.h"
 
+#include <chrono>
+
 namespace tallix::testing {
 
 bool Gate::Reached() const {
@@ -22,6 +24,10 @@ void Gate::Pass() {
 }
 
 namespace {
+
+void Pause(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 class FakePropertyObject : public wmi::Property {
  public:
@@ -53,8 +59,12 @@ class FakeObject : public wmi::Object {
 class FakeObjectSet : public wmi::ObjectSet {
  public:
   FakeObjectSet(std::shared_ptr<FakeWmi> wmi, std::string server, std::string name,
-                const FakeClass& c)
-      : wmi_(std::move(wmi)), server_(std::move(server)), name_(std::move(name)), c_(c) {}
+                const FakeClass& c, int delayMs)
+      : wmi_(std::move(wmi)),
+        server_(std::move(server)),
+        name_(std::move(name)),
+        c_(c),
+        delayMs_(delayMs) {}
   int32_t Count() override {
     wmi_->Log(WmiCall::Of("Count", server_, name_));
     return static_cast<int32_t>(c_.instances.size());
@@ -62,6 +72,7 @@ class FakeObjectSet : public wmi::ObjectSet {
   std::unique_ptr<wmi::Object> Next() override {
     wmi_->Log(WmiCall::Of("Next", server_, name_));
     wmi_->PassGate("Next", server_, name_);
+    Pause(delayMs_);
     if (next_ >= c_.instances.size()) return nullptr;
     return std::make_unique<FakeObject>(c_.instances[next_++]);
   }
@@ -70,24 +81,30 @@ class FakeObjectSet : public wmi::ObjectSet {
   std::shared_ptr<FakeWmi> wmi_;
   std::string server_, name_;
   const FakeClass& c_;
+  int delayMs_;
   size_t next_ = 0;
 };
 
 class FakeClassObject : public wmi::ClassObject {
  public:
   FakeClassObject(std::shared_ptr<FakeWmi> wmi, std::string server, std::string name,
-                  const FakeClass& c)
-      : wmi_(std::move(wmi)), server_(std::move(server)), name_(std::move(name)), c_(c) {}
+                  const FakeClass& c, int delayMs)
+      : wmi_(std::move(wmi)),
+        server_(std::move(server)),
+        name_(std::move(name)),
+        c_(c),
+        delayMs_(delayMs) {}
   std::unique_ptr<wmi::ObjectSet> Instances(int32_t flags) override {
     wmi_->Log(WmiCall::Of("Instances", server_, name_, flags));
     wmi_->PassGate("Instances", server_, name_);
-    return std::make_unique<FakeObjectSet>(wmi_, server_, name_, c_);
+    return std::make_unique<FakeObjectSet>(wmi_, server_, name_, c_, delayMs_);
   }
 
  private:
   std::shared_ptr<FakeWmi> wmi_;
   std::string server_, name_;
   const FakeClass& c_;
+  int delayMs_;
 };
 
 class FakeServices : public wmi::Services {
@@ -99,7 +116,7 @@ class FakeServices : public wmi::Services {
     wmi_->PassGate("Get", server_, path);
     const auto found = host_.classes.find(path);
     if (found == host_.classes.end()) throw wmi::EWmiError("Not found");
-    return std::make_unique<FakeClassObject>(wmi_, server_, path, found->second);
+    return std::make_unique<FakeClassObject>(wmi_, server_, path, found->second, host_.delayMs);
   }
 
  private:
@@ -124,6 +141,7 @@ class FakeLocator : public wmi::Locator {
     call.authority = authority;
     wmi_->Log(std::move(call));
     const auto found = wmi_->hosts.find(server);
+    if (found != wmi_->hosts.end()) Pause(found->second.delayMs);
     if (found == wmi_->hosts.end()) throw wmi::EWmiError("The RPC server is unavailable.");
     if (nameSpace != "root\\CIMV2") throw wmi::EWmiError("Invalid namespace");
     const auto& account = found->second.account;

@@ -33,6 +33,8 @@ struct FakeHost {
   std::map<std::string, FakeClass> classes;
   // The account a remote connection must give; none: any account, also an empty one.
   std::optional<std::pair<std::string, std::string>> account;
+  // Each ConnectServer and each Next waits this long, as a slow network does.
+  int delayMs = 0;
 };
 
 struct WmiCall {

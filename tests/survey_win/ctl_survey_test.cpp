@@ -1,9 +1,11 @@
 // tallixctl survey end to end: the real program on a scratch store, against this machine's
 // WMI and a host that cannot be reached.
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <process.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "silent_hosts.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "tree_builder.h"
@@ -127,6 +130,138 @@ TEST_F(CtlSurvey, BadArgumentsAndMissingStoresAreRefused) {
   EXPECT_FALSE(fs::exists(store));
 }
 
+// Every value's lines, by host, class and property.
+std::map<std::string, std::vector<std::string>> ValuesOf(const std::string& store) {
+  TTallix root;
+  UseStoreCodec(root);
+  EXPECT_TRUE(LoadFromFile(root, store, true));
+  std::map<std::string, std::vector<std::string>> out;
+  for (int h = 0; h < root.ChildCount(); ++h)
+    for (TContainer* c : root.Child(h)->Children())
+      for (TContainer* v : c->Children()) {
+        auto& lines = out[std::to_string(h) + " " + c->Name + " " + v->Name];
+        for (int i = 0; i < v->Values.Count(); ++i) lines.push_back(v->Values[i]);
+      }
+  return out;
+}
+
+std::string ComputerName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = sizeof name;
+  return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+TEST_F(CtlSurvey, ManyHostsAtOnceGiveTheTreeOfOneAfterTheOther) {
+  testing::SilentHosts silent(4);
+  const std::string computer = ComputerName();
+  ASSERT_FALSE(computer.empty());
+  std::vector<std::string> hosts = {".", "localhost", computer, "LOCALHOST", "127.0.0.1"};
+  for (const auto& a : silent.Addresses()) hosts.push_back(a);
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    for (const auto& h : hosts) AddHost(root, h, "Узел " + h);
+    for (TContainer* h : root.Children())
+      for (TContainer* c : h->Children()) c->Enabled = c->Name == "Win32_BIOS";
+    root.User = "admin";  // the computer's own name is still asked without it
+    SaveToFile(root, store, true);
+  }
+  const std::string second = Utf8(folder / "second.dat");
+  fs::copy_file(store, second);
+
+  const CtlResult inTurn = RunCtl(Utf8(folder), {"survey", store, "--parallel", "1"});
+  ASSERT_EQ(inTurn.status, 0) << inTurn.err;
+  const CtlResult atOnce = RunCtl(Utf8(folder), {"survey", second, "--parallel", "8"});
+  ASSERT_EQ(atOnce.status, 0) << atOnce.err;
+
+  const auto a = SplitLines(inTurn.out), b = SplitLines(atOnce.out);
+  // The same summary, the silent hosts given up, the local names all answering.
+  EXPECT_EQ(a[a.size() - 1], b[b.size() - 1]);
+  EXPECT_NE(b.back().find("hosts surveyed: 9, given up: 4,"), std::string::npos) << atOnce.out;
+  EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& l) { return l.find(" из ") != l.npos; }),
+            std::count_if(b.begin(), b.end(), [](auto& l) { return l.find(" из ") != l.npos; }));
+  for (const auto& h : hosts) {
+    EXPECT_TRUE(Has(b, "Соединение к Узел " + h)) << h;
+    EXPECT_TRUE(Has(b, "Отключение от Узел " + h)) << h;
+  }
+  for (const auto& line : b) {
+    if (line.find(" из ") != std::string::npos) {
+      EXPECT_NE(line.find(": Узел "), std::string::npos);
+    }
+  }
+
+  const auto valuesInTurn = ValuesOf(store), valuesAtOnce = ValuesOf(second);
+  EXPECT_EQ(valuesAtOnce, valuesInTurn);
+  // The computer's name is this machine: its values are those of ".".
+  const auto dot = valuesAtOnce.find("0 Win32_BIOS Manufacturer");
+  const auto own = valuesAtOnce.find("2 Win32_BIOS Manufacturer");
+  ASSERT_NE(dot, valuesAtOnce.end());
+  ASSERT_NE(own, valuesAtOnce.end());
+  EXPECT_FALSE(dot->second.empty());
+  EXPECT_EQ(own->second, dot->second);
+}
+
+TEST_F(CtlSurvey, KeepsTheStoreAsItWasAndLogsTheRun) {
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    AddHost(root, ".", "Этот компьютер");
+    for (TContainer* c : root.Child(0)->Children()) c->Enabled = c->Name == "Win32_BIOS";
+    SaveToFile(root, store, true);
+  }
+  std::string before;
+  ASSERT_TRUE(ReadWholeFile(store, before));
+  const fs::path history = folder / "история";
+  fs::create_directories(history);
+  // A damaged store among the kept ones, newer by its name than all the others.
+  WriteWholeFile(Utf8(history / "db-20991231-235959.dat"), "not a store");
+  const std::string log = Utf8(folder / "survey.log");
+
+  CtlResult r = RunCtl(Utf8(folder), {"survey", store, "--history", Utf8(history), "--keep", "3",
+                                      "--log", log, "--parallel", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("db-20991231-235959.dat"), std::string::npos) << r.err;
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(history)) kept.push_back(Utf8(e.path().filename()));
+  ASSERT_EQ(kept.size(), 2u);
+  std::sort(kept.begin(), kept.end());
+  std::string copy;
+  ASSERT_TRUE(ReadWholeFile(Utf8(history / kept[0]), copy));
+  EXPECT_EQ(copy, before);  // the tree of the survey before, byte for byte
+
+  // The run left one line; a failed run leaves one too, with its reason.
+  r = RunCtl(Utf8(folder), {"survey", Utf8(folder / "missing.dat"), "--log", log});
+  EXPECT_EQ(r.status, 1);
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(log, text));
+  const auto lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 2u) << text;
+  EXPECT_NE(lines[0].find("  hosts surveyed: 1, given up: 0, lines added: "), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find(", duration: "), std::string::npos);
+  EXPECT_NE(lines[1].find("  failed: Cannot open file"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].back(), '\r');  // CR LF, as Notepad wants it
+}
+
+TEST_F(CtlSurvey, ParallelAndHistoryOptionsAreChecked) {
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    SaveToFile(root, store, true);
+  }
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"survey", store, "--parallel", "0"},
+                                             {"survey", store, "--parallel", "65"},
+                                             {"survey", store, "--parallel", "x"},
+                                             {"survey", store, "--parallel"},
+                                             {"survey", store, "--keep", "3"},
+                                             {"survey", store, "--history", "h", "--keep", "0"}}) {
+    const CtlResult r = RunCtl(Utf8(folder), args);
+    EXPECT_EQ(r.status, 2) << args[2] << " " << (args.size() > 3 ? args[3] : "");
+  }
+  EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store, "--parallel", "64"}).status, 0);
+}
+
 TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {
   {
     TTallix root;
@@ -146,6 +281,16 @@ TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {
     std::string after;
     ASSERT_TRUE(ReadWholeFile(store, after));
     EXPECT_EQ(after, before);
+    // A scheduled run keeps nothing in its history then, and its log says why.
+    const std::string log = Utf8(folder / "survey.log");
+    const CtlResult scheduled = RunCtl(
+        Utf8(folder), {"survey", store, "--history", Utf8(folder / "history"), "--log", log});
+    EXPECT_EQ(scheduled.status, 1);
+    EXPECT_FALSE(fs::exists(folder / "history"));
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(log, text));
+    EXPECT_NE(text.find("  failed: "), std::string::npos) << text;
+    EXPECT_NE(text.find("is in use: "), std::string::npos) << text;
   }
   EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store}).status, 0);
 }

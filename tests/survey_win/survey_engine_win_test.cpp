@@ -15,6 +15,7 @@
 #include "model/container.h"
 #include "platform/com_apartment.h"
 #include "platform/wmi_com.h"
+#include "silent_hosts.h"
 #include "tree_builder.h"
 #include "worker/main_thread.h"
 
@@ -169,6 +170,42 @@ TEST_F(WindowsSurvey, AHandlerThatStopsTheSurveyAndThenFailsHarmsNothing) {
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(events, (std::vector<std::string>{"connect .", "end"}));
   EXPECT_FALSE(root.Active());
+}
+
+// Several hosts at once over COM, each on its own thread: a stop in the middle ends them all
+// at once, and the switched-off hosts, still in their probes then, land nothing afterwards.
+TEST_F(WindowsSurvey, SeveralHostsAtOnceStopTogetherAndThenRunToTheSameValues) {
+  root.AttachEngine(MakeSurveyEngine(SurveyEngineOptions{.parallel = 8, .decorate = {}}));
+  testing::SilentHosts silent(2);
+  std::vector<THost*> hosts;
+  for (const auto& a : silent.Addresses()) hosts.push_back(Host(a, {"Win32_BIOS"}));
+  THost* dot = Host(".", {"Win32_BIOS", "Win32_OperatingSystem"});
+  THost* local = Host("localhost", {"Win32_BIOS", "Win32_OperatingSystem"});
+
+  root.StartSurvey();
+  ASSERT_TRUE(PumpUntilEvent("info "));
+  root.StopSurvey();
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_FALSE(root.Active());
+  const std::vector<std::string> stopped = events;
+  PumpUntil([] { return false; }, 2500);  // past the probes of the silent hosts
+  EXPECT_EQ(events, stopped);
+  EXPECT_EQ(Value(hosts[0], "Win32_BIOS", "Manufacturer")->Values[0], "old");
+
+  events.clear();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(offMain, 0);
+  for (THost* h : hosts) {
+    EXPECT_EQ(Count("connect " + h->Name), 1);
+    EXPECT_EQ(Count("disconnect " + h->Name), 1);
+    EXPECT_EQ(Value(h, "Win32_BIOS", "Manufacturer")->Values[0], "old");
+  }
+  EXPECT_TRUE(HasRealText(Value(dot, "Win32_BIOS", "Manufacturer")));
+  EXPECT_TRUE(HasRealText(Value(local, "Win32_OperatingSystem", "Caption")));
+  EXPECT_EQ(Value(local, "Win32_BIOS", "Manufacturer")->Values[0],
+            Value(dot, "Win32_BIOS", "Manufacturer")->Values[0]);
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_EQ(Count("end"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// tallixctl changes OLD NEW [--csv]: what differs between two stores (a store kept in the
+// history and the store of today, say), as text or CSV on stdout.
+#include <memory>
+
+#include "ctl/commands.h"
+#include "ctl/console.h"
+#include "ctl/store_file.h"
+#include "ctl/tree_changes.h"
+
+namespace tallix {
+
+int ChangesCommand(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  bool csv = false, options = true;
+  for (const std::string& a : args) {
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a == "--csv") {
+      csv = true;
+    } else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
+      throw UsageError("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) throw UsageError("changes takes OLD NEW [--csv]");
+  auto before = std::make_unique<TTallix>();
+  auto after = std::make_unique<TTallix>();
+  LoadStore(*before, files[0]);
+  LoadStore(*after, files[1]);
+  const TreeChanges changes = CompareTrees(*before, *after);
+  WriteText(stdout, csv ? ChangesCsv(changes) : ChangesText(changes));
+#ifdef _WIN32
+  // The process ends now, and its heap with it: freeing two trees of a thousand hosts one
+  // line at a time would take longer than reading them did.
+  (void)before.release();
+  (void)after.release();
+#endif
+  return 0;
+}
+
+}  // namespace tallix

@@ -1,0 +1,25 @@
+#pragma once
+// The run log of scheduled surveys: one line appended per run, so that a run nobody watched
+// leaves a trace of what it did, or of why it failed.
+#include <string>
+
+namespace tallix {
+
+struct RunRecord {
+  double started = 0;  // TDateTime, local time
+  long long hostsSurveyed = 0, givenUp = 0, linesAdded = 0, linesChanged = 0;
+  double seconds = 0;
+  bool stopped = false;
+  std::string failure;  // non-empty: the run failed with this message
+};
+
+// "YYYY-MM-DD HH:MM:SS  hosts surveyed: N, given up: N, lines added: N, changed: N,
+// duration: S s", with "stopped; " or "failed: MESSAGE; " after the time. One line: any
+// line break in the message becomes a blank.
+std::string RunLogLine(const RunRecord& record);
+
+// Appends `line` and CR LF to the file (made when missing) in one write. Throws
+// tallix::Exception when the file cannot be opened or written.
+void AppendRunLog(const std::string& path, const std::string& line);
+
+}  // namespace tallix

@@ -1,0 +1,211 @@
+#include "ctl/tree_changes.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace tallix {
+
+namespace {
+
+// The children of `parent` of kind T, each with its key: its Name and how many children of
+// that name came before it.
+template <class T>
+struct Keyed {
+  std::vector<T*> nodes;
+  std::unordered_map<std::string, std::vector<T*>> byName;
+};
+
+template <class T>
+Keyed<T> KeyChildren(const TContainer* parent) {
+  Keyed<T> out;
+  if (!parent) return out;
+  for (TContainer* c : parent->Children()) {
+    T* node = As<T>(c);
+    if (!node) continue;
+    out.nodes.push_back(node);
+    out.byName[node->Name].push_back(node);
+  }
+  return out;
+}
+
+// Walks the children of both parents: `both`(before or nullptr, after or nullptr) for each
+// pair of the same key, the after side's order first, then what only the before side has.
+template <class T, class F>
+void Pair(const TContainer* before, const TContainer* after, F&& both) {
+  // Mostly both trees have the same children in the same order: paired as they stand.
+  if (before && after && before->ChildCount() == after->ChildCount()) {
+    bool same = true;
+    for (int i = 0; same && i < before->ChildCount(); ++i) {
+      const TContainer* a = before->Child(i);
+      const TContainer* b = after->Child(i);
+      same = a->Kind() == b->Kind() && a->Name == b->Name;
+    }
+    if (same) {
+      for (int i = 0; i < before->ChildCount(); ++i) {
+        T* a = As<T>(before->Child(i));
+        if (a) both(a, As<T>(after->Child(i)));
+      }
+      return;
+    }
+  }
+  Keyed<T> old = KeyChildren<T>(before);
+  Keyed<T> now = KeyChildren<T>(after);
+  std::unordered_map<std::string, size_t> seen;
+  std::unordered_map<const T*, bool> matched;
+  for (T* node : now.nodes) {
+    const size_t n = seen[node->Name]++;
+    T* partner = nullptr;
+    const auto found = old.byName.find(node->Name);
+    if (found != old.byName.end() && n < found->second.size()) partner = found->second[n];
+    if (partner) matched[partner] = true;
+    both(partner, node);
+  }
+  for (T* node : old.nodes)
+    if (!matched.count(node)) both(node, nullptr);
+}
+
+void CompareLines(const TStrings* before, const TStrings* after, PropertyChanges& out) {
+  const int oldCount = before ? before->Count() : 0;
+  const int newCount = after ? after->Count() : 0;
+  if (oldCount == newCount) {
+    bool same = true;
+    for (int i = 0; same && i < oldCount; ++i) same = (*before)[i] == (*after)[i];
+    if (same) return;
+  }
+  std::unordered_map<std::string_view, int> pending;  // old lines not yet met in the new
+  for (int i = 0; i < oldCount; ++i) ++pending[(*before)[i]];
+  std::vector<std::string_view> added, removed;
+  for (int i = 0; i < newCount; ++i) {
+    auto found = pending.find((*after)[i]);
+    if (found != pending.end() && found->second > 0)
+      --found->second;
+    else
+      added.push_back((*after)[i]);
+  }
+  for (int i = 0; i < oldCount; ++i) {
+    auto found = pending.find((*before)[i]);
+    if (found->second > 0) {
+      --found->second;
+      removed.push_back((*before)[i]);
+    }
+  }
+  size_t i = 0;
+  for (; i < added.size() && i < removed.size(); ++i)
+    out.lines.push_back({LineChange::Changed, std::string(removed[i]), std::string(added[i])});
+  for (size_t j = i; j < added.size(); ++j)
+    out.lines.push_back({LineChange::Added, {}, std::string(added[j])});
+  for (size_t j = i; j < removed.size(); ++j)
+    out.lines.push_back({LineChange::Removed, std::string(removed[j]), {}});
+}
+
+const std::string& NameOf(const TContainer* a, const TContainer* b) { return (b ? b : a)->Name; }
+
+// A value line between quotes, with quotes, backslashes and control characters escaped.
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + '"';
+}
+
+std::string CsvField(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string out = "\"";
+  for (const char ch : s) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+TreeChanges CompareTrees(const TContainer& before, const TContainer& after) {
+  TreeChanges out;
+  Pair<THost>(&before, &after, [&](const THost* oldHost, const THost* newHost) {
+    if (!oldHost) {
+      out.hostsAdded.push_back(newHost->Name);
+      return;
+    }
+    if (!newHost) {
+      out.hostsRemoved.push_back(oldHost->Name);
+      return;
+    }
+    Pair<TItem>(oldHost, newHost, [&](const TItem* oldItem, const TItem* newItem) {
+      Pair<TValue>(oldItem, newItem, [&](const TValue* oldValue, const TValue* newValue) {
+        PropertyChanges changes;
+        CompareLines(oldValue ? &oldValue->Values : nullptr, newValue ? &newValue->Values : nullptr,
+                     changes);
+        if (changes.lines.empty()) return;
+        changes.host = newHost->Name;
+        changes.item = NameOf(oldItem, newItem);
+        changes.property = NameOf(oldValue, newValue);
+        for (const LineChange& line : changes.lines) {
+          if (line.kind == LineChange::Added) ++out.linesAdded;
+          if (line.kind == LineChange::Removed) ++out.linesRemoved;
+          if (line.kind == LineChange::Changed) ++out.linesChanged;
+        }
+        out.properties.push_back(std::move(changes));
+      });
+    });
+  });
+  return out;
+}
+
+std::string ChangesText(const TreeChanges& changes) {
+  std::string out;
+  for (const auto& h : changes.hostsAdded) out += "host added: " + h + "\n";
+  for (const auto& h : changes.hostsRemoved) out += "host removed: " + h + "\n";
+  for (const PropertyChanges& p : changes.properties) {
+    out += p.host + " -> " + p.item + " -> " + p.property + "\n";
+    for (const LineChange& line : p.lines) {
+      if (line.kind == LineChange::Changed)
+        out += "  changed: " + Quoted(line.before) + " -> " + Quoted(line.after) + "\n";
+      else if (line.kind == LineChange::Added)
+        out += "  added: " + Quoted(line.after) + "\n";
+      else
+        out += "  removed: " + Quoted(line.before) + "\n";
+    }
+  }
+  out += "hosts added: " + std::to_string(changes.hostsAdded.size()) +
+         ", removed: " + std::to_string(changes.hostsRemoved.size()) +
+         "; lines added: " + std::to_string(changes.linesAdded) +
+         ", removed: " + std::to_string(changes.linesRemoved) +
+         ", changed: " + std::to_string(changes.linesChanged) + "\n";
+  return out;
+}
+
+std::string ChangesCsv(const TreeChanges& changes) {
+  std::string out = "change,host,class,property,old,new\n";
+  for (const auto& h : changes.hostsAdded) out += "host added," + CsvField(h) + ",,,,\n";
+  for (const auto& h : changes.hostsRemoved) out += "host removed," + CsvField(h) + ",,,,\n";
+  static const char* const kKinds[] = {"line added", "line removed", "line changed"};
+  for (const PropertyChanges& p : changes.properties) {
+    const std::string where =
+        CsvField(p.host) + "," + CsvField(p.item) + "," + CsvField(p.property) + ",";
+    for (const LineChange& line : p.lines)
+      out += std::string(kKinds[line.kind]) + "," + where + CsvField(line.before) + "," +
+             CsvField(line.after) + "\n";
+  }
+  return out;
+}
+
+}  // namespace tallix

@@ -1,0 +1,145 @@
+// tallixctl changes: golden output of the real program for two small stores.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/tallix.h"
+#include "run_ctl.h"
+#include "store/codec.h"
+#include "store/store.h"
+#include "tree_builder.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+namespace tallix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AddClass;
+using testing::AddHost;
+using testing::AddValue;
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+class Changes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("tallix-changes-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    before = Utf8(folder / "db-20261201-030000.dat");
+    after = Utf8(folder / "db.dat");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  static void Save(TTallix& root, const std::string& path) {
+    UseStoreCodec(root);
+    SaveToFile(root, path, true);
+  }
+
+  fs::path folder;
+  std::string before, after;
+};
+
+TEST_F(Changes, ListsHostsAddedAndRemovedAndEveryLineThatDiffers) {
+  {
+    TTallix root;
+    THost* pc = AddHost(root, {.name = "pc1", .caption = "Сервер", .enabled = true});
+    TItem* bios = AddClass(*pc, {.name = "Win32_BIOS"});
+    AddValue(*bios, {.name = "Version", .values = {"A01"}});
+    AddValue(*bios, {.name = "Gone", .values = {"x"}});
+    TItem* disk = AddClass(*pc, {.name = "Win32_LogicalDisk"});
+    AddValue(*disk, {.name = "Name", .values = {"C:", "D:", "D:"}});
+    AddValue(*disk, {.name = "Size", .values = {"100", "200"}});
+    AddHost(root, {.name = "pc-old"});
+    AddHost(root, {.name = "twin"});
+    Save(root, before);
+  }
+  {
+    TTallix root;
+    AddHost(root, {.name = "twin"});
+    THost* pc = AddHost(root, {.name = "pc1", .caption = "Сервер", .enabled = true});
+    TItem* bios = AddClass(*pc, {.name = "Win32_BIOS"});
+    AddValue(*bios, {.name = "Version", .values = {"A02 \"beta\", рус"}});
+    AddValue(*bios, {.name = "Gone"});
+    TItem* disk = AddClass(*pc, {.name = "Win32_LogicalDisk"});
+    AddValue(*disk, {.name = "Name", .values = {"C:", "E:", "F:", "\tG:"}});
+    AddValue(*disk, {.name = "Size", .values = {"200", "100"}});  // the same lines, reordered
+    TItem* cpu = AddClass(*pc, {.name = "Win32_Processor"});
+    AddValue(*cpu, {.name = "Name", .values = {"CPU"}});
+    AddHost(root, {.name = "pc-new"});
+    AddHost(root, {.name = "twin"});
+    Save(root, after);
+  }
+
+  const CtlResult text = RunCtl(Utf8(folder), {"changes", before, after});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "host added: pc-new\n"
+            "host added: twin\n"
+            "host removed: pc-old\n"
+            "pc1 -> Win32_BIOS -> Version\n"
+            "  changed: \"A01\" -> \"A02 \\\"beta\\\", рус\"\n"
+            "pc1 -> Win32_BIOS -> Gone\n"
+            "  removed: \"x\"\n"
+            "pc1 -> Win32_LogicalDisk -> Name\n"
+            "  changed: \"D:\" -> \"E:\"\n"
+            "  changed: \"D:\" -> \"F:\"\n"
+            "  added: \"\\tG:\"\n"
+            "pc1 -> Win32_Processor -> Name\n"
+            "  added: \"CPU\"\n"
+            "hosts added: 2, removed: 1; lines added: 2, removed: 1, changed: 3\n");
+
+  const CtlResult csv = RunCtl(Utf8(folder), {"changes", "--csv", before, after});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out,
+            "change,host,class,property,old,new\n"
+            "host added,pc-new,,,,\n"
+            "host added,twin,,,,\n"
+            "host removed,pc-old,,,,\n"
+            "line changed,pc1,Win32_BIOS,Version,A01,\"A02 \"\"beta\"\", рус\"\n"
+            "line removed,pc1,Win32_BIOS,Gone,x,\n"
+            "line changed,pc1,Win32_LogicalDisk,Name,D:,E:\n"
+            "line changed,pc1,Win32_LogicalDisk,Name,D:,F:\n"
+            "line added,pc1,Win32_LogicalDisk,Name,,\tG:\n"
+            "line added,pc1,Win32_Processor,Name,,CPU\n");
+
+  // A store against itself: nothing differs.
+  const CtlResult same = RunCtl(Utf8(folder), {"changes", after, after});
+  EXPECT_EQ(same.out, "hosts added: 0, removed: 0; lines added: 0, removed: 0, changed: 0\n");
+}
+
+TEST_F(Changes, BadArgumentsAndUnreadableStoresAreRefused) {
+  {
+    TTallix root;
+    Save(root, after);
+  }
+  for (const auto& args : std::vector<std::vector<std::string>>{{"changes"},
+                                                                {"changes", after},
+                                                                {"changes", after, after, after},
+                                                                {"changes", "--tsv", after, after}})
+    EXPECT_EQ(RunCtl(Utf8(folder), args).status, 2);
+  std::FILE* f = std::fopen(before.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fputs("damaged", f);
+  std::fclose(f);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"changes", before, after}, {"changes", after, Utf8(folder / "missing.dat")}}) {
+    const CtlResult r = RunCtl(Utf8(folder), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace tallix
