@@ -131,7 +131,9 @@ TEST(TcpSweepSilent, BenchSlash16) {
   EXPECT_EQ(r.hits, answering);
   EXPECT_EQ(r.lastDone, 65536u);
   ASSERT_GT(descriptorsBefore, 0u);
-  EXPECT_LE(descriptorsMost, descriptorsBefore + kMaxSweepParallel + 64);
+  // Beside the probes' sockets Wine opens descriptors of its own (the lookup threads, its file
+  // cache) that come and go with the load: a bound far below one socket per target.
+  EXPECT_LE(descriptorsMost, descriptorsBefore + kMaxSweepParallel + 256);
   EXPECT_LE(descriptorsAfter, descriptorsBefore + 16);  // lookup threads may still be ending
   std::printf(
       "[bench] 65,536 addresses (3 answering, the rest silent, timeout %d ms, parallel %d): "
