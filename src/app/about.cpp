@@ -7,6 +7,7 @@
 
 #include "app/store_file.h"
 #include "app/ui/win_text.h"
+#include "files/program_folder.h"
 
 namespace tallix::app {
 
@@ -19,7 +20,7 @@ std::string GetTranslation() {
 
 std::string GetVersionValue(const std::string& key) {
   // The wide calls give the text itself, whatever the ANSI code page can show.
-  const std::wstring path = ExecutablePath();
+  const std::wstring path = platform::Wide(ProgramPath());
   if (path.empty()) return {};
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);

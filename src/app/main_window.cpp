@@ -13,6 +13,7 @@
 #include "app/ui/menu.h"
 #include "app/ui/win_text.h"
 #include "base/error.h"
+#include "files/program_folder.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "worker/error_box.h"
@@ -59,7 +60,7 @@ FileLock LockStoreOrExplain(const std::string& storePath) {
 
 MainWindow::MainWindow(MainWindowOptions options)
     : dialogs_(*options.dialogs),
-      dataFolder_(options.dataFolder.empty() ? ExecutableFolder() : options.dataFolder),
+      dataFolder_(options.dataFolder.empty() ? ProgramFolder() : options.dataFolder),
       quitOnClose_(options.quitOnClose) {
   if (!dataFolder_.empty() && dataFolder_.back() != '\\' && dataFolder_.back() != '/')
     dataFolder_ += '\\';

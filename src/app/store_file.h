@@ -7,11 +7,6 @@ namespace tallix::app {
 inline constexpr char kStoreFileName[] = "db.dat";
 inline constexpr char kCatalogueFileName[] = "WMI.lst";
 
-// The running executable's full path; empty when it cannot be had.
-std::wstring ExecutablePath();
-// The executable's folder with its trailing backslash (UTF-8).
-std::string ExecutableFolder();
-
 // Copies the file at `path` to "<path>.bad", or "<path>.bad2", "<path>.bad3" ... when that name
 // is taken. Returns the copy's path, or an empty string when no copy could be made.
 std::string SetAsideDamagedFile(const std::string& path);
