@@ -90,7 +90,7 @@ class ComponentReader {
     if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
       throw EReadError("Invalid stream format");
     ReadHeader();  // the root's class name is ignored
-    root_.ComponentName = objectName_;
+    root_.SetComponentName(objectName_);
     ReadBody(root_, 1);
     // Every container below the root was created by this read (the root's children were
     // gone before it): walking the tree spares a list of them as long as the tree.
@@ -129,7 +129,7 @@ class ComponentReader {
       throw EClassNotFound(Format("Class %s not found", {store::NameForMessage(className_)}));
     TContainer* child = CreateContainer(known, &root_);
     if (child->MovesUnder(enclosing)) child->MoveTo(&enclosing);
-    child->ComponentName = objectName_;
+    child->SetComponentName(objectName_);
     ReadBody(*child, depth);
   }
 

@@ -20,7 +20,7 @@ void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string
 
 void WriteObject(ByteWriter& w, const TContainer& c) {
   store::WriteClassName(w, c.ClassName());
-  w.ShortString(Utf8ToCp1251(c.ComponentName));
+  w.ShortString(Utf8ToCp1251(c.ComponentName()));
 
   WriteStringProperty(w, "Name", c.Name);
   if (c.Tag != 0) {

@@ -311,10 +311,10 @@ TEST(ComponentStream, NamesAreMatchedWithoutRegardToCaseAndFlagsAreSkipped) {
                                 Short("ENABLED") + Bytes("09 00 00") + Bytes("F1") +
                                 Short("THost") + Short("") + Bytes("00 00") + Bytes("00"));
   EXPECT_EQ(root.Limit, 7);
-  EXPECT_EQ(root.ComponentName, "Main");
+  EXPECT_EQ(root.ComponentName(), "Main");
   ASSERT_EQ(root.ChildCount(), 2);
   EXPECT_EQ(root.Child(0)->ClassName(), "THost");
-  EXPECT_EQ(root.Child(0)->ComponentName, "H");
+  EXPECT_EQ(root.Child(0)->ComponentName(), "H");
   EXPECT_TRUE(root.Child(0)->Enabled);
   // The component name is written back.
   EXPECT_NE(WriteComponentStream(root).find(Short("TTallix") + Short("Main")), std::string::npos);

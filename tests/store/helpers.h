@@ -92,8 +92,8 @@ inline std::string Exact(double v) {
 // The tree as lines "depth class name|caption|description|enabled|tag|lastupdate|values"
 // (values with their hashes), for comparing two trees.
 inline void Describe(const TContainer& c, int depth, std::vector<std::string>& out) {
-  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " + c.ComponentName +
-                  "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
+  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " +
+                  c.ComponentName() + "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
                   (c.Enabled ? "1" : "0") + "|" + std::to_string(c.Tag);
   if (c.Kind() == ContainerKind::Value) s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
   for (const auto& l : c.Values.Lines()) s += "|" + l.text + "#" + std::to_string(l.hash);
