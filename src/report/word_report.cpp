@@ -28,8 +28,8 @@ ObjectPtr RowsOf(Object& table) { return GetObject(*GetObject(table, "Range"), "
 
 std::string ValuesText(const TContainer& value) {
   std::string text;
-  for (const auto& line : value.Values.Lines()) {
-    text += line.text;
+  for (int i = 0; i < value.Values.Count(); ++i) {
+    text += value.Values[i];
     text += "\r\n";
   }
   return text;

@@ -41,7 +41,7 @@ void WriteObject(ByteWriter& w, const TContainer& c) {
       if (!v.Values.Empty()) {
         w.ShortString("Values.Strings");
         w.Type(ValueType::List);
-        for (const auto& line : v.Values.Lines()) store::WriteLineString(w, line.text);
+        for (int i = 0; i < v.Values.Count(); ++i) store::WriteLineString(w, v.Values[i]);
         w.Type(ValueType::Null);
       }
       break;

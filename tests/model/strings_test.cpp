@@ -9,7 +9,8 @@ namespace {
 
 std::vector<std::string> Texts(const TStrings& s) {
   std::vector<std::string> out;
-  for (const auto& l : s.Lines()) out.push_back(l.text + "#" + std::to_string(l.hash));
+  for (int i = 0; i < s.Count(); ++i)
+    out.push_back(std::string(s[i]) + "#" + std::to_string(s.Hash(i)));
   return out;
 }
 

@@ -96,7 +96,8 @@ inline void Describe(const TContainer& c, int depth, std::vector<std::string>& o
                   c.ComponentName() + "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
                   (c.Enabled ? "1" : "0") + "|" + std::to_string(c.Tag);
   if (c.Kind() == ContainerKind::Value) s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
-  for (const auto& l : c.Values.Lines()) s += "|" + l.text + "#" + std::to_string(l.hash);
+  for (int i = 0; i < c.Values.Count(); ++i)
+    s += "|" + std::string(c.Values[i]) + "#" + std::to_string(c.Values.Hash(i));
   out.push_back(s);
   for (const TContainer* child : c.Children()) Describe(*child, depth + 1, out);
 }

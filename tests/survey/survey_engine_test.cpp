@@ -33,7 +33,7 @@ FakeProperty Int(std::string name, int64_t v) {
 
 std::vector<std::string> Lines(const TStrings& s) {
   std::vector<std::string> out;
-  for (int i = 0; i < s.Count(); ++i) out.push_back(s[i]);
+  for (int i = 0; i < s.Count(); ++i) out.emplace_back(s[i]);
   return out;
 }
 using V = std::vector<std::string>;
