@@ -203,6 +203,13 @@ class ComponentReader {
   void Lines(ValueType type, TStrings& lines) {
     if (type != ValueType::List) store::ThrowInvalidPropertyValue();
     lines.Clear();
+    // Counted first: a long list gets the room it needs, instead of up to twice as much.
+    ByteReader ahead = in_;
+    size_t count = 0, bytes = 0;
+    while (ahead.Remaining() > 0 && ahead.Peek() != 0 &&
+           store::SkipStringPayload(ahead, static_cast<ValueType>(ahead.U8()), bytes))
+      ++count;
+    if (count > 0) lines.Reserve(count, bytes);
     while (in_.Peek() != 0) lines.Add(String(static_cast<ValueType>(in_.U8())));
     in_.U8();
   }
