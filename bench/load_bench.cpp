@@ -115,11 +115,16 @@ void BM_TreeLinesWideClass(benchmark::State& state) {
 
 BENCHMARK(BM_LoadEqualLines)
     ->Args({1000000, 0})
+    ->Args({1100000, 0})  // just past a power of two: no list may double there
     ->Args({1000000, 1})
     ->Args({4000000, 0})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadEmptyObjects)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEmptyObjects)
+    ->Arg(1000000)
+    ->Arg(1100000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadOrdinaryTree)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeLinesWideClass)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -71,6 +71,14 @@ void TContainer::DestroyChildren() {
   }
 }
 
+void TContainer::ReserveChildren(size_t count) { ChildList().reserve(count); }
+
+void TContainer::FitChildren() {
+  // Fitting copies the list: only worth it when that frees more than it costs.
+  auto& list = ChildList();
+  if (list.capacity() - list.size() > list.size()) list.shrink_to_fit();
+}
+
 void TContainer::MoveTo(TContainer* newOwner) {
   if (newOwner == owner_) {
     if (owner_) {

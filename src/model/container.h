@@ -92,6 +92,10 @@ class TContainer {
   bool Remove(TContainer* child);
   // Destroys every child with its subtree; the container's own fields stay.
   void DestroyChildren();
+  // Room for this many children (the stream reader knows a bound of a long list before it is
+  // read whole); FitChildren gives back the room when most of it was not needed.
+  void ReserveChildren(size_t count);
+  void FitChildren();
   // Leaves the current owner's list and is appended to the new owner's.
   void MoveTo(TContainer* newOwner);
 

@@ -18,6 +18,14 @@ using store::ValueType;
 
 namespace {
 
+// The fewest bytes an object can take: the shortest class name ("THost") with its length, an
+// empty object name, and the ends of its properties and children.
+constexpr size_t kSmallestObject = 1 + 5 + 1 + 1 + 1;
+// A list that grows this long in a stream gets room for as many objects as the rest of the
+// stream could still hold (the list never has to double beyond that, and doubling is what made
+// a million empty objects peak at twice their list), and is fitted once the stream is read.
+constexpr int kLongChildList = 1024;
+
 enum class Prop {
   Name,
   Tag,
@@ -100,6 +108,7 @@ class ComponentReader {
  private:
   // The nesting is bounded by kMaxNesting, and so is this recursion.
   static void AfterLoading(TContainer& c) {
+    if (c.ChildCount() >= kLongChildList) c.FitChildren();
     for (TContainer* child : c.Children()) {
       child->AfterLoading();
       AfterLoading(*child);
@@ -129,6 +138,9 @@ class ComponentReader {
       throw EClassNotFound(Format("Class %s not found", {store::NameForMessage(className_)}));
     TContainer* child = CreateContainer(known, &root_);
     if (child->MovesUnder(enclosing)) child->MoveTo(&enclosing);
+    TContainer& owner = *child->Owner();
+    if (owner.ChildCount() == kLongChildList)
+      owner.ReserveChildren(kLongChildList + in_.Remaining() / kSmallestObject);
     child->SetComponentName(objectName_);
     ReadBody(*child, depth);
   }

@@ -104,6 +104,25 @@ TEST(ComponentStream, ValueLinesNeverUseUtf16) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(back.Values[i], value.Values[i]);
 }
 
+// Long lists get their room ahead of time while reading: of the root, of a host whose classes
+// move under it, and of a value's lines in every string type.
+TEST(ComponentStream, LongListsReadWhole) {
+  TTallix root;
+  for (int h = 0; h < 3000; ++h) root.Add<THost>()->Name = "h" + std::to_string(h);
+  auto* host = static_cast<THost*>(root.Child(1500));
+  for (int i = 0; i < 2000; ++i) host->Add<TItem>()->Caption = std::to_string(i);
+  auto* value = host->Child(7)->Add<TValue>();
+  for (int i = 0; i < 3000; ++i) value->Values.Add(i % 3 == 0 ? "" : i % 3 == 1 ? "ascii" : "ёж");
+  value->AfterLoading();
+  const std::string stream = WriteComponentStream(root);
+
+  TTallix back;
+  ReadComponentStream(back, stream);
+  EXPECT_EQ(Describe(back), Describe(root));
+  // Over a truncated list the reader still fails as it did.
+  EXPECT_THROW(ReadComponentStream(back, stream.substr(0, stream.size() / 2)), EReadError);
+}
+
 TEST(ComponentStream, ReadStringsBecomeWellFormedUtf8) {
   const std::string fffd = "\xEF\xBF\xBD";
   const struct {
