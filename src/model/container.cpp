@@ -7,7 +7,8 @@
 namespace tallix {
 
 // Empty objects are what a file can hold most of in the fewest bytes: keep them small.
-static_assert(sizeof(TContainer) <= 9 * sizeof(void*));
+// (8 words, and a value with its date 9: what the allocator gives 72 bytes for.)
+static_assert(sizeof(TContainer) <= 8 * sizeof(void*));
 
 TContainer::TContainer(TContainer* owner) : owner_(owner) {
   if (owner_) owner_->ChildList().push_back(this);
@@ -40,6 +41,15 @@ const std::string& TContainer::ComponentName() const {
 
 void TContainer::SetComponentName(std::string name) {
   if (!name.empty() || extras_) MadeExtras().componentName = std::move(name);
+}
+
+const std::string& TContainer::Description() const {
+  static const std::string kNone;
+  return extras_ ? extras_->description.str() : kNone;
+}
+
+void TContainer::SetDescription(std::string text) {
+  if (!text.empty() || extras_) MadeExtras().description = std::move(text);
 }
 
 const TCodeProc& TContainer::OnCode() const {

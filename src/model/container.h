@@ -112,8 +112,10 @@ class TContainer {
   bool Enabled = false;  // beside Tag: the two share one word
 
   TText Caption;
-  TText Description;
   TText Name;
+  // Set on hosts and classes, which have children and so the side block anyway.
+  const std::string& Description() const;
+  void SetDescription(std::string text);
   TStrings Values;
   TStrings LastValues;
 
@@ -122,11 +124,12 @@ class TContainer {
   void SetOnCode(TCodeProc code);
 
  private:
-  // What leaves and empty objects lack: children, a component name, a codec. Kept apart so
-  // that they pay one pointer for all three.
+  // What leaves and empty objects lack: children, a component name, a description, a codec.
+  // Kept apart so that they pay one pointer for them all.
   struct Extras {
     std::vector<TContainer*> children;
     TText componentName;
+    TText description;
     TCodeProc onCode;
   };
   Extras& MadeExtras();

@@ -68,7 +68,7 @@ void TReport::FillCell(Object& cell, const std::string& text, int32_t hostIndex)
 void TReport::FillHostCell(Object& cell, const std::string& text, const THost* host) {
   std::string s = ReplaceAllIgnoreCase(text, "[Host]", host->Name);
   s = ReplaceAllIgnoreCase(s, "[Caption]", host->Caption);
-  s = ReplaceAllIgnoreCase(s, "[Description]", host->Description);
+  s = ReplaceAllIgnoreCase(s, "[Description]", host->Description());
   Put(cell, "Range", Value::Str(TrimControl(s)));
 
   const std::string trimmed = TrimControl(text);

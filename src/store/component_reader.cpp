@@ -156,7 +156,7 @@ class ComponentReader {
         c.Name = String(type);
         break;
       case Prop::Description:
-        c.Description = String(type);
+        c.SetDescription(String(type));
         break;
       case Prop::Caption:
         c.Caption = String(type);

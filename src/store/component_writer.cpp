@@ -27,7 +27,7 @@ void WriteObject(ByteWriter& w, const TContainer& c) {
     w.ShortString("Tag");
     store::WriteInteger(w, c.Tag);
   }
-  WriteStringProperty(w, "Description", c.Description);
+  WriteStringProperty(w, "Description", c.Description());
   WriteStringProperty(w, "Caption", c.Caption);
   switch (c.Kind()) {
     case ContainerKind::Value: {

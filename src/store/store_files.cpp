@@ -53,7 +53,7 @@ void CopyReadableProperties(const TContainer& from, TContainer& to) {
   to.SetComponentName(from.ComponentName());
   to.Name = from.Name;
   to.Tag = from.Tag;
-  to.Description = from.Description;
+  to.SetDescription(from.Description());
   to.Caption = from.Caption;
   to.Enabled = from.Enabled;
   to.Values.Assign(from.Values);

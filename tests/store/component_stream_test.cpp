@@ -186,7 +186,7 @@ TEST(ComponentStream, RoundTripWithAfterLoading) {
   value->Values.Add("x");
   value->Values.Add("x");
   value->Tag = -70000;
-  value->Description = std::string(300, 'd');
+  value->SetDescription(std::string(300, 'd'));
 
   TTallix back;
   ReadComponentStream(back, WriteComponentStream(root));
@@ -198,7 +198,7 @@ TEST(ComponentStream, RoundTripWithAfterLoading) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->LastUpdate, 2.25);
   EXPECT_EQ(v->Tag, -70000);
-  EXPECT_EQ(v->Description, value->Description);
+  EXPECT_EQ(v->Description(), value->Description());
   // The empty text's hash 0 counts as taken while the hashes are made.
   const std::vector<uint32_t> hashes = {StrHash("A01"), StrHash("0"), StrHash("1"), StrHash("x"),
                                         StrHash("x0")};
@@ -277,7 +277,7 @@ TEST(ComponentStream, AbsentPropertiesKeepTheRootsValues) {
   root.User = "admin";
   root.Limit = 5;
   root.Caption = "c";
-  root.Description = "d";
+  root.SetDescription("d");
   root.Name = "n";
   ReadComponentStream(root, "TPF0" + Short("TTallix") + Short("") + Bytes("00") + Short("THost") +
                                 Short("") + Short("Name") + Bytes("06 01") + "h" +
@@ -285,7 +285,7 @@ TEST(ComponentStream, AbsentPropertiesKeepTheRootsValues) {
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Limit, 5);
   EXPECT_EQ(root.Caption, "c");
-  EXPECT_EQ(root.Description, "d");
+  EXPECT_EQ(root.Description(), "d");
   EXPECT_EQ(root.Name, "n");
   ASSERT_EQ(root.ChildCount(), 1);
   EXPECT_EQ(root.Child(0)->Name, "h");

@@ -93,7 +93,7 @@ inline std::string Exact(double v) {
 // (values with their hashes), for comparing two trees.
 inline void Describe(const TContainer& c, int depth, std::vector<std::string>& out) {
   std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " +
-                  c.ComponentName() + "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
+                  c.ComponentName() + "|" + c.Name + "|" + c.Caption + "|" + c.Description() + "|" +
                   (c.Enabled ? "1" : "0") + "|" + std::to_string(c.Tag);
   if (c.Kind() == ContainerKind::Value) s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
   for (int i = 0; i < c.Values.Count(); ++i)
