@@ -133,7 +133,7 @@ BENCHMARK(BM_LoadEmptyObjects)
     ->Args({1000000, 1})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadOrdinaryTree)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOrdinaryTree)->Arg(1000)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeLinesWideClass)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
