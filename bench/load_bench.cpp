@@ -56,13 +56,20 @@ void BM_LoadEqualLines(benchmark::State& state) {
   LoadRounds(state, file);
 }
 
-// Objects with nothing in them, the most objects a byte of the file can hold.
+// Objects with nothing in them, the most objects a byte of the file can hold: hosts, or
+// values (which are larger: they have a date).
 void BM_LoadEmptyObjects(benchmark::State& state) {
   const std::string file = BenchFile("empty.dat");
   {
     TTallix root;
     UseStoreCodec(root);
-    for (int64_t i = 0; i < state.range(0); ++i) root.Add<THost>();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      if (state.range(1)) {
+        root.Add<TValue>();
+      } else {
+        root.Add<THost>();
+      }
+    }
     SaveToFile(root, file, true);
   }
   LoadRounds(state, file);
@@ -115,12 +122,18 @@ void BM_TreeLinesWideClass(benchmark::State& state) {
 
 BENCHMARK(BM_LoadEqualLines)
     ->Args({1000000, 0})
+    ->Args({1100000, 0})  // just past a power of two: no list may double there
     ->Args({1000000, 1})
     ->Args({4000000, 0})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadEmptyObjects)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadOrdinaryTree)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEmptyObjects)
+    ->Args({1000000, 0})
+    ->Args({1100000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOrdinaryTree)->Arg(1000)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeLinesWideClass)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

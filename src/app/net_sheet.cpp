@@ -196,7 +196,7 @@ void NetSheet::AddSelectedRows() {
       auto* host = host_.Root().Add<THost>();
       host->Name = tvResources_.Text(row, 0);
       host->Caption = host->Name;
-      host->Description = Trimmed(tvResources_.Text(row, 1));
+      host->SetDescription(Trimmed(tvResources_.Text(row, 1)));
       std::exception_ptr failure;
       try {
         LoadPropertyList(*host, host_.DataFolder() + kCatalogueFileName);

@@ -41,7 +41,7 @@ void TreeSheet::TreeMenuClick(int commandId) {
       editTarget_ = c;
       leHost_.edit.SetText(c->Name);
       leCaption_.edit.SetText(c->Caption);
-      leDescription_.edit.SetText(c->Description);
+      leDescription_.edit.SetText(c->Description());
     }
     ShowEditPanel(true);
   } else {
@@ -91,7 +91,7 @@ void TreeSheet::btAddEditClick() {
     auto* host = host_.Root().Add<THost>();
     host->Name = leHost_.edit.Text();
     host->Caption = leCaption_.edit.Text();
-    host->Description = leDescription_.edit.Text();
+    host->SetDescription(leDescription_.edit.Text());
     std::exception_ptr failure;
     try {
       LoadPropertyList(*host, host_.DataFolder() + kCatalogueFileName);
@@ -113,7 +113,7 @@ void TreeSheet::btAddEditClick() {
     if (HTREEITEM node = view.NodeOfData(editTarget_)) tree.SetText(node, leCaption_.edit.Text());
     editTarget_->Name = leHost_.edit.Text();
     editTarget_->Caption = leCaption_.edit.Text();
-    editTarget_->Description = leDescription_.edit.Text();
+    editTarget_->SetDescription(leDescription_.edit.Text());
     editMode_ = app::EditMode::None;
   } else if (editMode_ != app::EditMode::Add && editMode_ != app::EditMode::Edit) {
     editMode_ = app::EditMode::None;

@@ -163,7 +163,7 @@ int DiscoverCommand(const std::vector<std::string>& args) {
     auto* host = root.Add<THost>();
     host->Name = name;
     host->Caption = name;
-    host->Description = hit.address;
+    host->SetDescription(hit.address);
     host->Enabled = true;
     // A catalogue that cannot be read stops here, before the store is touched.
     LoadPropertyList(*host, catalogue);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/strings.h"
+#include "model/text_field.h"
 
 namespace tallix {
 
@@ -18,8 +19,7 @@ enum class ContainerKind { Container, Value, Item, Host, Tallix };
 
 // Filter applied to a whole stream by the file operations: mode 0 encodes, 1 decodes. A codec
 // may also judge a coded file by its first bytes and its size (the start check), so that a
-// file it could never decode is refused before it is read whole. Only the root assigns one,
-// so every other container pays one empty pointer for it.
+// file it could never decode is refused before it is read whole. Only the root assigns one.
 class TCodeProc {
  public:
   using Function = std::function<void(const std::string& source, std::string& dest, uint8_t mode)>;
@@ -75,9 +75,9 @@ class TContainer {
   virtual std::string_view ClassName() const { return "TContainer"; }
 
   TContainer* Owner() const { return owner_; }
-  int ChildCount() const { return static_cast<int>(children_.size()); }
-  TContainer* Child(int i) const { return children_[i]; }
-  const std::vector<TContainer*>& Children() const { return children_; }
+  int ChildCount() const { return extras_ ? static_cast<int>(extras_->children.size()) : 0; }
+  TContainer* Child(int i) const { return extras_->children[i]; }
+  const std::vector<TContainer*>& Children() const;
   int IndexOfChild(const TContainer* child) const;
 
   // A new child of kind T, appended to the children; the container owns it and destroys it
@@ -92,6 +92,10 @@ class TContainer {
   bool Remove(TContainer* child);
   // Destroys every child with its subtree; the container's own fields stay.
   void DestroyChildren();
+  // Room for this many children (the stream reader knows a bound of a long list before it is
+  // read whole); FitChildren gives back the room when most of it was not needed.
+  void ReserveChildren(size_t count);
+  void FitChildren();
   // Leaves the current owner's list and is appended to the new owner's.
   void MoveTo(TContainer* newOwner);
 
@@ -101,21 +105,38 @@ class TContainer {
   // Runs once a whole stream has been read (only values have work to do).
   virtual void AfterLoading() {}
 
-  // Component base.
-  std::string ComponentName;  // always empty unless a file supplies one
+  // Component base. The component name is always empty unless a file supplies one.
+  const std::string& ComponentName() const;
+  void SetComponentName(std::string name);
   int32_t Tag = 0;
   bool Enabled = false;  // beside Tag: the two share one word
 
-  std::string Caption;
-  std::string Description;
-  std::string Name;
+  TText Caption;
+  TText Name;
+  // Set on hosts and classes, which have children and so the side block anyway.
+  const std::string& Description() const;
+  void SetDescription(std::string text);
   TStrings Values;
   TStrings LastValues;
-  TCodeProc OnCode;  // unassigned; the store layer gives roots its codec (UseStoreCodec)
+
+  // Unassigned; the store layer gives roots its codec (UseStoreCodec).
+  const TCodeProc& OnCode() const;
+  void SetOnCode(TCodeProc code);
 
  private:
+  // What leaves and empty objects lack: children, a component name, a description, a codec.
+  // Kept apart so that they pay one pointer for them all.
+  struct Extras {
+    std::vector<TContainer*> children;
+    TText componentName;
+    TText description;
+    TCodeProc onCode;
+  };
+  Extras& MadeExtras();
+  std::vector<TContainer*>& ChildList() { return MadeExtras().children; }
+
   TContainer* owner_ = nullptr;
-  std::vector<TContainer*> children_;
+  std::unique_ptr<Extras> extras_;
 };
 
 class TValue : public TContainer {

@@ -87,18 +87,17 @@ uint32_t UniqueStrHash(std::string_view text, const TStrings& list) {
 
 void RecomputeHashes(TStrings& list) {
   const int n = list.Count();
-  std::vector<uint32_t> hashes(n);
   TakenHashes done;
   done.Reserve(n);
   std::unordered_map<std::string, int64_t> memo;
   for (int i = 0; i < n; ++i) {
     // Line i and every line after it still carry 0 at this moment.
-    hashes[i] = Unique(
+    const uint32_t h = Unique(
         list[i], [&](uint32_t h) { return done.Contains(h); },
         [&](uint32_t from) { return done.FirstFreeFrom(from); }, memo);
-    done.Take(hashes[i]);
+    done.Take(h);
+    list.SetHash(i, h);
   }
-  list.SetHashes(hashes);
 }
 
 int LineMark(int index, const TValue& value) {

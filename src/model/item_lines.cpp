@@ -22,7 +22,8 @@ std::vector<MarkedLine> ItemLines(const TContainer& item) {
     if (i > 0) lines.push_back({std::string(), 0});
     for (TContainer* child : open) {
       const TValue* value = As<TValue>(child);
-      lines.push_back({child->Caption + ": " + child->Values[i], value ? LineMark(i, *value) : 0});
+      lines.push_back(
+          {(child->Caption + ": ").append(child->Values[i]), value ? LineMark(i, *value) : 0});
     }
     std::erase_if(open, [i](const TContainer* c) { return c->Values.Count() <= i + 1; });
   }

@@ -1,7 +1,9 @@
 #include "model/strings.h"
 
+#include <cstdint>
 #include <memory>
 
+#include "base/error.h"
 #include "model/taken_hashes.h"
 
 namespace tallix {
@@ -17,24 +19,19 @@ struct TStrings::Indexes {
   size_t Bucket(uint32_t hash) const {
     return static_cast<size_t>((uint64_t{hash} * 0x9E3779B97F4A7C15ull) >> 32) & (heads.size() - 1);
   }
-  void Link(const std::vector<Line>& lines, uint32_t line) {
-    const size_t b = Bucket(lines[line].hash);
+  void Link(const std::vector<uint32_t>& hashes, uint32_t line) {
+    const size_t b = Bucket(hashes[line]);
     next[line] = heads[b];
     heads[b] = line + 1;
   }
-  void BuildChains(const std::vector<Line>& lines) {
+  void BuildChains(const std::vector<uint32_t>& hashes) {
     size_t buckets = 16;
-    while (buckets < lines.size()) buckets *= 2;
+    while (buckets < hashes.size()) buckets *= 2;
     heads.assign(buckets, 0);
-    next.assign(lines.size(), 0);
-    for (uint32_t i = 0; i < lines.size(); ++i) Link(lines, i);
+    next.assign(hashes.size(), 0);
+    for (uint32_t i = 0; i < hashes.size(); ++i) Link(hashes, i);
   }
 };
-
-const std::vector<TStrings::Line>& TStrings::Lines() const {
-  static const std::vector<Line> kNone;
-  return data_ ? data_->lines : kNone;
-}
 
 void TStrings::Release() {
   if (data_ && --data_->refs == 0) {
@@ -49,7 +46,9 @@ TStrings::Data& TStrings::Own(bool keepIndexes) {
     data_ = new Data;
   } else if (data_->refs > 1) {
     auto* copy = new Data;
-    copy->lines = data_->lines;
+    copy->chars = data_->chars;
+    copy->ends = data_->ends;
+    copy->hashes = data_->hashes;
     Release();
     data_ = copy;
   } else if (!keepIndexes) {
@@ -68,22 +67,25 @@ TStrings::Indexes& TStrings::Caches() const {
 
 TStrings::Indexes& TStrings::Built() const {
   Indexes& x = Caches();
-  if (x.heads.empty()) x.BuildChains(data_->lines);
+  if (x.heads.empty()) x.BuildChains(data_->hashes);
   return x;
 }
 
-void TStrings::Add(std::string text, uint32_t hash) {
+void TStrings::Add(std::string_view text, uint32_t hash) {
   Data& d = Own(true);
-  d.lines.push_back({std::move(text), hash});
+  if (text.size() > UINT32_MAX - d.chars.size()) throw Exception("Слишком длинный список строк");
+  d.chars.append(text);
+  d.ends.push_back(static_cast<uint32_t>(d.chars.size()));
+  d.hashes.push_back(hash);
   if (!d.indexes) return;
   Indexes& x = *d.indexes;
-  const auto line = static_cast<uint32_t>(d.lines.size() - 1);
+  const auto line = static_cast<uint32_t>(d.hashes.size() - 1);
   if (!x.heads.empty()) {
-    if (d.lines.size() > x.heads.size()) {
-      x.BuildChains(d.lines);
+    if (d.hashes.size() > x.heads.size()) {
+      x.BuildChains(d.hashes);
     } else {
       x.next.push_back(0);
-      x.Link(d.lines, line);
+      x.Link(d.hashes, line);
     }
   }
   if (x.taken) x.taken->Take(hash);
@@ -91,9 +93,10 @@ void TStrings::Add(std::string text, uint32_t hash) {
 
 void TStrings::SetHashes(const std::vector<uint32_t>& hashes) {
   if (Empty()) return;
-  Data& d = Own(false);
-  for (size_t i = 0; i < d.lines.size(); ++i) d.lines[i].hash = hashes[i];
+  Own(false).hashes = hashes;
 }
+
+void TStrings::SetHash(int i, uint32_t hash) { Own(false).hashes[i] = hash; }
 
 void TStrings::Assign(const TStrings& other) {
   if (data_ == other.data_) return;
@@ -106,18 +109,24 @@ void TStrings::Assign(const TStrings& other) {
 void TStrings::SetTexts(std::vector<std::string> texts) {
   Release();
   if (texts.empty()) return;
-  Data& d = Own(false);
-  d.lines.reserve(texts.size());
-  for (auto& t : texts) d.lines.push_back({std::move(t), 0});
+  size_t bytes = 0;
+  for (const auto& t : texts) bytes += t.size();
+  Reserve(texts.size(), bytes);
+  for (const auto& t : texts) Add(t);
 }
 
-void TStrings::Reserve(size_t lines) { Own(true).lines.reserve(lines); }
+void TStrings::Reserve(size_t lines, size_t textBytes) {
+  Data& d = Own(true);
+  d.chars.reserve(textBytes);
+  d.ends.reserve(lines);
+  d.hashes.reserve(lines);
+}
 
 bool TStrings::ContainsHash(uint32_t hash) const {
   if (Empty()) return false;
   const Indexes& x = Built();
   for (uint32_t i = x.heads[x.Bucket(hash)]; i != 0; i = x.next[i - 1])
-    if (data_->lines[i - 1].hash == hash) return true;
+    if (data_->hashes[i - 1] == hash) return true;
   return false;
 }
 
@@ -125,7 +134,7 @@ bool TStrings::ContainsLine(uint32_t hash, std::string_view text) const {
   if (Empty()) return false;
   const Indexes& x = Built();
   for (uint32_t i = x.heads[x.Bucket(hash)]; i != 0; i = x.next[i - 1])
-    if (data_->lines[i - 1].hash == hash && data_->lines[i - 1].text == text) return true;
+    if (data_->hashes[i - 1] == hash && data_->Text(static_cast<int>(i - 1)) == text) return true;
   return false;
 }
 
@@ -133,8 +142,8 @@ TakenHashes& TStrings::Taken() const {
   Indexes& x = Caches();
   if (!x.taken) {
     x.taken = std::make_unique<TakenHashes>();
-    x.taken->Reserve(data_->lines.size());
-    for (const Line& l : data_->lines) x.taken->Take(l.hash);
+    x.taken->Reserve(data_->hashes.size());
+    for (uint32_t h : data_->hashes) x.taken->Take(h);
   }
   return *x.taken;
 }

@@ -175,7 +175,7 @@ size_t EstimatedSize(const TTallix& root) {
   for (const TContainer* host : root.Children())
     for (const TContainer* item : host->Children())
       for (const TContainer* value : item->Children())
-        for (const auto& line : value->Values.Lines()) bytes += line.text.size() + 8;
+        for (int i = 0; i < value->Values.Count(); ++i) bytes += value->Values[i].size() + 8;
   return bytes + bytes / 8;
 }
 

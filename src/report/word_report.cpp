@@ -28,8 +28,8 @@ ObjectPtr RowsOf(Object& table) { return GetObject(*GetObject(table, "Range"), "
 
 std::string ValuesText(const TContainer& value) {
   std::string text;
-  for (const auto& line : value.Values.Lines()) {
-    text += line.text;
+  for (int i = 0; i < value.Values.Count(); ++i) {
+    text += value.Values[i];
     text += "\r\n";
   }
   return text;
@@ -68,7 +68,7 @@ void TReport::FillCell(Object& cell, const std::string& text, int32_t hostIndex)
 void TReport::FillHostCell(Object& cell, const std::string& text, const THost* host) {
   std::string s = ReplaceAllIgnoreCase(text, "[Host]", host->Name);
   s = ReplaceAllIgnoreCase(s, "[Caption]", host->Caption);
-  s = ReplaceAllIgnoreCase(s, "[Description]", host->Description);
+  s = ReplaceAllIgnoreCase(s, "[Description]", host->Description());
   Put(cell, "Range", Value::Str(TrimControl(s)));
 
   const std::string trimmed = TrimControl(text);

@@ -205,6 +205,32 @@ std::string ReadStringPayload(ByteReader& r, ValueType t) {
   }
 }
 
+bool SkipStringPayload(ByteReader& r, ValueType t, size_t& bytes) {
+  size_t length = 0, unit = 1;
+  switch (t) {
+    case ValueType::String:
+      if (r.Remaining() < 1 || r.Remaining() - 1 < r.Peek()) return false;
+      bytes += r.ShortString().size();
+      return true;
+    case ValueType::WString:
+      unit = 2;
+      [[fallthrough]];
+    case ValueType::LString:
+    case ValueType::Utf8String: {
+      if (r.Remaining() < 4) return false;
+      ByteReader probe = r;
+      length = probe.U32();
+      if (length > probe.Remaining() / unit) return false;
+      probe.Bytes(length * unit);
+      r = probe;
+      bytes += length * unit;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 std::u16string ReadStringUnits(ByteReader& r, ValueType t) {
   switch (t) {
     case ValueType::String:

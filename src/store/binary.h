@@ -109,6 +109,9 @@ bool IsStringType(ValueType t);
 // The payload of a string whose type byte has been read, as UTF-8 (types 06/0C are code
 // page 1251 bytes).
 std::string ReadStringPayload(ByteReader& r, ValueType t);
+// Skips the payload of a string whose type byte has been read, adding its length in bytes to
+// `bytes`; false (and nothing read) when the payload runs past the end.
+bool SkipStringPayload(ByteReader& r, ValueType t, size_t& bytes);
 // The same as characters: the bytes of 06/0C, the UTF-16 code units of 12/14.
 std::u16string ReadStringUnits(ByteReader& r, ValueType t);
 

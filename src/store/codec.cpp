@@ -89,11 +89,12 @@ void CodeStream(TTallix& root, const std::string& source, std::string& dest, uin
 }
 
 void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize) {
-  root.OnCode = [&root, draw = std::move(drawBlockSize)](const std::string& source,
-                                                         std::string& dest, uint8_t mode) {
+  TCodeProc code = [&root, draw = std::move(drawBlockSize)](const std::string& source,
+                                                            std::string& dest, uint8_t mode) {
     CodeStream(root, source, dest, mode, draw);
   };
-  root.OnCode.SetStartCheck(kStoreHeaderSize, CheckStoreFileStart);
+  code.SetStartCheck(kStoreHeaderSize, CheckStoreFileStart);
+  root.SetOnCode(std::move(code));
 }
 
 }  // namespace tallix

@@ -18,6 +18,14 @@ using store::ValueType;
 
 namespace {
 
+// The fewest bytes an object can take: the shortest class name ("THost") with its length, an
+// empty object name, and the ends of its properties and children.
+constexpr size_t kSmallestObject = 1 + 5 + 1 + 1 + 1;
+// A list that grows this long in a stream gets room for as many objects as the rest of the
+// stream could still hold (the list never has to double beyond that, and doubling is what made
+// a million empty objects peak at twice their list), and is fitted once the stream is read.
+constexpr int kLongChildList = 1024;
+
 enum class Prop {
   Name,
   Tag,
@@ -90,7 +98,7 @@ class ComponentReader {
     if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
       throw EReadError("Invalid stream format");
     ReadHeader();  // the root's class name is ignored
-    root_.ComponentName = objectName_;
+    root_.SetComponentName(objectName_);
     ReadBody(root_, 1);
     // Every container below the root was created by this read (the root's children were
     // gone before it): walking the tree spares a list of them as long as the tree.
@@ -100,6 +108,7 @@ class ComponentReader {
  private:
   // The nesting is bounded by kMaxNesting, and so is this recursion.
   static void AfterLoading(TContainer& c) {
+    if (c.ChildCount() >= kLongChildList) c.FitChildren();
     for (TContainer* child : c.Children()) {
       child->AfterLoading();
       AfterLoading(*child);
@@ -129,7 +138,10 @@ class ComponentReader {
       throw EClassNotFound(Format("Class %s not found", {store::NameForMessage(className_)}));
     TContainer* child = CreateContainer(known, &root_);
     if (child->MovesUnder(enclosing)) child->MoveTo(&enclosing);
-    child->ComponentName = objectName_;
+    TContainer& owner = *child->Owner();
+    if (owner.ChildCount() == kLongChildList)
+      owner.ReserveChildren(kLongChildList + in_.Remaining() / kSmallestObject);
+    child->SetComponentName(objectName_);
     ReadBody(*child, depth);
   }
 
@@ -144,7 +156,7 @@ class ComponentReader {
         c.Name = String(type);
         break;
       case Prop::Description:
-        c.Description = String(type);
+        c.SetDescription(String(type));
         break;
       case Prop::Caption:
         c.Caption = String(type);
@@ -203,6 +215,13 @@ class ComponentReader {
   void Lines(ValueType type, TStrings& lines) {
     if (type != ValueType::List) store::ThrowInvalidPropertyValue();
     lines.Clear();
+    // Counted first: a long list gets the room it needs, instead of up to twice as much.
+    ByteReader ahead = in_;
+    size_t count = 0, bytes = 0;
+    while (ahead.Remaining() > 0 && ahead.Peek() != 0 &&
+           store::SkipStringPayload(ahead, static_cast<ValueType>(ahead.U8()), bytes))
+      ++count;
+    if (count > 0) lines.Reserve(count, bytes);
     while (in_.Peek() != 0) lines.Add(String(static_cast<ValueType>(in_.U8())));
     in_.U8();
   }

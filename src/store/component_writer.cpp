@@ -20,14 +20,14 @@ void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string
 
 void WriteObject(ByteWriter& w, const TContainer& c) {
   store::WriteClassName(w, c.ClassName());
-  w.ShortString(Utf8ToCp1251(c.ComponentName));
+  w.ShortString(Utf8ToCp1251(c.ComponentName()));
 
   WriteStringProperty(w, "Name", c.Name);
   if (c.Tag != 0) {
     w.ShortString("Tag");
     store::WriteInteger(w, c.Tag);
   }
-  WriteStringProperty(w, "Description", c.Description);
+  WriteStringProperty(w, "Description", c.Description());
   WriteStringProperty(w, "Caption", c.Caption);
   switch (c.Kind()) {
     case ContainerKind::Value: {
@@ -41,7 +41,7 @@ void WriteObject(ByteWriter& w, const TContainer& c) {
       if (!v.Values.Empty()) {
         w.ShortString("Values.Strings");
         w.Type(ValueType::List);
-        for (const auto& line : v.Values.Lines()) store::WriteLineString(w, line.text);
+        for (int i = 0; i < v.Values.Count(); ++i) store::WriteLineString(w, v.Values[i]);
         w.Type(ValueType::Null);
       }
       break;

@@ -14,9 +14,9 @@ namespace tallix {
 namespace {
 
 std::string ThroughCodec(const TContainer& root, std::string plain, bool useCode) {
-  if (!useCode || !root.OnCode) return plain;
+  if (!useCode || !root.OnCode()) return plain;
   std::string coded;
-  root.OnCode(plain, coded, 0);
+  root.OnCode()(plain, coded, 0);
   return coded;
 }
 
@@ -30,17 +30,17 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
     return false;
   }
   std::string data, reason;
-  if (useCode && root.OnCode.StartSize() > 0) {
+  if (useCode && root.OnCode().StartSize() > 0) {
     // A file the codec could never decode is refused by its start before it is read whole.
     uint64_t size = 0;
-    if (!ReadFileStart(fileName, root.OnCode.StartSize(), data, size, &reason))
+    if (!ReadFileStart(fileName, root.OnCode().StartSize(), data, size, &reason))
       throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
-    root.OnCode.CheckStart(data, size);
+    root.OnCode().CheckStart(data, size);
   }
   if (!ReadWholeFile(fileName, data, &reason))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
-  if (useCode && root.OnCode) {
-    root.OnCode(data, plain, 1);
+  if (useCode && root.OnCode()) {
+    root.OnCode()(data, plain, 1);
   } else {
     plain = std::move(data);
   }
@@ -50,10 +50,10 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
 // Every property a stream can set (the reader's table, component_reader.cpp), from one
 // container to another of the same class.
 void CopyReadableProperties(const TContainer& from, TContainer& to) {
-  to.ComponentName = from.ComponentName;
+  to.SetComponentName(from.ComponentName());
   to.Name = from.Name;
   to.Tag = from.Tag;
-  to.Description = from.Description;
+  to.SetDescription(from.Description());
   to.Caption = from.Caption;
   to.Enabled = from.Enabled;
   to.Values.Assign(from.Values);

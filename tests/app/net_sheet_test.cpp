@@ -92,7 +92,7 @@ class NetTab : public ::testing::Test {
   std::vector<std::string> HostNames() {
     std::vector<std::string> names;
     for (TContainer* c : app->Window().Root().Children())
-      names.push_back(c->Name + "/" + c->Caption + "/" + c->Description + "/" +
+      names.push_back(c->Name + "/" + c->Caption + "/" + c->Description() + "/" +
                       (c->Enabled ? "on" : "off"));
     return names;
   }

@@ -129,7 +129,7 @@ TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
   std::vector<HTREEITEM> nodes = tree.Nodes();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(tree.StateIndex(nodes[0]), 2);
-  EXPECT_EQ(tree.Text(nodes[2]), "Изготовитель: " + value->Values[0]);
+  EXPECT_EQ(tree.Text(nodes[2]), "Изготовитель: " + std::string(value->Values[0]));
   EXPECT_EQ(tree.StateIndex(nodes[2]), 6);
   tree.Select(nodes[2]);
 

@@ -126,7 +126,7 @@ TEST_F(TreeTest, AddCreatesAHostWithTheCatalogueAndSelectsIt) {
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->Name, "pc-buh");
   EXPECT_EQ(host->Caption, "Бухгалтерия");
-  EXPECT_EQ(host->Description, "второй этаж");
+  EXPECT_EQ(host->Description(), "второй этаж");
   EXPECT_FALSE(host->Enabled);
   EXPECT_GT(host->ChildCount(), 0);  // classes from WMI.lst
   EXPECT_EQ(Tree().Data(Tree().Selected()), host);
@@ -149,7 +149,7 @@ TEST_F(TreeTest, AddWithoutCatalogueShowsTheHostAndThenTheError) {
 TEST_F(TreeTest, EditOfAClassChangesItsNameAndNodeText) {
   THost* host = AddHost(Root(), "h");
   TItem* item = AddItem(*host, "Win32_BIOS");
-  item->Description = "d";
+  item->SetDescription("d");
   W().ShowTree(Root());
   Tree().Select(Node(1));
   Command(W().Handle(), kTreeEdit);
@@ -160,7 +160,7 @@ TEST_F(TreeTest, EditOfAClassChangesItsNameAndNodeText) {
   Click(app.Control(kAddEditOk));
   EXPECT_EQ(item->Name, "Win32_Processor");
   EXPECT_EQ(item->Caption, "Процессор");
-  EXPECT_EQ(item->Description, "cpu");
+  EXPECT_EQ(item->Description(), "cpu");
   EXPECT_EQ(Tree().Text(Node(1)), "Процессор");
 }
 

@@ -163,7 +163,7 @@ TEST_F(SchemeImport, NewHostsComeUncheckedWithTheCatalogueClasses) {
   ASSERT_EQ(root.ChildCount(), 1);
   const TContainer* host = root.Child(0);
   EXPECT_FALSE(host->Enabled);
-  EXPECT_EQ(host->Description, "");
+  EXPECT_EQ(host->Description(), "");
   ASSERT_EQ(host->ChildCount(), 2);
   EXPECT_EQ(host->Child(1)->Name, "Win32_LogicalDisk");
   EXPECT_EQ(host->Child(1)->Caption, "Диски");

@@ -73,13 +73,13 @@ TEST(Tallix, InitialState) {
   TTallix root;
   EXPECT_EQ(root.Limit, -1);
   EXPECT_EQ(root.NextHost, 0);
-  EXPECT_FALSE(root.OnCode);  // the store layer assigns its codec
+  EXPECT_FALSE(root.OnCode());  // the store layer assigns its codec
   EXPECT_EQ(std::string(root.Header.Signature.data(), 4), std::string("TLX\0", 4));
   EXPECT_EQ(root.Header.Version, 1);
   EXPECT_EQ(std::string(root.Header.Comment.data() + 12, 4), std::string(4, '\0'));
   EXPECT_FALSE(root.Active());
   TContainer plain;
-  EXPECT_FALSE(plain.OnCode);
+  EXPECT_FALSE(plain.OnCode());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(AfterLoading, DuplicatedLinesGetDistinctHashes) {
     v.AfterLoading();
     ASSERT_EQ(v.Values.Count(), static_cast<int>(c.hashes.size()));
     for (int i = 0; i < v.Values.Count(); ++i) EXPECT_EQ(v.Values.Hash(i), c.hashes[i]) << i;
-    EXPECT_EQ(v.LastValues.Lines().size(), v.Values.Lines().size());
+    EXPECT_EQ(v.LastValues.Count(), v.Values.Count());
     for (int i = 0; i < v.Values.Count(); ++i) EXPECT_EQ(LineMark(i, v), kUnchanged);
   }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "model/taken_hashes.h"
 
 namespace tallix {
@@ -9,7 +12,8 @@ namespace {
 
 std::vector<std::string> Texts(const TStrings& s) {
   std::vector<std::string> out;
-  for (const auto& l : s.Lines()) out.push_back(l.text + "#" + std::to_string(l.hash));
+  for (int i = 0; i < s.Count(); ++i)
+    out.push_back(std::string(s[i]) + "#" + std::to_string(s.Hash(i)));
   return out;
 }
 
@@ -49,6 +53,52 @@ TEST(TStrings, IndexesFollowAdd) {
   s.SetHashes(std::vector<uint32_t>(1000, 9));
   EXPECT_TRUE(s.ContainsLine(9, "line500"));
   EXPECT_FALSE(s.ContainsHash(7));
+}
+
+TEST(TStrings, TextsShareOneBufferAndSurviveGrowth) {
+  TStrings s;
+  s.Add("");
+  s.Add("first", 1);
+  for (int i = 0; i < 1000; ++i) s.Add(s[i % 2]);  // from the list's own buffer
+  s.Add("");
+  s.SetHash(0, 42);
+  ASSERT_EQ(s.Count(), 1003);
+  EXPECT_EQ(s[0], "");
+  EXPECT_EQ(s.Hash(0), 42u);
+  EXPECT_EQ(s[1], "first");
+  for (int i = 2; i < 1002; ++i) ASSERT_EQ(s[i], i % 2 ? "first" : "") << i;
+  EXPECT_EQ(s[1002], "");
+  EXPECT_TRUE(s.ContainsLine(1, "first"));
+  EXPECT_FALSE(s.ContainsLine(42, "first"));
+}
+
+// Against a plain set, with runs that cross one another and the top of the range, in tables
+// that grow from every size.
+TEST(TakenHashes, AgreesWithAPlainSet) {
+  std::mt19937 gen(7);
+  for (uint32_t base : {100u, UINT32_MAX - 300}) {
+    TakenHashes t;
+    std::set<uint32_t> plain{0};
+    auto firstFree = [&](uint32_t h) {
+      if (h == 0) h = 1;
+      while (plain.count(h)) h = h == UINT32_MAX ? 1 : h + 1;
+      return h;
+    };
+    for (int i = 0; i < 3000; ++i) {
+      const uint32_t h = base + gen() % 600;
+      if (gen() % 3 == 0) {
+        const uint32_t free = t.FirstFreeFrom(h);
+        ASSERT_EQ(free, firstFree(h)) << i;
+        t.Take(free);
+        plain.insert(free);
+      } else {
+        t.Take(h);
+        plain.insert(h);
+      }
+      ASSERT_EQ(t.Count(), plain.size() - 1) << i;
+      ASSERT_EQ(t.Contains(h + 1), plain.count(h + 1) > 0) << i;
+    }
+  }
 }
 
 TEST(TakenHashes, FirstFreeCrossesRunsAndWraps) {

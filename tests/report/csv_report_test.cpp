@@ -100,8 +100,8 @@ TEST(CsvReport, EveryValueLineComesBackInTreeOrder) {
     for (const TContainer* item : host->Children())
       for (const TContainer* value : item->Children())
         for (int i = 0; i < value->Values.Count(); ++i)
-          expected.push_back({host->Name, host->Caption, item->Name, value->Name, value->Values[i],
-                              state(*value, i)});
+          expected.push_back({host->Name, host->Caption, item->Name, value->Name,
+                              std::string(value->Values[i]), state(*value, i)});
   std::vector<Record> actual(records.begin() + 1, records.end());
   for (Record& r : actual)
     for (std::string& f : r) f = Unprotect(f);

@@ -37,7 +37,7 @@ class FillCellTest : public ::testing::Test {
                                    {"Класс", "Свойство", {"кириллица"}},
                                    {"Dup", "V", {"first"}},
                                    {"Dup", "V", {"second"}}});
-    host.Description = "Second floor";
+    host.SetDescription("Second floor");
     testing::AddHost(root_, "ws02", "[Caption]!");
     report_.Tree = &root_;
   }

@@ -104,6 +104,25 @@ TEST(ComponentStream, ValueLinesNeverUseUtf16) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(back.Values[i], value.Values[i]);
 }
 
+// Long lists get their room ahead of time while reading: of the root, of a host whose classes
+// move under it, and of a value's lines in every string type.
+TEST(ComponentStream, LongListsReadWhole) {
+  TTallix root;
+  for (int h = 0; h < 3000; ++h) root.Add<THost>()->Name = "h" + std::to_string(h);
+  auto* host = static_cast<THost*>(root.Child(1500));
+  for (int i = 0; i < 2000; ++i) host->Add<TItem>()->Caption = std::to_string(i);
+  auto* value = host->Child(7)->Add<TValue>();
+  for (int i = 0; i < 3000; ++i) value->Values.Add(i % 3 == 0 ? "" : i % 3 == 1 ? "ascii" : "ёж");
+  value->AfterLoading();
+  const std::string stream = WriteComponentStream(root);
+
+  TTallix back;
+  ReadComponentStream(back, stream);
+  EXPECT_EQ(Describe(back), Describe(root));
+  // Over a truncated list the reader still fails as it did.
+  EXPECT_THROW(ReadComponentStream(back, stream.substr(0, stream.size() / 2)), EReadError);
+}
+
 TEST(ComponentStream, ReadStringsBecomeWellFormedUtf8) {
   const std::string fffd = "\xEF\xBF\xBD";
   const struct {
@@ -167,7 +186,7 @@ TEST(ComponentStream, RoundTripWithAfterLoading) {
   value->Values.Add("x");
   value->Values.Add("x");
   value->Tag = -70000;
-  value->Description = std::string(300, 'd');
+  value->SetDescription(std::string(300, 'd'));
 
   TTallix back;
   ReadComponentStream(back, WriteComponentStream(root));
@@ -179,7 +198,7 @@ TEST(ComponentStream, RoundTripWithAfterLoading) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->LastUpdate, 2.25);
   EXPECT_EQ(v->Tag, -70000);
-  EXPECT_EQ(v->Description, value->Description);
+  EXPECT_EQ(v->Description(), value->Description());
   // The empty text's hash 0 counts as taken while the hashes are made.
   const std::vector<uint32_t> hashes = {StrHash("A01"), StrHash("0"), StrHash("1"), StrHash("x"),
                                         StrHash("x0")};
@@ -258,7 +277,7 @@ TEST(ComponentStream, AbsentPropertiesKeepTheRootsValues) {
   root.User = "admin";
   root.Limit = 5;
   root.Caption = "c";
-  root.Description = "d";
+  root.SetDescription("d");
   root.Name = "n";
   ReadComponentStream(root, "TPF0" + Short("TTallix") + Short("") + Bytes("00") + Short("THost") +
                                 Short("") + Short("Name") + Bytes("06 01") + "h" +
@@ -266,7 +285,7 @@ TEST(ComponentStream, AbsentPropertiesKeepTheRootsValues) {
   EXPECT_EQ(root.User, "admin");
   EXPECT_EQ(root.Limit, 5);
   EXPECT_EQ(root.Caption, "c");
-  EXPECT_EQ(root.Description, "d");
+  EXPECT_EQ(root.Description(), "d");
   EXPECT_EQ(root.Name, "n");
   ASSERT_EQ(root.ChildCount(), 1);
   EXPECT_EQ(root.Child(0)->Name, "h");
@@ -311,10 +330,10 @@ TEST(ComponentStream, NamesAreMatchedWithoutRegardToCaseAndFlagsAreSkipped) {
                                 Short("ENABLED") + Bytes("09 00 00") + Bytes("F1") +
                                 Short("THost") + Short("") + Bytes("00 00") + Bytes("00"));
   EXPECT_EQ(root.Limit, 7);
-  EXPECT_EQ(root.ComponentName, "Main");
+  EXPECT_EQ(root.ComponentName(), "Main");
   ASSERT_EQ(root.ChildCount(), 2);
   EXPECT_EQ(root.Child(0)->ClassName(), "THost");
-  EXPECT_EQ(root.Child(0)->ComponentName, "H");
+  EXPECT_EQ(root.Child(0)->ComponentName(), "H");
   EXPECT_TRUE(root.Child(0)->Enabled);
   // The component name is written back.
   EXPECT_NE(WriteComponentStream(root).find(Short("TTallix") + Short("Main")), std::string::npos);

@@ -92,11 +92,12 @@ inline std::string Exact(double v) {
 // The tree as lines "depth class name|caption|description|enabled|tag|lastupdate|values"
 // (values with their hashes), for comparing two trees.
 inline void Describe(const TContainer& c, int depth, std::vector<std::string>& out) {
-  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " + c.ComponentName +
-                  "|" + c.Name + "|" + c.Caption + "|" + c.Description + "|" +
+  std::string s = std::string(depth * 2, ' ') + std::string(c.ClassName()) + " " +
+                  c.ComponentName() + "|" + c.Name + "|" + c.Caption + "|" + c.Description() + "|" +
                   (c.Enabled ? "1" : "0") + "|" + std::to_string(c.Tag);
   if (c.Kind() == ContainerKind::Value) s += "|" + Exact(static_cast<const TValue&>(c).LastUpdate);
-  for (const auto& l : c.Values.Lines()) s += "|" + l.text + "#" + std::to_string(l.hash);
+  for (int i = 0; i < c.Values.Count(); ++i)
+    s += "|" + std::string(c.Values[i]) + "#" + std::to_string(c.Values.Hash(i));
   out.push_back(s);
   for (const TContainer* child : c.Children()) Describe(*child, depth + 1, out);
 }

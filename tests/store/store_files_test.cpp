@@ -134,7 +134,7 @@ TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
 
   root.Clear();
   // The codec fails.
-  root.OnCode = [](const std::string&, std::string&, uint8_t) { throw Exception("codec"); };
+  root.SetOnCode([](const std::string&, std::string&, uint8_t) { throw Exception("codec"); });
   EXPECT_THROW(SaveToFile(root, file, true), Exception);
   EXPECT_EQ(Read(file), before);
 }

@@ -38,7 +38,7 @@ FakeProperty Int(std::string name, int64_t v) {
 
 std::vector<std::string> Lines(const TStrings& s) {
   std::vector<std::string> out;
-  for (int i = 0; i < s.Count(); ++i) out.push_back(s[i]);
+  for (int i = 0; i < s.Count(); ++i) out.emplace_back(s[i]);
   return out;
 }
 using V = std::vector<std::string>;
@@ -725,9 +725,10 @@ SurveyOutcome SurveyFiftyHosts(const testing::WorkerKind& kind, int parallel, un
         const TValue* value = As<TValue>(v);
         out.tree += h->Name + "/" + c->Name + "/" + v->Name + (value->LastUpdate > 0 ? " +" : " 0");
         for (int i = 0; i < v->Values.Count(); ++i)
-          out.tree += " " + v->Values[i] + "#" + std::to_string(v->Values.Hash(i));
+          out.tree += " " + std::string(v->Values[i]) + "#" + std::to_string(v->Values.Hash(i));
         out.tree += " |";
-        for (int i = 0; i < v->LastValues.Count(); ++i) out.tree += " " + v->LastValues[i];
+        for (int i = 0; i < v->LastValues.Count(); ++i)
+          out.tree += " " + std::string(v->LastValues[i]);
         out.tree += "\n";
       }
   out.tree += "NextHost " + std::to_string(root->NextHost);

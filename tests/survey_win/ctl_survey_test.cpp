@@ -140,7 +140,7 @@ std::map<std::string, std::vector<std::string>> ValuesOf(const std::string& stor
     for (TContainer* c : root.Child(h)->Children())
       for (TContainer* v : c->Children()) {
         auto& lines = out[std::to_string(h) + " " + c->Name + " " + v->Name];
-        for (int i = 0; i < v->Values.Count(); ++i) lines.push_back(v->Values[i]);
+        for (int i = 0; i < v->Values.Count(); ++i) lines.emplace_back(v->Values[i]);
       }
   return out;
 }

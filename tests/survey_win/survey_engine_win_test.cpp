@@ -147,7 +147,7 @@ TEST_F(WindowsSurvey, SkipGoesOnWithTheNextHostAndStopEndsAtOnce) {
   EXPECT_EQ(root.NextHost, 0);
   const std::vector<std::string> stopped = events;
   TValue* caption = Value(second, "Win32_OperatingSystem", "Caption");
-  const std::string text = caption->Values[0];
+  const std::string text(caption->Values[0]);
   // Whatever the abandoned worker still does lands nowhere.
   PumpUntil([] { return false; }, 1500);
   EXPECT_EQ(events, stopped);
