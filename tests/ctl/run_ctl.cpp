@@ -1,14 +1,19 @@
 #include "run_ctl.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "files/files.h"
 #include "files/program_folder.h"
 
 #ifdef _WIN32
+#include <process.h>
+
 #include "platform/wide.h"
 #else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace tallix {
@@ -42,11 +47,26 @@ std::string Quote(const std::string& arg) {
 const char kProgram[] = "tallixctl";
 #endif
 
+#ifdef _WIN32
+int ProcessId() { return _getpid(); }
+#else
+int ProcessId() { return static_cast<int>(getpid()); }
+#endif
+
 }  // namespace
 
-CtlResult RunCtl(const std::string& folder, const std::vector<std::string>& args) {
-  const std::string outFile = folder + "/ctl.out";
-  const std::string errFile = folder + "/ctl.err";
+CtlResult RunCtl(const std::string& /*folder*/, const std::vector<std::string>& args) {
+  // Output files of their own for every run, outside the test's folder: a program the command
+  // started (the Word double's local server, a service Wine starts on first use) may outlive it
+  // with the redirected output still open. Under Wine the next run could then not open a file of
+  // that name at all, and the test's folder could not be removed.
+  static int runs = 0;
+  const std::string name =
+      (std::filesystem::temp_directory_path() /
+       ("tallix-ctl-" + std::to_string(ProcessId()) + "-" + std::to_string(++runs)))
+          .string();
+  const std::string outFile = name + ".out";
+  const std::string errFile = name + ".err";
   std::string line = Quote(ProgramFolder() + kProgram);
   for (const std::string& a : args) line += " " + Quote(a);
   line += " >" + Quote(outFile) + " 2>" + Quote(errFile);
@@ -61,6 +81,9 @@ CtlResult RunCtl(const std::string& folder, const std::vector<std::string>& args
 #endif
   ReadWholeFile(outFile, r.out);
   ReadWholeFile(errFile, r.err);
+  std::error_code ignored;  // still open in a program that outlives the run: left to the system
+  std::filesystem::remove(outFile, ignored);
+  std::filesystem::remove(errFile, ignored);
 #ifdef _WIN32
   // Console text on Windows ends its lines in CR LF.
   for (std::string* s : {&r.out, &r.err})

@@ -11,7 +11,8 @@ struct CtlResult {
   std::string err;  // stderr bytes
 };
 
-// `folder` receives the captured output files; arguments are UTF-8.
+// `folder` is the test's scratch folder (the captured output goes to files of its own in the
+// system's temporary folder); arguments are UTF-8.
 CtlResult RunCtl(const std::string& folder, const std::vector<std::string>& args);
 
 }  // namespace tallix
