@@ -29,7 +29,7 @@ std::string Read(const std::string& file) {
 }
 
 TEST(StoreFile, EmptyRootIsOneBlock) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root, [] { return 30; });
   const std::string file = dir.File("db.dat");
@@ -42,7 +42,7 @@ TEST(StoreFile, EmptyRootIsOneBlock) {
 }
 
 TEST(StoreFile, SaveAndLoadThroughTheCodec) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root);
   root.User = "admin";
@@ -78,7 +78,7 @@ TEST(StoreFile, SaveAndLoadThroughTheCodec) {
 }
 
 TEST(StoreFile, WithoutTheCodecTheFileIsThePlainStream) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   testing::BuildExample(root);
   const std::string file = dir.File("plain.dat");
@@ -90,7 +90,7 @@ TEST(StoreFile, WithoutTheCodecTheFileIsThePlainStream) {
 }
 
 TEST(StoreFile, MissingFileChangesNothing) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root);
   root.Add<THost>();
@@ -99,7 +99,7 @@ TEST(StoreFile, MissingFileChangesNothing) {
 }
 
 TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix writer;
   UseStoreCodec(writer);
   testing::BuildExample(writer);
@@ -124,7 +124,7 @@ TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
 }
 
 TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("db.dat");
   TTallix root;
   UseStoreCodec(root);
@@ -140,7 +140,7 @@ TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
 }
 
 TEST(StoreFile, CannotCreateNamesTheFile) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("no such folder/db.dat");
   TTallix root;
   UseStoreCodec(root);
@@ -157,7 +157,7 @@ TEST(StoreFile, CannotCreateNamesTheFile) {
 #ifndef _WIN32
 TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
   // A file size limit fails the write after its first bytes, as a full disk does.
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("tree.txt");
   WriteWholeFile(file, "previous export");
   TTallix root;
@@ -176,7 +176,7 @@ TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
 #endif
 
 TEST(StoreFile, FolderIsNoMissingFile) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   std::filesystem::create_directory(dir.Path() / "db.dat");
   TTallix root;
   root.Add<THost>();
@@ -196,7 +196,7 @@ TEST(StoreFile, FolderIsNoMissingFile) {
 }
 
 TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string store = dir.File("db.dat");
   FileLock lock = LockStore(store);
   try {
@@ -218,7 +218,7 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
 }
 
 TEST(StoreFile, DamagedFileKeepsWhatWasRead) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix writer;
   testing::BuildExample(writer);
   std::string stream = WriteComponentStream(writer);

@@ -15,6 +15,7 @@
 #include "files/file_lock.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
+#include "scratch_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -36,6 +37,7 @@ namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Utf8;
 
 #ifndef _WIN32
 // Kills a forked child at the end of the test, whatever fails before.
@@ -51,24 +53,8 @@ struct ChildKiller {
 };
 #endif
 
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tallix_files_") + info->name() + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string File(const std::string& name) const { return Utf8(dir_ / fs::path(name)); }
   std::string Read(const std::string& path) const {
     std::string data;
@@ -82,7 +68,8 @@ class Files : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(Files, ReplaceNeverFollowsWhatLiesAtATemporaryName) {
