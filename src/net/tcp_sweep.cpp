@@ -12,12 +12,15 @@
 
 #include "base/error.h"
 #include "net/reverse_lookups.h"
-#include "net/socket.h"
+#include "platform/socket.h"
 #include "platform/wide.h"
 
 static_assert(FD_SETSIZE >= tallix::net::kMaxSweepParallel);
 
 namespace tallix::net {
+
+using platform::UniqueSocket;
+using platform::WinsockSession;
 
 namespace {
 

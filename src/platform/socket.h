@@ -1,8 +1,8 @@
 #pragma once
-// Owners of Windows Sockets resources for the discovery sweep.
+// Owners of Windows Sockets resources: the library's session and a socket.
 #include <winsock2.h>
 
-namespace tallix::net {
+namespace tallix::platform {
 
 // Windows Sockets for the life of the object (the library counts its users).
 class WinsockSession {
@@ -23,6 +23,7 @@ class WinsockSession {
   int error_ = 0;
 };
 
+// A socket, closed with the object; move-only.
 class UniqueSocket {
  public:
   UniqueSocket() = default;
@@ -51,4 +52,4 @@ class UniqueSocket {
   SOCKET s_ = INVALID_SOCKET;
 };
 
-}  // namespace tallix::net
+}  // namespace tallix::platform
