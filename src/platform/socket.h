@@ -1,6 +1,7 @@
 #pragma once
-// Owners of Windows Sockets resources: the library's session and a socket.
+// Owners of Windows Sockets resources: the library's session, a socket, a name's addresses.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 namespace tallix::platform {
 
@@ -50,6 +51,22 @@ class UniqueSocket {
 
  private:
   SOCKET s_ = INVALID_SOCKET;
+};
+
+// The addresses GetAddrInfoW gives, freed with the object.
+class AddressList {
+ public:
+  AddressList() = default;
+  ~AddressList() {
+    if (list_) FreeAddrInfoW(list_);
+  }
+  AddressList(const AddressList&) = delete;
+  AddressList& operator=(const AddressList&) = delete;
+  ADDRINFOW** Out() { return &list_; }
+  const ADDRINFOW* First() const { return list_; }
+
+ private:
+  ADDRINFOW* list_ = nullptr;
 };
 
 }  // namespace tallix::platform

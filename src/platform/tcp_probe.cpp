@@ -16,21 +16,6 @@ namespace tallix::platform {
 
 namespace {
 
-class AddressList {
- public:
-  AddressList() = default;
-  ~AddressList() {
-    if (list_) FreeAddrInfoW(list_);
-  }
-  AddressList(const AddressList&) = delete;
-  AddressList& operator=(const AddressList&) = delete;
-  ADDRINFOW** Out() { return &list_; }
-  const ADDRINFOW* First() const { return list_; }
-
- private:
-  ADDRINFOW* list_ = nullptr;
-};
-
 // A non-blocking connect to one address, waited for until `deadline`.
 bool ConnectOne(const ADDRINFOW& address, std::chrono::steady_clock::time_point deadline) {
   UniqueSocket s(socket(address.ai_family, address.ai_socktype, address.ai_protocol));
