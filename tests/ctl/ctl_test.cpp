@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "posix_process.h"
 #include "run_ctl.h"
 #include "scratch_dir.h"
 #include "store/store.h"
@@ -26,20 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Read;
 using testing::Utf8;
-
-#ifndef _WIN32
-// Kills a forked child at the end of the test, whatever fails before.
-struct ChildKiller {
-  pid_t pid;
-  ~ChildKiller() { Kill(); }
-  void Kill() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-  }
-};
-#endif
 
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
@@ -255,7 +242,7 @@ TEST_F(Ctl, StoreHeldByAnotherProcessIsRefusedUntilItsHolderEnds) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   ASSERT_GE(holder, 0);
-  ChildKiller killer{holder};
+  testing::ChildKiller killer{holder};
   if (holder == 0) {
     FileLock lock = LockStore(store);
     (void)!write(ready[1], "x", 1);

@@ -2,17 +2,13 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#endif
-
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
 #include "helpers.h"
 #include "model/hash.h"
 #include "model/tallix.h"
+#include "posix_process.h"
 #include "store/codec.h"
 #include "store/store.h"
 
@@ -162,15 +158,10 @@ TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
   WriteWholeFile(file, "previous export");
   TTallix root;
   for (int i = 0; i < 200; ++i) testing::BuildExample(root);
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::FileSizeLimit limit(4096);
+  ASSERT_TRUE(limit.Set());
   EXPECT_THROW(ExportToFile(root, file, false), EWriteError);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
   EXPECT_EQ(Read(file), "previous export");
 }
 #endif
