@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "generated_tree.h"
 #include "heap_peak.h"
 #include "model/tallix.h"
 #include "model/tree_listing.h"
@@ -81,25 +82,8 @@ void BM_LoadOrdinaryTree(benchmark::State& state) {
   {
     TTallix root;
     UseStoreCodec(root);
-    for (int64_t h = 0; h < state.range(0); ++h) {
-      auto* host = root.Add<THost>();
-      host->Name = "host" + std::to_string(h);
-      host->Caption = "Сервер " + std::to_string(h);
-      host->Enabled = true;
-      for (int c = 0; c < 10; ++c) {
-        auto* item = host->Add<TItem>();
-        item->Name = "Win32_Class" + std::to_string(c);
-        item->Caption = "Класс";
-        item->Enabled = true;
-        for (int p = 0; p < 10; ++p) {
-          auto* value = item->Add<TValue>();
-          value->Name = "Property" + std::to_string(p);
-          value->Caption = "Свойство " + std::to_string(p);
-          value->LastUpdate = 45000.5 + h;
-          for (int l = 0; l < 4; ++l) value->Values.Add("value " + std::to_string(l));
-        }
-      }
-    }
+    bench::AddGeneratedHosts(root, state.range(0),
+                             [](int, int l) { return "value " + std::to_string(l); });
     SaveToFile(root, file, true);
   }
   LoadRounds(state, file);

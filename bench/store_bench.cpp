@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "generated_tree.h"
 #include "model/tallix.h"
 #include "store/codec.h"
 #include "store/store.h"
@@ -19,27 +20,10 @@ std::unique_ptr<TTallix> MakeTree(int hosts) {
   auto root = std::make_unique<TTallix>();
   UseStoreCodec(*root);
   root->User = "admin";
-  for (int h = 0; h < hosts; ++h) {
-    auto* host = root->Add<THost>();
-    host->Name = "host" + std::to_string(h);
-    host->Caption = "Сервер " + std::to_string(h);
-    host->Enabled = true;
-    for (int c = 0; c < 10; ++c) {
-      auto* item = host->Add<TItem>();
-      item->Name = "Win32_Class" + std::to_string(c);
-      item->Caption = "Класс";
-      item->Enabled = true;
-      for (int p = 0; p < 10; ++p) {
-        auto* value = item->Add<TValue>();
-        value->Name = "Property" + std::to_string(p);
-        value->Caption = "Свойство " + std::to_string(p);
-        value->LastUpdate = 45000.5 + h;
-        for (int l = 0; l < 4; ++l)
-          value->Values.Add("value " + std::to_string(l) + " of property " + std::to_string(p) +
-                            (l == 3 ? " в кириллице" : ""));
-      }
-    }
-  }
+  bench::AddGeneratedHosts(*root, hosts, [](int p, int l) {
+    return "value " + std::to_string(l) + " of property " + std::to_string(p) +
+           (l == 3 ? " в кириллице" : "");
+  });
   return root;
 }
 

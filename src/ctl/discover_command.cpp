@@ -7,12 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <optional>
 
 #include "ctl/commands.h"
 #include "ctl/console.h"
+#include "ctl/console_stop.h"
 #include "ctl/store_file.h"
 #include "files/program_folder.h"
 #include "model/catalogue.h"
@@ -22,14 +22,6 @@
 namespace tallix {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  stopRequested = true;
-  return TRUE;
-}
 
 struct DiscoverArguments {
   std::string range;
@@ -125,24 +117,18 @@ int DiscoverCommand(const std::vector<std::string>& args) {
   if (a.store) LoadStoreIfExists(root, *a.store);
 
   std::vector<net::SweepHit> hits;
-  stopRequested = false;
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  try {
-    net::TcpSweep(
-        targets, a.options, [] { return stopRequested.load(); }, nullptr,
-        [&](const net::SweepHit& hit) {
-          WriteText(stdout, hit.address + (hit.dnsName.empty() ? "" : "\t" + hit.dnsName) + "\n");
-          std::fflush(stdout);
-          hits.push_back(hit);
-        });
-  } catch (...) {
-    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-    throw;
-  }
-  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  ConsoleStop stop;
+  net::TcpSweep(
+      targets, a.options, [&] { return stop.Requested(); }, nullptr,
+      [&](const net::SweepHit& hit) {
+        WriteText(stdout, hit.address + (hit.dnsName.empty() ? "" : "\t" + hit.dnsName) + "\n");
+        std::fflush(stdout);
+        hits.push_back(hit);
+      });
+  stop.Remove();
   WriteText(stderr, std::to_string(hits.size()) + " of " + std::to_string(targets.size()) +
                         " answered on TCP " + std::to_string(a.options.port) +
-                        (stopRequested ? " (stopped)" : "") + "\n");
+                        (stop.Requested() ? " (stopped)" : "") + "\n");
   if (!a.store) return 0;
 
   // Added in the order of the range, as the window's rows would be listed.

@@ -3,26 +3,18 @@
 // "server"), separated by tabs. Ctrl+C stops the walk; what was found is printed.
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
+#include "ctl/console_stop.h"
 #include "net/neighbourhood_walk.h"
 #include "text/utf.h"
 
 namespace tallix {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  stopRequested = true;
-  return TRUE;
-}
 
 // A field of a line: tabs and line breaks inside it would split the line.
 std::string Field(const std::string& text) {
@@ -53,14 +45,14 @@ std::string SystemMessage(DWORD code) {
 
 int NeighbourhoodCommand(const std::vector<std::string>& args) {
   ExpectArgumentCount(args, 0);
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  ConsoleStop stop;
   const unsigned long top = net::WalkNeighbourhood(
       [](net::NetResource&& r) {
         WriteText(stdout, Field(net::RowCaption(r.Name)) + "\t" + Field(r.Comment) + "\t" +
                               Field(r.Provider) + "\t" + (r.IsDomain ? "domain" : "server") + "\n");
       },
-      [] { return stopRequested.load(); });
-  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+      [&] { return stop.Requested(); });
+  stop.Remove();
   if (top != NO_ERROR)
     throw Exception("the network neighbourhood cannot be listed: " + SystemMessage(top));
   return 0;

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
+#include "ctl/console_stop.h"
 #include "ctl/run_log.h"
 #include "ctl/store_file.h"
 #include "ctl/store_history.h"
@@ -35,15 +35,6 @@ namespace tallix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::atomic<bool> stopRequested{false};
-
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  stopRequested = true;
-  MainThread::Post([] {});  // wakes the main thread's wait
-  return TRUE;
-}
 
 struct SurveyArguments {
   std::string store;
@@ -284,8 +275,7 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   };
   root.OnGetInfoTerminate = [&] { ended = true; };
 
-  stopRequested = false;
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  ConsoleStop stop([] { MainThread::Post([] {}); });  // wakes the main thread's wait
   bool stopped = false;
   const Clock::time_point start = Clock::now();
   WriteText(stdout, "Подготовка к поиску...\n");
@@ -299,14 +289,14 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   root.User.clear();
   root.StartSurvey();
   while (!ended) {
-    PumpUntil([&] { return ended || stopRequested.load(); }, 250);
-    if (stopRequested && !ended) {
+    PumpUntil([&] { return ended || stop.Requested(); }, 250);
+    if (stop.Requested() && !ended) {
       root.StopSurvey();
       stopped = true;
     }
   }
   const double total = SecondsSince(start);
-  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  stop.Remove();
   root.User = storedUser;
 
   const double started = record.started;

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "net/socket.h"
 #include "net/tcp_sweep.h"
+#include "platform/socket.h"
 
 namespace tallix::net {
 
@@ -21,7 +21,7 @@ struct ReverseLookups::State {
 };
 
 void ReverseLookups::RunLookups(std::shared_ptr<State> state) {
-  WinsockSession winsock;  // the sweep's own session may end before this thread does
+  platform::WinsockSession winsock;  // the sweep's own session may end before this thread does
   std::unique_lock lock(state->mutex);
   while (!state->abandoned && !state->jobs.empty()) {
     auto job = std::move(state->jobs.front());

@@ -12,12 +12,16 @@
 
 #include "base/error.h"
 #include "net/reverse_lookups.h"
-#include "net/socket.h"
+#include "platform/socket.h"
 #include "platform/wide.h"
 
 static_assert(FD_SETSIZE >= tallix::net::kMaxSweepParallel);
 
 namespace tallix::net {
+
+using platform::AddressList;
+using platform::UniqueSocket;
+using platform::WinsockSession;
 
 namespace {
 
@@ -31,21 +35,6 @@ constexpr auto kMaxWait = std::chrono::milliseconds(50);
 struct Endpoint {
   sockaddr_storage address{};
   int length = 0;
-};
-
-class AddressList {
- public:
-  AddressList() = default;
-  ~AddressList() {
-    if (list_) FreeAddrInfoW(list_);
-  }
-  AddressList(const AddressList&) = delete;
-  AddressList& operator=(const AddressList&) = delete;
-  ADDRINFOW** Out() { return &list_; }
-  const ADDRINFOW* First() const { return list_; }
-
- private:
-  ADDRINFOW* list_ = nullptr;
 };
 
 // The addresses to try for one target; none when the name does not resolve.

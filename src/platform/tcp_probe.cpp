@@ -9,61 +9,12 @@
 #include <chrono>
 #include <string>
 
+#include "platform/socket.h"
 #include "platform/wide.h"
 
 namespace tallix::platform {
 
 namespace {
-
-// Winsock for the length of one probe (the library counts its users).
-class WinsockSession {
- public:
-  WinsockSession() {
-    WSADATA data;
-    ok_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }
-  ~WinsockSession() {
-    if (ok_) WSACleanup();
-  }
-  WinsockSession(const WinsockSession&) = delete;
-  WinsockSession& operator=(const WinsockSession&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
-
-class UniqueSocket {
- public:
-  explicit UniqueSocket(SOCKET s) : s_(s) {}
-  ~UniqueSocket() {
-    if (s_ != INVALID_SOCKET) closesocket(s_);
-  }
-  UniqueSocket(UniqueSocket&& other) noexcept : s_(other.s_) { other.s_ = INVALID_SOCKET; }
-  UniqueSocket& operator=(UniqueSocket&&) = delete;
-  UniqueSocket(const UniqueSocket&) = delete;
-  UniqueSocket& operator=(const UniqueSocket&) = delete;
-  SOCKET Get() const { return s_; }
-  bool Valid() const { return s_ != INVALID_SOCKET; }
-
- private:
-  SOCKET s_;
-};
-
-class AddressList {
- public:
-  AddressList() = default;
-  ~AddressList() {
-    if (list_) FreeAddrInfoW(list_);
-  }
-  AddressList(const AddressList&) = delete;
-  AddressList& operator=(const AddressList&) = delete;
-  ADDRINFOW** Out() { return &list_; }
-  const ADDRINFOW* First() const { return list_; }
-
- private:
-  ADDRINFOW* list_ = nullptr;
-};
 
 // A non-blocking connect to one address, waited for until `deadline`.
 bool ConnectOne(const ADDRINFOW& address, std::chrono::steady_clock::time_point deadline) {

@@ -15,7 +15,7 @@
 #include "app/command_ids.h"
 #include "gui_harness.h"
 #include "platform/wide.h"
-#include "png_writer.h"
+#include "screen_capture.h"
 #include "store/codec.h"
 #include "store/store.h"
 
@@ -371,42 +371,13 @@ TEST_F(NetTab, ARangeIsSweptAndBadTextIsRefused) {
   EXPECT_EQ(List().SelectedRows().size(), 2u);
 }
 
-// The window as the screen shows it (as the tab screenshots of screenshot_test.cpp take it).
-void SaveScreenshot(HWND hwnd, const std::string& name) {
+// The window brought to the front and painted afresh, then saved as the screen shows it.
+void ShowAndSave(HWND hwnd, const std::string& name) {
   SetForegroundWindow(hwnd);
   RedrawWindow(hwnd, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   Pump(200);
-  RECT rc{};
-  GetWindowRect(hwnd, &rc);
-  const int width = rc.right - rc.left;
-  const int height = rc.bottom - rc.top;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
-  GdiFlush();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  const auto* px = static_cast<const uint8_t*>(bits);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-    rgb[i * 3] = px[i * 4 + 2];
-    rgb[i * 3 + 1] = px[i * 4 + 1];
-    rgb[i * 3 + 2] = px[i * 4];
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  CreateDirectoryW(L"..\\artifacts", nullptr);
-  EXPECT_TRUE(WritePng("..\\artifacts\\" + name, width, height, rgb));
+  EXPECT_TRUE(SaveScreenshot(hwnd, name));
 }
 
 TEST_F(NetTab, Screenshots) {
@@ -421,7 +392,7 @@ TEST_F(NetTab, Screenshots) {
   net.Write();
   Open({"srv-01"});
   Refresh();
-  SaveScreenshot(app->Window().Handle(), "net.png");
+  ShowAndSave(app->Window().Handle(), "net");
 
   net::test::Listener first("127.77.223.11", 0);
   const uint16_t port = first.Port();
@@ -431,7 +402,7 @@ TEST_F(NetTab, Screenshots) {
   SetWindowTextW(app->Control(kNetRange), L"127.77.223.1-127.77.223.30");
   Refresh();
   EXPECT_EQ(List().Count(), 3);
-  SaveScreenshot(app->Window().Handle(), "net-range.png");
+  ShowAndSave(app->Window().Handle(), "net-range");
 }
 
 // Benchmark-style: 1,000 servers listed, and the longest any one message of the window took

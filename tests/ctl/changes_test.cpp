@@ -6,16 +6,10 @@
 
 #include "model/tallix.h"
 #include "run_ctl.h"
+#include "scratch_dir.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "tree_builder.h"
-
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace tallix {
 namespace {
@@ -24,29 +18,22 @@ namespace fs = std::filesystem;
 using testing::AddClass;
 using testing::AddHost;
 using testing::AddValue;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Utf8;
 
 class Changes : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("tallix-changes-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     before = Utf8(folder / "db-20261201-030000.dat");
     after = Utf8(folder / "db.dat");
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   static void Save(TTallix& root, const std::string& path) {
     UseStoreCodec(root);
     SaveToFile(root, path, true);
   }
 
-  fs::path folder;
+  testing::ScratchDir scratch_;
+  const fs::path& folder = scratch_.Path();
   std::string before, after;
 };
 

@@ -8,22 +8,14 @@
 #include "../net/loopback.h"
 #include "files/files.h"
 #include "run_ctl.h"
+#include "scratch_dir.h"
 
 namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-std::string Read(const std::string& path) {
-  std::string data;
-  EXPECT_TRUE(ReadWholeFile(path, data)) << path;
-  return data;
-}
+using testing::Read;
+using testing::Utf8;
 
 std::vector<std::string> SortedLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -39,15 +31,7 @@ std::vector<std::string> SortedLines(const std::string& text) {
 class CtlNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("tallixctl_net_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     catalogue_ = Write("WMI.lst", "[Win32_BIOS]\r\nWin32_BIOS=BIOS\r\nVersion=\r\n");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::string Path(const std::string& name) const { return Utf8(dir_) + "/" + name; }
   std::string Write(const std::string& name, const std::string& content) const {
@@ -68,7 +52,8 @@ class CtlNetwork : public ::testing::Test {
     return Path("s.dat");
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Path();
   std::string catalogue_;
 };
 

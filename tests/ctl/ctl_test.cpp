@@ -9,14 +9,13 @@
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "posix_process.h"
 #include "run_ctl.h"
+#include "scratch_dir.h"
 #include "store/store.h"
 #include "text/cp1251.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,36 +25,13 @@ namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifndef _WIN32
-// Kills a forked child at the end of the test, whatever fails before.
-struct ChildKiller {
-  pid_t pid;
-  ~ChildKiller() { Kill(); }
-  void Kill() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-  }
-};
-#endif
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Read;
+using testing::Utf8;
 
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
   for (const char* line : lines) text += std::string(line) + "\r\n";
   return text;
-}
-
-std::string Read(const std::string& path) {
-  std::string data;
-  EXPECT_TRUE(ReadWholeFile(path, data)) << path;
-  return data;
 }
 
 // The open-text example: a root, a host with a Cyrillic caption, one class, one property.
@@ -84,18 +60,6 @@ const std::string kExample = Lines({
 
 class Ctl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tallixctl_") + info->name() + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   std::string Path(const std::string& name) const { return Utf8(dir_) + "/" + name; }
   CtlResult Run(const std::vector<std::string>& args) const { return RunCtl(Utf8(dir_), args); }
   std::string Write(const std::string& name, const std::string& content) const {
@@ -103,7 +67,8 @@ class Ctl : public ::testing::Test {
     return Path(name);
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(Ctl, OpenTextExampleSurvivesImportAndExport) {
@@ -277,7 +242,7 @@ TEST_F(Ctl, StoreHeldByAnotherProcessIsRefusedUntilItsHolderEnds) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   ASSERT_GE(holder, 0);
-  ChildKiller killer{holder};
+  testing::ChildKiller killer{holder};
   if (holder == 0) {
     FileLock lock = LockStore(store);
     (void)!write(ready[1], "x", 1);
@@ -390,8 +355,8 @@ TEST_F(Ctl, ListWritesTheTreeListing) {
 TEST(CtlData, SampleIsTheCatalogueOnTheLocalHost) {
   // sample.txt is what add makes of WMI.lst for "."; the build turns it into sample.dat.
   const std::string sample = Read(TALLIX_SOURCE_DIR "/data/sample.txt");
-  const auto dir = fs::temp_directory_path() / ("tallixctl_sample_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch;
+  const fs::path& dir = scratch.Path();
   const std::string store = Utf8(dir / "s.dat");
   const std::string text = Utf8(dir / "s.txt");
   ASSERT_EQ(RunCtl(Utf8(dir), {"add", store, ".", "Этот компьютер"}).status, 0);
@@ -399,7 +364,6 @@ TEST(CtlData, SampleIsTheCatalogueOnTheLocalHost) {
   EXPECT_EQ(Read(text), sample);
   ASSERT_EQ(RunCtl(Utf8(dir), {"export", "sample.dat", text}).status, 0);
   EXPECT_EQ(Read(text), sample);
-  fs::remove_all(dir);
 }
 
 TEST(CtlData, CatalogueIsItsSourceInCodePage1251) {

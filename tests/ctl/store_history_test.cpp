@@ -11,27 +11,17 @@
 #include "base/error.h"
 #include "files/files.h"
 #include "model/tallix.h"
+#include "scratch_dir.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "text/datetime.h"
 #include "tree_builder.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
-
 namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Utf8;
 
 double At(int day, int hour, int minute, int second) {
   return EncodeDateTime({.year = 2026,
@@ -46,13 +36,9 @@ double At(int day, int hour, int minute, int second) {
 class History : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("tallix-history-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     store = Utf8(folder / "db.dat");
     history = Utf8(folder / "история");
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   // A store whose header says it was written at `when`, holding one host named `host`.
   void WriteStore(const std::string& host, double when) {
@@ -75,7 +61,8 @@ class History : public ::testing::Test {
     return names;
   }
 
-  fs::path folder;
+  testing::ScratchDir scratch_;
+  const fs::path& folder = scratch_.Path();
   std::string store, history;
 };
 

@@ -3,24 +3,18 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "files/files.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
+#include "scratch_dir.h"
 
 namespace tallix {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(SchemeCodePage, BomAndAnsiFilesGiveTheSameHosts) {
   ASSERT_EQ(GetACP(), 1251u);
-  const fs::path dir = fs::temp_directory_path() / "tallix_scheme_codepage";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::u8string u8dir = dir.u8string();
-  const std::string folder(u8dir.begin(), u8dir.end());
+  const testing::ScratchDir scratch;
+  const std::string folder = scratch.Folder();
   const std::string catalogue = folder + "/WMI.lst";
   WriteWholeFile(catalogue, "[Win32_BIOS]\r\nVersion=\r\n");
 
@@ -54,8 +48,6 @@ TEST(SchemeCodePage, BomAndAnsiFilesGiveTheSameHosts) {
     EXPECT_EQ(root.Child(0)->Name, "Бух");
     EXPECT_EQ(root.Child(0)->Caption, "Бухгалтерия");
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -10,16 +10,13 @@
 #include "ini/private_profile.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"
+#include "scratch_dir.h"
 
 namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Utf8;
 
 // Lines joined with CR LF.
 std::string Crlf(std::initializer_list<const char*> lines) {
@@ -35,17 +32,7 @@ const char kCatalogue[] =
 
 class SchemeImport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("tallix_scheme_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    catalogue_ = Write("WMI.lst", kCatalogue);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { catalogue_ = Write("WMI.lst", kCatalogue); }
 
   std::string Path(const std::string& name) const { return Utf8(dir_ / fs::u8path(name)); }
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -70,7 +57,8 @@ class SchemeImport : public ::testing::Test {
   }
 
   PrivateProfile profile_;
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Path();
   std::string catalogue_;
 };
 

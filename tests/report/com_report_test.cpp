@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "dispatch_adapter.h"
+#include "files/files.h"
 #include "platform/automation_com.h"
 #include "platform/com_apartment.h"
 #include "report/word_report.h"
 #include "report_fixture.h"
 #include "small_report.h"
-#include "word_bench.h"
-#include "files/files.h"
 #include "text/utf.h"
+#include "word_bench.h"
 
 namespace tallix::report {
 namespace {
@@ -55,7 +55,7 @@ class ComReportTest : public ::testing::Test {
 
   platform::ComApartment com_;
   platform::ComLauncher launcher_;
-  testing::ReportDir dir_;
+  testing::ScratchDir dir_;
   TTallix root_;
   TReport report_;
   std::string template_;

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "report/html_report.h"
 #include "report_trees.h"
-#include "files/files.h"
+#include "scratch_dir.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -67,9 +68,8 @@ TEST(HtmlRender, WriterLaysOutTheReport) {
     GTEST_SKIP() << "soffice or gs not installed (apt-get install libreoffice-writer-nogui "
                     "ghostscript): the HTML report is not rendered";
 
-  const fs::path dir = fs::temp_directory_path() / ("tallix_render_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch;
+  const fs::path& dir = scratch.Path();
   const std::string html = (dir / "report.htm").string();
   WriteWholeFile(html, HtmlReport(*testing::SmallTree(), "21.12.2008"));
 
@@ -122,7 +122,6 @@ TEST(HtmlRender, WriterLaysOutTheReport) {
             0);
   EXPECT_TRUE(FileExists(png));
   std::printf("picture of the HTML report: %s\n", png.c_str());
-  fs::remove_all(dir);
 #endif
 }
 

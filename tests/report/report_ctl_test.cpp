@@ -10,34 +10,21 @@
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report_trees.h"
+#include "scratch_dir.h"
 #include "store/codec.h"
 #include "store/store.h"
 #include "text/datetime.h"
 
 #ifdef _WIN32
-#include <process.h>
-
 #include "platform/locale_win.h"
-#define getpid _getpid
-#else
-#include <unistd.h>
 #endif
 
 namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-std::string Read(const std::string& path) {
-  std::string data;
-  EXPECT_TRUE(ReadWholeFile(path, data)) << path;
-  return data;
-}
+using testing::Read;
+using testing::Utf8;
 
 // The date as the program writes it: the user's short date on Windows, ISO elsewhere.
 std::string DateOf(double when) {
@@ -51,23 +38,16 @@ std::string DateOf(double when) {
 class ReportCtl : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tallix_report_") + info->name() + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / fs::path(u8"отчеты"));
     const std::unique_ptr<TTallix> tree = testing::SmallTree();
     UseStoreCodec(*tree);
     SaveToFile(*tree, Path("s.dat"), true);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string Path(const std::string& name) const { return Utf8(dir_) + "/" + name; }
   CtlResult Run(const std::vector<std::string>& args) const { return RunCtl(Utf8(dir_), args); }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(ReportCtl, WritesBothFormatsOfTheStore) {

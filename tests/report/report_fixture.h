@@ -1,5 +1,5 @@
 #pragma once
-// A tree of hosts, templates written as RTF for the Word double, and a folder per test.
+// A tree of hosts and templates written as RTF for the Word double.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,46 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "model/tallix.h"
 #include "files/files.h"
+#include "model/tallix.h"
+#include "scratch_dir.h"
 #include "word_document.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
-
 namespace tallix::testing {
-
-class ReportDir {
- public:
-  ReportDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("tallix_report_") + info->test_suite_name() + "_" +
-                       info->name() + "_" + std::to_string(getpid());
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ReportDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  // A path inside the folder, as UTF-8 text with the platform's separator.
-  std::string File(const std::string& name) const {
-    const auto u8 = (path_ / name).u8string();
-    return std::string(u8.begin(), u8.end());
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // One value of a host: class, property, lines.
 struct ValueSpec {
@@ -76,7 +42,7 @@ inline THost& AddHost(TTallix& root, const std::string& name, const std::string&
 }
 
 // A template: paragraphs before the table, the table's rows, paragraphs after.
-inline std::string WriteTemplate(const ReportDir& dir, const std::string& name,
+inline std::string WriteTemplate(const ScratchDir& dir, const std::string& name,
                                  const std::vector<std::string>& before,
                                  const std::vector<std::vector<std::string>>& rows,
                                  const std::vector<std::string>& after = {},

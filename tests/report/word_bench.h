@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "files/files.h"
 #include "report/word_report.h"
 #include "report_fixture.h"
-#include "files/files.h"
 
 namespace tallix::testing {
 
@@ -28,7 +28,7 @@ inline void AddBenchHosts(TTallix& root, int hosts) {
 }
 
 // Runs one report of `hosts` hosts through `launcher` and prints its figures.
-inline BenchResult RunBench(const ReportDir& dir, automation::Launcher& launcher, int hosts,
+inline BenchResult RunBench(const ScratchDir& dir, automation::Launcher& launcher, int hosts,
                             const char* through, const std::function<size_t()>& calls) {
   TTallix root;
   AddBenchHosts(root, hosts);

@@ -10,7 +10,7 @@ namespace tallix::report {
 namespace {
 
 TEST(WordBench, CallsGrowLinearlyWithHosts) {
-  testing::ReportDir dir;
+  testing::ScratchDir dir;
   size_t perHost[3] = {};
   const int sizes[3] = {10, 100, 300};
   for (int i = 0; i < 3; ++i) {

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "../ctl/run_ctl.h"
+#include "files/files.h"
 #include "report_fixture.h"
 #include "store/codec.h"
 #include "store/store.h"
-#include "files/files.h"
 #include "word_document.h"
 
 namespace tallix {
 namespace {
 
-using testing::ReportDir;
+using testing::ScratchDir;
 
 class WordCtl : public ::testing::Test {
  protected:
@@ -27,7 +27,7 @@ class WordCtl : public ::testing::Test {
   }
   CtlResult Run(const std::vector<std::string>& args) const { return RunCtl(dir_.File(""), args); }
 
-  ReportDir dir_;
+  ScratchDir dir_;
   std::string template_;
 };
 

@@ -61,7 +61,7 @@ class WordRender : public ::testing::Test {
   }
   ~WordRender() override { SetUserLocale(LocaleFormats{}); }
 
-  testing::ReportDir dir_;
+  testing::ScratchDir dir_;
   std::shared_ptr<word_double::WordState> state_;
   word_double::DoubleLauncher launcher_;
   TTallix root_;

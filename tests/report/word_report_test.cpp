@@ -63,7 +63,7 @@ class WordReportTest : public ::testing::Test {
     return it == state_->calls.end() ? 0 : it->second;
   }
 
-  testing::ReportDir dir_;
+  testing::ScratchDir dir_;
   std::shared_ptr<word_double::WordState> state_;
   word_double::DoubleLauncher launcher_;
   TTallix root_;

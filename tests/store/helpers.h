@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/tallix.h"
+#include "scratch_dir.h"
 #include "tree_builder.h"
-
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace tallix::testing {
 
@@ -46,34 +39,6 @@ inline std::string Hex(std::string_view bytes) {
   }
   return out;
 }
-
-// A fresh folder under the system's temporary folder, removed with the object. The process
-// id keeps runs of the same test from other build trees out of each other's way.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            (std::string("tallix_store_") + info->test_suite_name() + "_" + info->name() + "_" +
-             std::to_string(getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  // UTF-8 path of a file in the folder.
-  std::string File(const std::string& name) const {
-    const auto u8 =
-        (path_ / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string();
-    return std::string(u8.begin(), u8.end());
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The example tree: one enabled host pc1 "Сервер" with Win32_BIOS "BIOS" holding Version
 // "Версия", updated at 2.25, with the one value A01.

@@ -2,17 +2,13 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#endif
-
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
 #include "helpers.h"
 #include "model/hash.h"
 #include "model/tallix.h"
+#include "posix_process.h"
 #include "store/codec.h"
 #include "store/store.h"
 
@@ -29,7 +25,7 @@ std::string Read(const std::string& file) {
 }
 
 TEST(StoreFile, EmptyRootIsOneBlock) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root, [] { return 30; });
   const std::string file = dir.File("db.dat");
@@ -42,7 +38,7 @@ TEST(StoreFile, EmptyRootIsOneBlock) {
 }
 
 TEST(StoreFile, SaveAndLoadThroughTheCodec) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root);
   root.User = "admin";
@@ -78,7 +74,7 @@ TEST(StoreFile, SaveAndLoadThroughTheCodec) {
 }
 
 TEST(StoreFile, WithoutTheCodecTheFileIsThePlainStream) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   testing::BuildExample(root);
   const std::string file = dir.File("plain.dat");
@@ -90,7 +86,7 @@ TEST(StoreFile, WithoutTheCodecTheFileIsThePlainStream) {
 }
 
 TEST(StoreFile, MissingFileChangesNothing) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root);
   root.Add<THost>();
@@ -99,7 +95,7 @@ TEST(StoreFile, MissingFileChangesNothing) {
 }
 
 TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix writer;
   UseStoreCodec(writer);
   testing::BuildExample(writer);
@@ -124,7 +120,7 @@ TEST(StoreFile, UnsupportedVersionEmptiesTheTreeAndKeepsTheRoot) {
 }
 
 TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("db.dat");
   TTallix root;
   UseStoreCodec(root);
@@ -140,7 +136,7 @@ TEST(StoreFile, FailedSaveLeavesThePreviousFile) {
 }
 
 TEST(StoreFile, CannotCreateNamesTheFile) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("no such folder/db.dat");
   TTallix root;
   UseStoreCodec(root);
@@ -157,26 +153,21 @@ TEST(StoreFile, CannotCreateNamesTheFile) {
 #ifndef _WIN32
 TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
   // A file size limit fails the write after its first bytes, as a full disk does.
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("tree.txt");
   WriteWholeFile(file, "previous export");
   TTallix root;
   for (int i = 0; i < 200; ++i) testing::BuildExample(root);
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::FileSizeLimit limit(4096);
+  ASSERT_TRUE(limit.Set());
   EXPECT_THROW(ExportToFile(root, file, false), EWriteError);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
   EXPECT_EQ(Read(file), "previous export");
 }
 #endif
 
 TEST(StoreFile, FolderIsNoMissingFile) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   std::filesystem::create_directory(dir.Path() / "db.dat");
   TTallix root;
   root.Add<THost>();
@@ -196,7 +187,7 @@ TEST(StoreFile, FolderIsNoMissingFile) {
 }
 
 TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string store = dir.File("db.dat");
   FileLock lock = LockStore(store);
   try {
@@ -218,7 +209,7 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
 }
 
 TEST(StoreFile, DamagedFileKeepsWhatWasRead) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix writer;
   testing::BuildExample(writer);
   std::string stream = WriteComponentStream(writer);

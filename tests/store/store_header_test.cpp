@@ -53,7 +53,7 @@ TEST(StoreHeader, DamagedLargeFileIsRefusedBeforeItIsRead) {
       {1, 0, "Файл базы поврежден"},
       {1, -3, "Файл базы поврежден"},
   };
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("db.dat");
   for (const auto& c : cases) {
     WriteLargeStore(file, c.version, c.blockSize, kBody);

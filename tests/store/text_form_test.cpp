@@ -39,7 +39,7 @@ std::string CaptionText(const std::string& caption) {
 }
 
 TEST(TextForm, ExampleExportsAndImportsUnchanged) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   testing::BuildExample(root);
   const std::string file = dir.File("example.txt");
@@ -147,7 +147,7 @@ TEST(TextForm, PasswordIsNotExported) {
 }
 
 TEST(TextForm, ExportWritesOnlyAsciiWithCrLf) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   root.User = "Администратор";
   testing::BuildExample(root);
@@ -298,7 +298,7 @@ TEST(TextForm, DatesThatAreNoNumberReadBack) {
 }
 
 TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   const std::string file = dir.File("in.txt");
   WriteWholeFile(
       file,
@@ -328,7 +328,7 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
 }
 
 TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix store;
   testing::BuildExample(store);
   const std::string binary = dir.File("db.dat");
@@ -358,7 +358,7 @@ TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
 }
 
 TEST(TextForm, ThroughTheCodec) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   TTallix root;
   UseStoreCodec(root, [] { return 11; });
   testing::BuildExample(root);

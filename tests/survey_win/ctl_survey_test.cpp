@@ -14,6 +14,7 @@
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "scratch_dir.h"
 #include "silent_hosts.h"
 #include "store/codec.h"
 #include "store/store.h"
@@ -23,11 +24,7 @@ namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Utf8;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -44,13 +41,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
 
 class CtlSurvey : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("tallix-ctl-survey-" + std::to_string(_getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    store = Utf8(folder / "db.dat");
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { store = Utf8(folder / "db.dat"); }
 
   void AddHost(TTallix& root, const std::string& name, const std::string& caption) {
     THost* h = testing::AddHost(root, {.name = name, .caption = caption, .enabled = true});
@@ -59,7 +50,8 @@ class CtlSurvey : public ::testing::Test {
       c->Enabled = c->Name == "Win32_BIOS" || c->Name == "Win32_OperatingSystem";
   }
 
-  fs::path folder;
+  testing::ScratchDir scratch_;
+  const fs::path& folder = scratch_.Path();
   std::string store;
 };
 

@@ -14,6 +14,7 @@
 #include "../ctl/run_ctl.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
+#include "scratch_dir.h"
 #include "silent_hosts.h"
 #include "store/codec.h"
 #include "store/store.h"
@@ -23,21 +24,10 @@ namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Utf8;
 
 class ScaleBench : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("tallix-scale-bench-" + std::to_string(_getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   // Seconds of one tallixctl run; the run must succeed.
   double Timed(const std::vector<std::string>& args, std::string* out = nullptr) {
     // Each run's output files of its own.
@@ -53,7 +43,8 @@ class ScaleBench : public ::testing::Test {
     return seconds;
   }
 
-  fs::path folder;
+  testing::ScratchDir scratch_;
+  const fs::path& folder = scratch_.Path();
   int runs = 0;
 };
 

@@ -15,6 +15,8 @@
 #include "files/file_lock.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
+#include "posix_process.h"
+#include "scratch_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -36,39 +38,10 @@ namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifndef _WIN32
-// Kills a forked child at the end of the test, whatever fails before.
-struct ChildKiller {
-  pid_t pid;
-  ~ChildKiller() { Kill(); }
-  void Kill() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-  }
-};
-#endif
-
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+using testing::Utf8;
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tallix_files_") + info->name() + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string File(const std::string& name) const { return Utf8(dir_ / fs::path(name)); }
   std::string Read(const std::string& path) const {
     std::string data;
@@ -82,7 +55,8 @@ class Files : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(Files, ReplaceNeverFollowsWhatLiesAtATemporaryName) {
@@ -165,20 +139,15 @@ TEST_F(Files, WriteFailingHalfWayLeavesThePreviousFile) {
   // A file size limit fails the write after its first bytes, as a full disk does.
   const std::string target = File("out.txt");
   WriteWholeFile(target, "previous export");
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::FileSizeLimit limit(4096);
+  ASSERT_TRUE(limit.Set());
   std::string message;
   try {
     ReplaceFileAtomically(target, std::string(100000, 'x'));
   } catch (const EWriteError& e) {
     message = e.what();
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
   EXPECT_NE(message.find(SystemErrorText(EFBIG)), std::string::npos) << message;
   EXPECT_EQ(Read(target), "previous export");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.txt"});
@@ -284,7 +253,7 @@ TEST_F(Files, LockHeldByAnotherProcessIsFreedWhenItIsKilled) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  ChildKiller killer{child};
+  testing::ChildKiller killer{child};
   if (child == 0) {
     FileLock lock = FileLock::Acquire(path);
     (void)!write(ready[1], "x", 1);

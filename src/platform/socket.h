@@ -1,8 +1,9 @@
 #pragma once
-// Owners of Windows Sockets resources for the discovery sweep.
+// Owners of Windows Sockets resources: the library's session, a socket, a name's addresses.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
-namespace tallix::net {
+namespace tallix::platform {
 
 // Windows Sockets for the life of the object (the library counts its users).
 class WinsockSession {
@@ -23,6 +24,7 @@ class WinsockSession {
   int error_ = 0;
 };
 
+// A socket, closed with the object; move-only.
 class UniqueSocket {
  public:
   UniqueSocket() = default;
@@ -51,4 +53,20 @@ class UniqueSocket {
   SOCKET s_ = INVALID_SOCKET;
 };
 
-}  // namespace tallix::net
+// The addresses GetAddrInfoW gives, freed with the object.
+class AddressList {
+ public:
+  AddressList() = default;
+  ~AddressList() {
+    if (list_) FreeAddrInfoW(list_);
+  }
+  AddressList(const AddressList&) = delete;
+  AddressList& operator=(const AddressList&) = delete;
+  ADDRINFOW** Out() { return &list_; }
+  const ADDRINFOW* First() const { return list_; }
+
+ private:
+  ADDRINFOW* list_ = nullptr;
+};
+
+}  // namespace tallix::platform

@@ -1,0 +1,75 @@
+#pragma once
+// A scratch folder per test and the small file helpers that go with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "files/files.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tallix::testing {
+
+// A path as UTF-8 text.
+inline std::string Utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// The whole file; a file that cannot be read fails the test and gives "".
+inline std::string Read(const std::string& path) {
+  std::string data;
+  EXPECT_TRUE(ReadWholeFile(path, data)) << path;
+  return data;
+}
+
+// A fresh folder under the system's temporary folder, removed with the object. It is named by
+// the running test and the process id, so that tests run at once, and runs of the same test
+// from other build trees, stay out of each other's way.
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::string_view prefix = "tallix") {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(prefix) + "_" + info->test_suite_name() + "_" + info->name() +
+                       "_" + std::to_string(ProcessId());
+    for (char& c : name) {
+      if (c == '/') c = '_';  // parameterised tests are named "Suite/0"
+    }
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The folder as UTF-8 text.
+  std::string Folder() const { return Utf8(path_); }
+  // UTF-8 path of a file in the folder; the name is UTF-8 too.
+  std::string File(const std::string& name) const {
+    return Utf8(path_ / std::filesystem::path(std::u8string(name.begin(), name.end())));
+  }
+
+ private:
+  static int ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+  }
+
+  std::filesystem::path path_;
+};
+
+}  // namespace tallix::testing
