@@ -289,19 +289,6 @@ class DialogDriver {
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     return true;
   }
-  static std::string StaticTexts(HWND window) {
-    std::string text;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM lp) -> BOOL {
-          wchar_t name[64];
-          if (GetClassNameW(child, name, 64) && lstrcmpiW(name, L"Static") == 0)
-            *reinterpret_cast<std::string*>(lp) += ui::GetText(child);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
-    return text;
-  }
 };
 
 TEST(FileDialogs, SaveDialogAsksBeforeReplacingAFileAndTheOpenDialogDoesNot) {
@@ -319,7 +306,7 @@ TEST(FileDialogs, SaveDialogAsksBeforeReplacingAFileAndTheOpenDialogDoesNot) {
       }
       HWND box = DialogDriver::WaitForDialog(dialog);
       if (!box) return;
-      question = DialogDriver::StaticTexts(box);
+      question = StaticTexts(box);
       PostMessageW(box, WM_COMMAND, answer, 0);
       if (answer == IDNO) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
@@ -340,7 +327,7 @@ TEST(FileDialogs, SaveDialogAsksBeforeReplacingAFileAndTheOpenDialogDoesNot) {
     if (dialog && DialogDriver::ChooseName(dialog, existing)) {
       HWND box = DialogDriver::WaitForDialog(dialog, 1000);
       if (box) {
-        question = DialogDriver::StaticTexts(box);
+        question = StaticTexts(box);
         PostMessageW(box, WM_COMMAND, IDYES, 0);
       }
     }

@@ -122,6 +122,20 @@ void TypeChars(HWND edit, const std::wstring& chars) {
 
 std::string WindowText(HWND hwnd) { return ui::GetText(hwnd); }
 
+std::string StaticTexts(HWND window) {
+  std::string text;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM lp) -> BOOL {
+        wchar_t name[64];
+        if (GetClassNameW(child, name, 64) && lstrcmpiW(name, L"Static") == 0)
+          *reinterpret_cast<std::string*>(lp) += WindowText(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
 void ClickStateIcon(TTreeCheckListView& tree, HTREEITEM node) {
   HWND hwnd = tree.Handle();
   RECT label{};

@@ -68,6 +68,9 @@ void TypeChars(HWND edit, const std::wstring& chars);
 void PressKey(HWND hwnd, WORD vk, wchar_t ch = 0);
 
 std::string WindowText(HWND hwnd);
+// The texts of a window's static controls, one after the other (a message box keeps its text in
+// one, whose id differs between Windows and Wine).
+std::string StaticTexts(HWND window);
 
 // Clicks the node's state picture with the mouse (cursor moved there first, as handlers
 // read the message position).

@@ -121,22 +121,6 @@ TEST(Program, RunningWindowHoldsTheStoreUntilItEndsEvenWhenKilled) {
   EXPECT_EQ(stored.Child(0)->Name, "ctl");
 }
 
-// The texts of a window's static controls (a message box keeps its text in one, whose id
-// differs between Windows and Wine).
-std::string StaticTexts(HWND window) {
-  std::string text;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM lp) -> BOOL {
-        wchar_t name[64];
-        if (GetClassNameW(child, name, 64) && lstrcmpiW(name, L"Static") == 0)
-          *reinterpret_cast<std::string*>(lp) += WindowText(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&text));
-  return text;
-}
-
 // The text of the message box that process `pid` shows, closed once read.
 std::string TakeMessageBoxOf(DWORD pid) {
   struct Search {
