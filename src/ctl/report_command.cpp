@@ -10,13 +10,13 @@
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
 #include "ctl/word_report.h"
+#include "files/files.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "text/datetime.h"
-#include "files/files.h"
 
 #ifdef _WIN32
-#include "platform/locale_win.h"
+#include "backends/locale_win.h"
 #endif
 
 namespace tallix {

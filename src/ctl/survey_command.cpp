@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/locale_win.h"
+#include "backends/wmi_com.h"
 #include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
@@ -22,8 +24,6 @@
 #include "ctl/store_history.h"
 #include "model/hash.h"
 #include "platform/com_apartment.h"
-#include "platform/locale_win.h"
-#include "platform/wmi_com.h"
 #include "store/store.h"
 #include "survey/survey_body.h"
 #include "survey_win/survey_engine_win.h"

@@ -3,14 +3,14 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/automation_com.h"
+#include "backends/automation_com.h"
+#include "backends/locale_win.h"
 #include "platform/com_apartment.h"
-#include "platform/locale_win.h"
 #include "text/utf.h"
 #endif
 
-#include "ctl/console.h"
 #include "base/error.h"
+#include "ctl/console.h"
 
 namespace tallix {
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "backends/automation_com.h"
 #include "dispatch_adapter.h"
 #include "files/files.h"
-#include "platform/automation_com.h"
 #include "platform/com_apartment.h"
 #include "report/word_report.h"
 #include "report_fixture.h"

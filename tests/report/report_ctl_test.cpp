@@ -16,7 +16,7 @@
 #include "text/datetime.h"
 
 #ifdef _WIN32
-#include "platform/locale_win.h"
+#include "backends/locale_win.h"
 #endif
 
 namespace tallix {

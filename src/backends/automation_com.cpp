@@ -1,4 +1,4 @@
-#include "platform/automation_com.h"
+#include "backends/automation_com.h"
 
 #include <shellapi.h>
 
