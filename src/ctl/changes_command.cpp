@@ -5,7 +5,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/store_file.h"
-#include "ctl/tree_changes.h"
+#include "history/tree_changes.h"
 
 namespace tallix {
 

@@ -1,4 +1,4 @@
-#include "ctl/tree_changes.h"
+#include "history/tree_changes.h"
 
 #include <string_view>
 #include <unordered_map>
