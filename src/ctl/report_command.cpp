@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
-#include "ctl/word_report.h"
+#include "ctl/store_io.h"
+#include "ctl/word_output.h"
 #include "files/files.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"

@@ -19,7 +19,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "history/run_log.h"
 #include "history/store_history.h"
 #include "model/hash.h"

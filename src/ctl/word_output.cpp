@@ -1,4 +1,4 @@
-#include "ctl/word_report.h"
+#include "ctl/word_output.h"
 
 #ifdef _WIN32
 #include <windows.h>
