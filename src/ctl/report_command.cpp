@@ -10,9 +10,7 @@
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "ctl/word_output.h"
-#include "files/files.h"
-#include "report/csv_report.h"
-#include "report/html_report.h"
+#include "report/own_reports.h"
 #include "text/datetime.h"
 
 #ifdef _WIN32
@@ -44,18 +42,20 @@ struct ReportOutput {
 };
 
 const std::vector<ReportOutput>& Outputs() {
-  static const std::vector<ReportOutput> outputs = {
-      {"--html",
-       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats) {
-         ReplaceFileAtomically(files[0], HtmlReport(root, ReportDate()));
-       }},
-      {"--csv", [](TTallix& root, const std::vector<std::string>& files,
-                   report::TReportFormats) { ReplaceFileAtomically(files[0], CsvReport(root)); }},
-      {"--word",
-       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats formats) {
-         WordReport(root, files[0], files[1], formats);
-       }},
-  };
+  static const std::vector<ReportOutput> outputs = [] {
+    std::vector<ReportOutput> list;
+    for (const report::OwnReportInfo& own : report::kOwnReports)
+      list.push_back(
+          {own.option, [format = own.format](TTallix& root, const std::vector<std::string>& files,
+                                             report::TReportFormats) {
+             report::SaveOwnReport(format, root, ReportDate(), files[0]);
+           }});
+    list.push_back({"--word", [](TTallix& root, const std::vector<std::string>& files,
+                                 report::TReportFormats formats) {
+                      WordReport(root, files[0], files[1], formats);
+                    }});
+    return list;
+  }();
   return outputs;
 }
 
