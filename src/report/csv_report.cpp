@@ -1,13 +1,13 @@
 #include "report/csv_report.h"
 
+#include <string>
+
 #include "model/hash.h"
+#include "model/value_lines.h"
 
 namespace tallix {
 
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kHeader = "Сетевое имя;Компьютер;Класс;Свойство;Значение;Состояние\r\n";
 
 std::string_view StateText(int mark) {
   switch (mark) {
@@ -76,34 +76,24 @@ std::string CsvField(std::string_view text) {
   return out;
 }
 
+void AppendCsvRecord(std::string& out, std::initializer_list<std::string_view> fields) {
+  bool first = true;
+  for (std::string_view field : fields) {
+    if (!first) out += ';';
+    first = false;
+    AppendField(out, field);
+  }
+  out += "\r\n";
+}
+
 std::string CsvReport(const TTallix& root) {
   std::string out;
-  out += kBom;
-  out += kHeader;
-  for (const TContainer* host : root.Children()) {
-    for (const TContainer* item : host->Children()) {
-      for (const TContainer* property : item->Children()) {
-        const TValue* value = property->Kind() == ContainerKind::Value
-                                  ? static_cast<const TValue*>(property)
-                                  : nullptr;
-        const TStrings& lines = property->Values;
-        for (int i = 0; i < lines.Count(); ++i) {
-          AppendField(out, host->Name);
-          out += ';';
-          AppendField(out, host->Caption);
-          out += ';';
-          AppendField(out, item->Name);
-          out += ';';
-          AppendField(out, property->Name);
-          out += ';';
-          AppendField(out, lines[i]);
-          out += ';';
-          out += StateText(value ? LineMark(i, *value) : kUnchanged);
-          out += "\r\n";
-        }
-      }
-    }
-  }
+  out += kCsvBom;
+  AppendCsvRecord(out, {"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение", "Состояние"});
+  ForEachValueLine(root, [&](const ValueLine& v) {
+    AppendCsvRecord(out, {v.host->Name, v.host->Caption, v.item->Name, v.property->Name, v.text,
+                          StateText(v.mark)});
+  });
   return out;
 }
 
