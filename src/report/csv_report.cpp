@@ -20,6 +20,9 @@ std::string_view StateText(int mark) {
   }
 }
 
+// Line i of every property of a class belongs to the class's instance i; counted from 1.
+std::string InstanceText(int line) { return std::to_string(line + 1); }
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A sign, digits and at most one decimal separator with digits after it: what a spreadsheet
@@ -89,10 +92,12 @@ void AppendCsvRecord(std::string& out, std::initializer_list<std::string_view> f
 std::string CsvReport(const TTallix& root) {
   std::string out;
   out += kCsvBom;
-  AppendCsvRecord(out, {"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение", "Состояние"});
+  // The instance comes last, so that the columns before it stand where they always stood.
+  AppendCsvRecord(
+      out, {"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение", "Состояние", "Экземпляр"});
   ForEachValueLine(root, [&](const ValueLine& v) {
     AppendCsvRecord(out, {v.host->Name, v.host->Caption, v.item->Name, v.property->Name, v.text,
-                          StateText(v.mark)});
+                          StateText(v.mark), InstanceText(v.line)});
   });
   return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The CSV export: one line per host, class, property and value line, in the tree's order,
-// below a header line: host name, caption, class, property, value, state. UTF-8
+// below a header line: host name, caption, class, property, value, state, instance. UTF-8
 // with a BOM, ";" between fields and CR LF after each line, as Excel opens a file by
 // double-click under a Russian locale; fields are quoted when they hold ";", a quote or a line
 // break. `tallixctl changes --csv` writes the same dialect, through the same functions.
@@ -12,6 +12,8 @@
 
 namespace tallix {
 
+// The instance is the line's number in its value, from 1: line i of each property of a class
+// belongs to the class's WMI instance i, so two disks stay two disks.
 std::string CsvReport(const TTallix& root);
 
 // One field as the export writes it. A spreadsheet runs a cell that begins with = + - @ (or a

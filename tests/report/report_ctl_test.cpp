@@ -71,7 +71,7 @@ TEST_F(ReportCtl, WritesBothFormatsOfTheStore) {
   EXPECT_EQ(page, HtmlReport(root, date));
   EXPECT_EQ(page.find("<span class=\"added\"><b>+</b> A02"), std::string::npos);
   EXPECT_EQ(Read(csv), CsvReport(root));
-  EXPECT_NE(Read(csv).find("srv-01;Сервер бухгалтерии;Win32_BIOS;Version;A02;без изменений\r\n"),
+  EXPECT_NE(Read(csv).find("srv-01;Сервер бухгалтерии;Win32_BIOS;Version;A02;без изменений;1\r\n"),
             std::string::npos);
 }
 
