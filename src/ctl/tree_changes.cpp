@@ -207,4 +207,19 @@ std::string ChangesCsv(const TreeChanges& changes) {
   return out;
 }
 
+void MarkAgainst(TContainer& tree, const TContainer& before) {
+  for (TContainer* host : tree.Children())
+    for (TContainer* item : host->Children())
+      for (TContainer* value : item->Children()) value->LastValues.Clear();
+  Pair<THost>(&before, &tree, [](const THost* oldHost, const THost* newHost) {
+    if (!oldHost || !newHost) return;
+    Pair<TItem>(oldHost, newHost, [](const TItem* oldItem, const TItem* newItem) {
+      if (!oldItem || !newItem) return;
+      Pair<TValue>(oldItem, newItem, [](const TValue* oldValue, TValue* newValue) {
+        if (oldValue && newValue) newValue->LastValues.Assign(oldValue->Values);
+      });
+    });
+  });
+}
+
 }  // namespace tallix

@@ -41,6 +41,12 @@ struct TreeChanges {
 
 TreeChanges CompareTrees(const TContainer& before, const TContainer& after);
 
+// Marks `tree` against `before` as a survey marks what it found against the survey before (a
+// saved store keeps no marks): the LastValues of each property of `tree` become the lines, with
+// their change hashes, of its match in `before` (matched as CompareTrees matches), or none
+// where nothing matches, so that those lines count as added. LineMark then gives the marks.
+void MarkAgainst(TContainer& tree, const TContainer& before);
+
 // The changes as text: the hosts added and removed, one block per property with its value
 // lines between quotes (quotes, backslashes and control characters escaped), and a summary.
 std::string ChangesText(const TreeChanges& changes);
