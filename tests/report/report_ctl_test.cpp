@@ -155,6 +155,9 @@ TEST_F(ReportCtl, WrongUsageGivesTwoAndWritesNothing) {
       {"report", s, "--pdf", out},
       {"report", s, "--html", out, "--html", Path("b.htm")},
       {"report", s, "--html", ""},
+      {"report", s, "--html", out, "--against"},
+      // The Word report shows no marks.
+      {"report", s, "--word", Path("t.doc"), Path("r"), "--against", s},
   };
   for (const auto& args : cases) {
     const CtlResult r = Run(args);
