@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "report/csv_report.h"
+#include "text/csv_text.h"
 
 namespace tallix {
 
