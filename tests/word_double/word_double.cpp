@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "converter.h"
 #include "files/files.h"
 #include "text/utf.h"
 
@@ -751,6 +752,13 @@ class Documents : public Node {
     std::string data;
     if (!ReadWholeFile(path, data))
       throw EAutomationError("This file could not be found. (" + path + ")");
+    // Like Word, by the content, not by the name: a .doc may hold RTF, Word 97 or OOXML.
+    const DocumentKind kind = KindOf(data);
+    if (kind == DocumentKind::Word97 || kind == DocumentKind::Ooxml) {
+      std::string reason;
+      if (!ConvertToRtf(path, data, reason))
+        throw EAutomationError("Word found unreadable content in " + path + ". (" + reason + ")");
+    }
     auto doc = std::make_shared<DocumentData>();
     if (!ReadRtf(data, *doc))
       throw EAutomationError("Word found unreadable content in " + path + ".");
