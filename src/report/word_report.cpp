@@ -164,44 +164,54 @@ void TReport::FillHostCell(Object& cell, const std::string& text, const THost* h
 }
 
 void TReport::FillTable(Object& word, Object& table, int32_t tableNumber) {
-  try {
-    const int32_t templateRow = Count(*RowsOf(table));
-    // The template row's texts, read once: every host's row is filled from them.
-    std::vector<std::string> texts;
-    {
-      auto row = Call(*RowsOf(table), "Item", {Value::Int(templateRow, true)}).AsObject();
-      const int32_t cells = Count(*GetObject(*row, "Cells"));
-      for (int32_t c = 1; c <= cells; ++c) {
-        auto cell = Call(*GetObject(*row, "Cells"), "Item", {Value::Int(c)}).AsObject();
-        texts.push_back(Get(*cell, "Range").AsText());
-      }
+  // Word cannot walk the rows of a table with vertically merged cells: the user is told
+  // which table, not only Word's words.
+  auto walk = [&](auto&& step) {
+    try {
+      return step();
+    } catch (const automation::EAutomationError& e) {
+      throw EReportError(
+          Format("Таблица %s шаблона не заполнена: %s", {std::to_string(tableNumber), e.what()}));
     }
-    // One row a further host, added after the last row in that row's format. Rows.Add needs
-    // no clipboard, which on a desk is shared with the user and other programs.
-    for (size_t i = 1; i < hosts_.size(); ++i) Call(*RowsOf(table), "Add");
-    const int32_t rows = Count(*RowsOf(table));
-    const int32_t expected =
-        templateRow + static_cast<int32_t>(hosts_.empty() ? 0 : hosts_.size() - 1);
-    if (rows != expected)
-      throw EReportError(Format("в таблице %s строк, а должно быть %s",
-                                {std::to_string(rows), std::to_string(expected)}));
-    for (int32_t r = templateRow; r <= rows; ++r) {
-      // With no hosts the template row stays as written.
-      const size_t host = static_cast<size_t>(r - templateRow);
-      if (host >= hosts_.size()) break;
-      auto row = Call(*RowsOf(table), "Item", {Value::Int(r)}).AsObject();
-      const int32_t cells = Count(*GetObject(*row, "Cells"));
-      for (int32_t c = 1; c <= cells && c <= static_cast<int32_t>(texts.size()); ++c) {
-        auto cell = Call(*GetObject(*row, "Cells"), "Item", {Value::Int(c)}).AsObject();
-        FillHostCell(*cell, texts[c - 1], hosts_[host]);
-      }
+  };
+  auto row = [&](int32_t r, bool byRef) {
+    return walk([&] { return Call(*RowsOf(table), "Item", {Value::Int(r, byRef)}).AsObject(); });
+  };
+  auto rowCount = [&] { return walk([&] { return Count(*RowsOf(table)); }); };
+
+  const int32_t templateRow = rowCount();
+  // The template row's texts, read once: every host's row is filled from them.
+  std::vector<std::string> texts;
+  {
+    auto templ = row(templateRow, true);
+    const int32_t cells = Count(*GetObject(*templ, "Cells"));
+    for (int32_t c = 1; c <= cells; ++c) {
+      auto cell = Call(*GetObject(*templ, "Cells"), "Item", {Value::Int(c)}).AsObject();
+      texts.push_back(Get(*cell, "Range").AsText());
     }
-    SplitCells(word, table);
-  } catch (const automation::EAutomationError& e) {
-    // Word cannot walk the rows of a table with vertically merged cells, for one.
-    throw EReportError(
-        Format("Таблица %s шаблона не заполнена: %s", {std::to_string(tableNumber), e.what()}));
   }
+  // One row a further host, added after the last row in that row's format. Rows.Add needs no
+  // clipboard, which on a desk is shared with the user and other programs.
+  for (size_t i = 1; i < hosts_.size(); ++i) walk([&] { return Call(*RowsOf(table), "Add"); });
+  const int32_t rows = rowCount();
+  const int32_t expected =
+      templateRow + static_cast<int32_t>(hosts_.empty() ? 0 : hosts_.size() - 1);
+  if (rows != expected)
+    throw EReportError(
+        Format("Таблица %s шаблона: %s строк, а должно быть %s",
+               {std::to_string(tableNumber), std::to_string(rows), std::to_string(expected)}));
+  for (int32_t r = templateRow; r <= rows; ++r) {
+    // With no hosts the template row stays as written.
+    const size_t host = static_cast<size_t>(r - templateRow);
+    if (host >= hosts_.size()) break;
+    auto filled = row(r, false);
+    const int32_t cells = Count(*GetObject(*filled, "Cells"));
+    for (int32_t c = 1; c <= cells && c <= static_cast<int32_t>(texts.size()); ++c) {
+      auto cell = Call(*GetObject(*filled, "Cells"), "Item", {Value::Int(c)}).AsObject();
+      FillHostCell(*cell, texts[c - 1], hosts_[host]);
+    }
+  }
+  SplitCells(word, table);
 }
 
 void TReport::SplitCells(Object& word, Object& table) {

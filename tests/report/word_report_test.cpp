@@ -222,8 +222,8 @@ TEST_F(WordReportTest, AnErrorMidFillStillSavesClosesQuitsAndIsPassedOn) {
   try {
     report_.CreateWordReport(Template({{"H"}, {"[Host]"}}), Base(), rfDoc | rfHTML);
     FAIL() << "no error";
-  } catch (const EReportError& e) {
-    EXPECT_STREQ(e.what(), "Таблица 1 шаблона не заполнена: Ошибка посреди заполнения");
+  } catch (const automation::EAutomationError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка посреди заполнения");
   }
   // Saved as far as it got: two rows filled, the third not.
   EXPECT_EQ(Filled(), (Lines{"H", "h1", "h2", "", ""}));
@@ -326,7 +326,7 @@ TEST_F(WordReportTest, WordNeverAsksAndRefusedTargetsFailTheReport) {
   EXPECT_TRUE(report_.CreateWordReport(tpl, Base(), rfDoc));
   state_->failures.push_back(
       {"Cell.Range", state_->calls["Cell.Range"] + 3, "Ошибка посреди заполнения"});
-  EXPECT_THROW(report_.CreateWordReport(tpl, Base(), rfDoc), EReportError);
+  EXPECT_THROW(report_.CreateWordReport(tpl, Base(), rfDoc), automation::EAutomationError);
   EXPECT_TRUE(state_->blockingPrompts.empty()) << state_->blockingPrompts.front();
   EXPECT_EQ(state_->displayAlerts, 0);
 
