@@ -174,11 +174,21 @@ void ReportSheet::cbTemplatesSelect() {
   UpdateReportButton();
 }
 
+namespace {
+constexpr char kNoWord[] = "MS Word не установлен";
+}  // namespace
+
 bool ReportSheet::OwnFormatChosen() const { return cbPlainHTML_.Checked() || cbCSV_.Checked(); }
 
 // Without Word the button still makes the formats that need no office program.
 void ReportSheet::UpdateReportButton() {
-  btReport_.SetEnabled(wordAvailable_ || OwnFormatChosen());
+  const bool enabled = wordAvailable_ || OwnFormatChosen();
+  btReport_.SetEnabled(enabled);
+  // A button disabled without a word looks like a fault of the program.
+  if (!enabled)
+    SetStatus(kNoWord);
+  else if (Status() == kNoWord)
+    SetStatus(std::string());
 }
 
 void ReportSheet::SetStatus(const std::string& text) { status_.SetCaption(text); }

@@ -16,6 +16,8 @@
 namespace tallix::automation {
 
 TALLIX_EXCEPTION(EAutomationError, Exception);
+// The object has no member of that name (an older version of the application, say).
+TALLIX_EXCEPTION(EUnknownMember, EAutomationError);
 
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;
