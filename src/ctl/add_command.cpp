@@ -1,6 +1,7 @@
 // tallixctl add STORE NAME [CAPTION] [--catalogue FILE]: a new host with the catalogue's
 // classes, everything enabled so that the next survey finds something.
 #include "base/error.h"
+#include "ctl/command_tree.h"
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "files/files.h"
@@ -30,7 +31,8 @@ int AddCommand(const Arguments& args) {
   const std::string catalogue = args.Text("--catalogue", ProgramFolder() + "WMI.lst");
 
   const FileLock lock = LockStore(store);
-  TTallix root;
+  CommandTree tree;
+  TTallix& root = *tree;
   LoadStoreIfExists(root, store);
   auto* host = root.Add<THost>();
   host->Name = name;

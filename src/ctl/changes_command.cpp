@@ -1,12 +1,13 @@
 // tallixctl changes OLD NEW [--csv]: what differs between two stores (a store kept in the
 // history and the store of today, say), as text or CSV on stdout.
-#include <memory>
+#include <cstdio>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+#include "ctl/command_tree.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/store_io.h"
@@ -14,11 +15,26 @@
 
 namespace tallix {
 
+namespace {
+
+// The changes go to stdout as they are written, a chunk at a time.
+class StdoutSink final : public ByteSink {
+ public:
+  StdoutSink() : ByteSink(kStreamChunk) {}
+
+ private:
+  void Drain() override {
+    WriteText(stdout, buffer_);
+    buffer_.clear();
+  }
+};
+
+}  // namespace
+
 int ChangesCommand(const Arguments& args) {
   const std::vector<std::string>& files = args.Operands();
   const bool csv = args.Has("--csv");
-  auto before = std::make_unique<TTallix>();
-  auto after = std::make_unique<TTallix>();
+  CommandTree before, after;
   LoadStore(*before, files[0]);
   LoadStore(*after, files[1]);
   const TreeChanges changes = CompareTrees(*before, *after);
@@ -26,13 +42,11 @@ int ChangesCommand(const Arguments& args) {
   // The CSV ends its lines in CR LF itself: a text-mode stdout would make them CR CR LF.
   if (csv) _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  WriteText(stdout, csv ? ChangesCsv(changes) : ChangesText(changes));
-#ifdef _WIN32
-  // The process ends now, and its heap with it: freeing two trees of a thousand hosts one
-  // line at a time would take longer than reading them did.
-  (void)before.release();
-  (void)after.release();
-#endif
+  StdoutSink out;
+  if (csv)
+    WriteChangesCsv(changes, out);
+  else
+    WriteChangesText(changes, out);
   return 0;
 }
 

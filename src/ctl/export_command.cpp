@@ -1,4 +1,5 @@
 // tallixctl export STORE TEXT: the store file in the open text form.
+#include "ctl/command_tree.h"
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "store/store.h"
@@ -7,7 +8,8 @@ namespace tallix {
 
 int ExportCommand(const Arguments& args) {
   RefuseOutputOverInput(args.Operand(0), args.Operand(1));
-  TTallix root;
+  CommandTree tree;
+  TTallix& root = *tree;
   LoadStore(root, args.Operand(0));
   ExportToFile(root, args.Operand(1), false);
   return 0;

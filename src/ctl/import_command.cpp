@@ -1,4 +1,5 @@
 // tallixctl import TEXT STORE: the open text form into the store file.
+#include "ctl/command_tree.h"
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "files/file_errors.h"
@@ -16,7 +17,8 @@ int ImportCommand(const Arguments& args) {
   RefuseOutputOverInput(text, store);
   // Held from before the read until after the write, so that no other writer's tree is lost.
   const FileLock lock = LockStore(store);
-  TTallix root;
+  CommandTree tree;
+  TTallix& root = *tree;
   // The root's own settings (User, Limit) stay as the store has them unless the text names them.
   LoadStoreIfExists(root, store);
   try {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/command_tree.h"
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "ctl/word_output.h"
@@ -97,12 +98,14 @@ int ReportCommand(const Arguments& args) {
   const std::optional<std::string> against = args.Text("--against");
   if (against && !args.Has("--html") && !args.Has("--csv"))
     throw UsageError("--against отмечает изменения в --html и --csv, отчет Word их не показывает");
-  TTallix root;
+  CommandTree tree;
+  TTallix& root = *tree;
   LoadStore(root, args.Operand(0));
   if (against) {
     // Both stores are read before any output is written: an older store that cannot be read
     // leaves every output as it was.
-    TTallix before;
+    CommandTree older;
+    TTallix& before = *older;
     LoadStore(before, *against);
     MarkAgainst(root, before);
   }

@@ -167,8 +167,8 @@ TreeChanges CompareTrees(const TContainer& before, const TContainer& after) {
   return out;
 }
 
-std::string ChangesText(const TreeChanges& changes) {
-  std::string out;
+void WriteChangesText(const TreeChanges& changes, ByteSink& sink) {
+  std::string& out = sink.Buffer();
   for (const auto& h : changes.hostsAdded) out += "host added: " + h + "\n";
   for (const auto& h : changes.hostsRemoved) out += "host removed: " + h + "\n";
   for (const PropertyChanges& p : changes.properties) {
@@ -181,17 +181,23 @@ std::string ChangesText(const TreeChanges& changes) {
       else
         out += "  removed: " + Quoted(line.before) + "\n";
     }
+    sink.Written();
   }
   out += "hosts added: " + std::to_string(changes.hostsAdded.size()) +
          ", removed: " + std::to_string(changes.hostsRemoved.size()) +
          "; lines added: " + std::to_string(changes.linesAdded) +
          ", removed: " + std::to_string(changes.linesRemoved) +
          ", changed: " + std::to_string(changes.linesChanged) + "\n";
-  return out;
+  sink.Finish();
 }
 
-std::string ChangesCsv(const TreeChanges& changes) {
-  std::string out(kCsvBom);
+std::string ChangesText(const TreeChanges& changes) {
+  return WrittenToString([&](ByteSink& sink) { WriteChangesText(changes, sink); });
+}
+
+void WriteChangesCsv(const TreeChanges& changes, ByteSink& sink) {
+  std::string& out = sink.Buffer();
+  out += kCsvBom;
   AppendCsvRecord(out,
                   {"Изменение", "Сетевое имя", "Класс", "Свойство", "Было", "Стало", "Экземпляр"});
   for (const auto& h : changes.hostsAdded)
@@ -200,11 +206,17 @@ std::string ChangesCsv(const TreeChanges& changes) {
     AppendCsvRecord(out, {"компьютер удален", h, "", "", "", "", ""});
   // The words of the report's "Состояние", so that the two files read alike.
   static const std::string_view kKinds[] = {"добавлено", "удалено", "изменено"};
-  for (const PropertyChanges& p : changes.properties)
+  for (const PropertyChanges& p : changes.properties) {
     for (const LineChange& line : p.lines)
       AppendCsvRecord(out, {kKinds[line.kind], p.host, p.item, p.property, line.before, line.after,
                             std::to_string(line.line + 1)});
-  return out;
+    sink.Written();
+  }
+  sink.Finish();
+}
+
+std::string ChangesCsv(const TreeChanges& changes) {
+  return WrittenToString([&](ByteSink& sink) { WriteChangesCsv(changes, sink); });
 }
 
 void MarkAgainst(TContainer& tree, const TContainer& before) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "model/container.h"
 
 namespace tallix {
@@ -54,5 +55,8 @@ std::string ChangesText(const TreeChanges& changes);
 // the same quoting): change, host, class, property, old, new, instance (from 1; empty for a
 // host added or removed), below a header line in Russian.
 std::string ChangesCsv(const TreeChanges& changes);
+// The same two, written to `sink` as they are made (and finished).
+void WriteChangesText(const TreeChanges& changes, ByteSink& sink);
+void WriteChangesCsv(const TreeChanges& changes, ByteSink& sink);
 
 }  // namespace tallix

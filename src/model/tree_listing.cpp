@@ -1,5 +1,7 @@
 #include "model/tree_listing.h"
 
+#include <algorithm>
+
 #include "model/hash.h"
 #include "model/item_lines.h"
 #include "text/cp1251.h"
@@ -57,6 +59,45 @@ std::string TreeListing(const std::vector<ListingLine>& lines) {
     out += "\r\n";
   }
   return out;
+}
+
+namespace {
+
+void WriteListingLine(ByteSink& out, int level, std::string_view text) {
+  std::string& b = out.Buffer();
+  b.append(static_cast<size_t>(level), '\t');
+  AppendUtf8AsCp1251(b, text);
+  b += "\r\n";
+}
+
+}  // namespace
+
+void WriteTreeListing(const TContainer& root, ByteSink& out) {
+  std::vector<const TContainer*> open;
+  for (const TContainer* host : root.Children()) {
+    WriteListingLine(out, 0, host->Caption);
+    for (const TContainer* item : host->Children()) {
+      WriteListingLine(out, 1, item->Caption);
+      // ItemLines' order: for each instance i, "Caption: line i" of every property that has a
+      // line i, an empty line between instances.
+      open.clear();
+      for (const TContainer* child : item->Children())
+        if (!child->Values.Empty()) open.push_back(child);
+      for (int i = 0; !open.empty(); ++i) {
+        std::string& b = out.Buffer();
+        if (i > 0) b += "\t\t\r\n";
+        for (const TContainer* child : open) {
+          b += "\t\t";
+          AppendUtf8AsCp1251(b, child->Caption);
+          b += ": ";
+          AppendUtf8AsCp1251(b, child->Values[i]);
+          b += "\r\n";
+        }
+        std::erase_if(open, [i](const TContainer* c) { return c->Values.Count() <= i + 1; });
+      }
+    }
+    out.Written();
+  }
 }
 
 }  // namespace tallix

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "model/container.h"
 #include "model/state_pictures.h"
 
@@ -37,5 +38,9 @@ std::vector<ListingLine> ListingLines(const std::vector<TreeLine>& lines);
 // Per line one TAB per level, the text, CR LF; code page 1251 bytes (a character that code
 // page lacks becomes '?').
 std::string TreeListing(const std::vector<ListingLine>& lines);
+
+// TreeListing(ListingLines(TreeLines(root))), the same bytes, written to `out` host by host
+// without the lines or the text held whole.
+void WriteTreeListing(const TContainer& root, ByteSink& out);
 
 }  // namespace tallix

@@ -25,8 +25,8 @@ std::string InstanceText(int line) { return std::to_string(line + 1); }
 
 }  // namespace
 
-std::string CsvReport(const TTallix& root) {
-  std::string out;
+void WriteCsvReport(const TTallix& root, ByteSink& sink) {
+  std::string& out = sink.Buffer();
   out += kCsvBom;
   // The instance comes last, so that the columns before it stand where they always stood.
   AppendCsvRecord(
@@ -34,8 +34,13 @@ std::string CsvReport(const TTallix& root) {
   ForEachValueLine(root, [&](const ValueLine& v) {
     AppendCsvRecord(out, {v.host->Name, v.host->Caption, v.item->Name, v.property->Name, v.text,
                           StateText(v.mark), InstanceText(v.line)});
+    sink.Written();
   });
-  return out;
+  sink.Finish();
+}
+
+std::string CsvReport(const TTallix& root) {
+  return WrittenToString([&](ByteSink& sink) { WriteCsvReport(root, sink); });
 }
 
 }  // namespace tallix

@@ -6,6 +6,7 @@
 // break (the dialect of text/csv_text.h, which `tallixctl changes --csv` writes too).
 #include <string>
 
+#include "base/byte_sink.h"
 #include "model/tallix.h"
 #include "text/csv_text.h"
 
@@ -14,5 +15,7 @@ namespace tallix {
 // The instance is the line's number in its value, from 1: line i of each property of a class
 // belongs to the class's WMI instance i, so two disks stay two disks.
 std::string CsvReport(const TTallix& root);
+// The same, written to `sink` line by line (and finished).
+void WriteCsvReport(const TTallix& root, ByteSink& sink);
 
 }  // namespace tallix

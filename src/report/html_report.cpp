@@ -148,7 +148,8 @@ void AppendCell(std::string& out, const TContainer* property) {
   out += "</td>";
 }
 
-void AppendTable(std::string& out, const ClassTable& table) {
+void AppendTable(ByteSink& sink, const ClassTable& table) {
+  std::string& out = sink.Buffer();
   out += "<h2>";
   AppendLabel(out, *table.item);
   out += "</h2>\n<table border=\"1\" cellspacing=\"0\">\n";
@@ -162,27 +163,16 @@ void AppendTable(std::string& out, const ClassTable& table) {
     out += "</td>";
     for (const TContainer* cell : row.cells) AppendCell(out, cell);
     out += "</tr>\n";
+    sink.Written();
   }
   out += "</tbody>\n</table>\n";
 }
 
-// A rough size of the page, so that a large report is built without repeated regrowth. Only the
-// texts count here, so this walk leaves out the marks that ForEachValueLine would work out.
-size_t EstimatedSize(const TTallix& root) {
-  size_t bytes = 4096;
-  for (const TContainer* host : root.Children())
-    for (const TContainer* item : host->Children())
-      for (const TContainer* value : item->Children())
-        for (int i = 0; i < value->Values.Count(); ++i) bytes += value->Values[i].size() + 8;
-  return bytes + bytes / 8;
-}
-
 }  // namespace
 
-std::string HtmlReport(const TTallix& root, const std::string& dateText) {
+void WriteHtmlReport(const TTallix& root, const std::string& dateText, ByteSink& sink) {
   const std::vector<ClassTable> tables = ClassTables(root);
-  std::string out;
-  out.reserve(EstimatedSize(root));
+  std::string& out = sink.Buffer();
   out += kHead;
   out += "<title>";
   out += kTitle;
@@ -203,9 +193,13 @@ std::string HtmlReport(const TTallix& root, const std::string& dateText) {
   out += "</b> строка добавлена</span>, <span class=\"changed\"><b>";
   out += kChangedSign;
   out += "</b> строка изменена</span>.</p>\n";
-  for (const ClassTable& table : tables) AppendTable(out, table);
+  for (const ClassTable& table : tables) AppendTable(sink, table);
   out += "</body>\n</html>\n";
-  return out;
+  sink.Finish();
+}
+
+std::string HtmlReport(const TTallix& root, const std::string& dateText) {
+  return WrittenToString([&](ByteSink& sink) { WriteHtmlReport(root, dateText, sink); });
 }
 
 }  // namespace tallix

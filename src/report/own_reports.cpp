@@ -1,6 +1,6 @@
 #include "report/own_reports.h"
 
-#include "files/files.h"
+#include "files/replacing_file.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 
@@ -10,10 +10,10 @@ void SaveOwnReport(OwnFormat format, const TTallix& root, const std::string& dat
                    const std::string& path) {
   switch (format) {
     case OwnFormat::Html:
-      ReplaceFileAtomically(path, HtmlReport(root, dateText));
+      ReplaceFileStreaming(path, [&](ByteSink& sink) { WriteHtmlReport(root, dateText, sink); });
       return;
     case OwnFormat::Csv:
-      ReplaceFileAtomically(path, CsvReport(root));
+      ReplaceFileStreaming(path, [&](ByteSink& sink) { WriteCsvReport(root, sink); });
       return;
   }
 }

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/container.h"
+#include "base/byte_sink.h"
 #include "files/file_lock.h"
+#include "model/container.h"
 
 namespace tallix {
 
@@ -27,6 +28,8 @@ void ReadComponentStream(TContainer& root, std::string_view stream);
 // Binary stream -> text notation (characters below 128, CR LF), and back. Both stop at the
 // end of the root object; whatever follows it is never looked at.
 std::string StreamToText(std::string_view stream);
+// The same text, written to `sink` as it is made (and finished).
+void WriteStreamAsText(std::string_view stream, ByteSink& sink);
 // The text is code page 1251, or UTF-8 when it begins with the UTF-8 byte order mark.
 std::string TextToStream(std::string_view text);
 

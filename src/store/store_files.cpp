@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
+#include "files/replacing_file.h"
 #include "model/container.h"
 #include "model/tallix.h"
 #include "store/store.h"
@@ -99,6 +100,12 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
 }
 
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode) {
+  if (!useCode || !root.OnCode()) {
+    // The text goes to the file as it is made: only the binary stream is held whole.
+    const std::string stream = WriteComponentStream(root);
+    ReplaceFileStreaming(fileName, [&](ByteSink& sink) { WriteStreamAsText(stream, sink); });
+    return;
+  }
   const std::string text = StreamToText(WriteComponentStream(root));
   // Like the store: a failed export leaves the previous file as it was.
   ReplaceFileAtomically(fileName, ThroughCodec(root, text, useCode));

@@ -22,14 +22,15 @@ constexpr size_t kLineLength = 64;  // characters of a string per line
 
 class TextWriter {
  public:
-  explicit TextWriter(std::string_view stream) : in_(stream) {}
+  TextWriter(std::string_view stream, ByteSink& sink)
+      : in_(stream), sink_(sink), out_(sink.Buffer()) {}
 
-  std::string Convert() {
+  void Convert() {
     if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
     if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
       throw EReadError("Invalid stream format");
     ConvertObject(1);
-    return std::move(out_);
+    sink_.Finish();
   }
 
  private:
@@ -59,6 +60,7 @@ class TextWriter {
       out_ += " = ";
       ConvertValue(depth);
       out_ += "\r\n";
+      sink_.Written();
     }
     in_.U8();
     while (in_.Peek() != 0) ConvertObject(depth + 1);
@@ -166,12 +168,19 @@ class TextWriter {
   static bool Printable(char16_t c) { return c >= 32 && c < 128 && c != '\''; }
 
   ByteReader in_;
-  std::string out_;
+  ByteSink& sink_;
+  std::string& out_;  // the sink's buffer
   int level_ = 0;
 };
 
 }  // namespace
 
-std::string StreamToText(std::string_view stream) { return TextWriter(stream).Convert(); }
+void WriteStreamAsText(std::string_view stream, ByteSink& sink) {
+  TextWriter(stream, sink).Convert();
+}
+
+std::string StreamToText(std::string_view stream) {
+  return WrittenToString([&](ByteSink& sink) { WriteStreamAsText(stream, sink); });
+}
 
 }  // namespace tallix

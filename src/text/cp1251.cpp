@@ -46,20 +46,27 @@ int Cp1251Byte(char32_t cp) {
   return b == 0 ? -1 : b;
 }
 
-std::string Utf8ToCp1251(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+void AppendUtf8AsCp1251(std::string& out, std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[pos]);
     if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++pos;
+      // A run of ASCII at once: most of a listing is.
+      size_t end = pos + 1;
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+      out.append(utf8.data() + pos, end - pos);
+      pos = end;
       continue;
     }
     const int b = Cp1251Byte(NextCodePoint(utf8, pos));
     out += b < 0 ? '?' : static_cast<char>(b);
   }
+}
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  AppendUtf8AsCp1251(out, utf8);
   return out;
 }
 

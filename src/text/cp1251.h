@@ -7,6 +7,8 @@ namespace tallix {
 
 // A character that code page 1251 lacks becomes '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
+// The same, appended to `out`.
+void AppendUtf8AsCp1251(std::string& out, std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view bytes);
 // The byte of one code point, or -1 when code page 1251 has no such character.
 int Cp1251Byte(char32_t cp);

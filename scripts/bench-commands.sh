@@ -1,0 +1,59 @@
+#!/bin/sh
+# The console commands at 1,000 and 10,000 hosts (10 classes x 10 properties x 4 lines a host),
+# natively: wall time and peak memory (maximum resident set) of each tallixctl command, the
+# ratio 10,000 / 1,000, and peak memory as a multiple of the store's size; then store load plus
+# save and import against their physical floors.
+#   sh scripts/bench-commands.sh [BUILD_DIR] [SCRATCH_DIR]
+set -eu
+build=${1:-build/native}
+scratch=${2:-$(mktemp -d)}
+bin=$build/bin
+ctl=$bin/tallixctl
+mkdir -p "$scratch"
+
+# seconds and MB of one run: "S M"
+measure() {
+  /usr/bin/time -f "%e %M" -o "$scratch/time.txt" "$@" >/dev/null
+  awk '{ printf "%s %.0f\n", $1, $2 / 1024 }' "$scratch/time.txt"
+}
+
+for n in 1000 10000; do
+  d=$scratch/$n
+  mkdir -p "$d"
+  [ -f "$d/db.dat" ] || "$bin/tallix_make_store" "$n" "$d/db.dat"
+  [ -f "$d/old.dat" ] || "$bin/tallix_make_store" "$n" "$d/old.dat" changed
+  size=$(stat -c %s "$d/db.dat")
+  echo "$n hosts: store $((size / 1048576)) MB"
+  rm -f "$d/results.txt"
+  run() {
+    name=$1
+    shift
+    r=$(measure "$@")
+    echo "$name $r" >>"$d/results.txt"
+    echo "  $name: $r"
+  }
+  run list "$ctl" list "$d/db.dat" "$d/list.txt"
+  run export "$ctl" export "$d/db.dat" "$d/text.txt"
+  rm -f "$d/new.dat"
+  run import "$ctl" import "$d/text.txt" "$d/new.dat"
+  cp "$d/db.dat" "$d/existing.dat"
+  run import-existing "$ctl" import "$d/text.txt" "$d/existing.dat"
+  run changes "$ctl" changes "$d/old.dat" "$d/db.dat"
+  run report-csv "$ctl" report "$d/db.dat" --csv "$d/report.csv"
+  run report-html "$ctl" report "$d/db.dat" --html "$d/report.html"
+  cp "$d/db.dat" "$d/add.dat"
+  run add "$ctl" add "$d/add.dat" newhost --catalogue "$bin/WMI.lst"
+  echo "$size" >"$d/size.txt"
+done
+
+echo
+echo "command | 1,000: s, MB | 10,000: s, MB | time ratio | peak / store (10,000)"
+s10=$(cat "$scratch/10000/size.txt")
+paste -d' ' "$scratch/1000/results.txt" "$scratch/10000/results.txt" |
+  awk -v s="$s10" '{ printf "%s | %s, %s | %s, %s | %.1f | %.2f\n", $1, $2, $3, $5, $6, ($2 > 0 ? $5 / $2 : 0), $6 * 1048576 / s }'
+
+echo
+echo "store load + save against its floor (floor s, load+save s, ratio):"
+for n in 1000 10000; do
+  echo "  $n: $("$bin/tallix_store_floor" "$scratch/$n/db.dat" "$scratch/$n/floor.dat")"
+done

@@ -1,0 +1,112 @@
+// ReplacingFile on Windows: the wide file API.
+#include <windows.h>
+
+#include "base/error.h"
+#include "files/file_errors.h"
+#include "files/files.h"
+#include "files/replacing_file.h"
+#include "files/system_error_text.h"
+#include "files/temp_names.h"
+#include "text/utf.h"
+
+namespace tallix {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string w = Utf8ToUtf16(utf8);
+  return std::wstring(w.begin(), w.end());
+}
+
+std::string Reason(DWORD err) { return SystemErrorText(err); }
+
+// As ReplaceFileAtomically does: a refusal while another process opens or replaces the
+// target is tried again for about a second.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD err = GetLastError();
+    if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100)
+      return false;
+    Sleep(attempt < 10 ? 1 : 10);
+    SetLastError(err);
+  }
+}
+
+}  // namespace
+
+struct ReplacingFile::Impl {
+  std::string path, temp;
+  std::wstring wideTemp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+
+  [[noreturn]] void Fail(DWORD err) {
+    Discard();
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {temp, Reason(err)}));
+  }
+  void Discard() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+    DeleteFileW(wideTemp.c_str());
+  }
+};
+
+ReplacingFile::ReplacingFile(const std::string& path)
+    : ByteSink(kStreamChunk), impl_(std::make_unique<Impl>()) {
+  Impl& f = *impl_;
+  f.path = path;
+  if (FolderExists(path))
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(path)}));
+  // A name of its own per save; CREATE_NEW never opens an existing file or link.
+  for (uint32_t attempt = 0; attempt < kTemporaryNameAttempts && f.h == INVALID_HANDLE_VALUE;
+       ++attempt) {
+    f.temp = TemporaryNameFor(path, GetCurrentProcessId(), NextSaveNumber());
+    f.h = CreateFileW(Wide(f.temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD err = f.h != INVALID_HANDLE_VALUE ? 0 : GetLastError();
+    // The folder refuses new files: that is the target's failure as the user sees it.
+    if (f.h == INVALID_HANDLE_VALUE && err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS)
+      throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));
+  }
+  if (f.h == INVALID_HANDLE_VALUE)
+    throw EFCreateError(
+        Format("Cannot create file \"%s\". %s", {f.temp, Reason(ERROR_FILE_EXISTS)}));
+  f.wideTemp = Wide(f.temp);
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (impl_->h != INVALID_HANDLE_VALUE) impl_->Discard();
+}
+
+void ReplacingFile::Drain() {
+  Impl& f = *impl_;
+  const char* p = buffer_.data();
+  size_t left = buffer_.size();
+  while (left > 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(f.h, p, chunk, &written, nullptr)) f.Fail(GetLastError());
+    if (written == 0) f.Fail(ERROR_WRITE_FAULT);
+    p += written;
+    left -= written;
+  }
+  buffer_.clear();
+}
+
+void ReplacingFile::Commit() {
+  Impl& f = *impl_;
+  Finish();
+  // A file that did not reach the disk must not replace the one that did.
+  if (!FlushFileBuffers(f.h)) f.Fail(GetLastError());
+  const bool closed = CloseHandle(f.h);
+  f.h = INVALID_HANDLE_VALUE;
+  if (!closed) f.Fail(GetLastError());
+  if (!MoveIntoPlace(f.wideTemp, Wide(f.path))) {
+    const DWORD err = GetLastError();
+    DeleteFileW(f.wideTemp.c_str());
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {f.path, Reason(err)}));
+  }
+}
+
+}  // namespace tallix
