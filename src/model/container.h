@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "model/strings.h"
 #include "model/text_field.h"
 
@@ -30,7 +31,8 @@ class TCodeProc {
   TCodeProc(std::nullptr_t) {}
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TCodeProc> &&
                                               std::is_constructible_v<Function, F>>>
-  TCodeProc(F&& f) : hooks_(std::make_unique<Hooks>(Hooks{Function(std::forward<F>(f)), 0, {}})) {}
+  TCodeProc(F&& f)
+      : hooks_(std::make_unique<Hooks>(Hooks{Function(std::forward<F>(f)), 0, {}, {}, {}})) {}
   TCodeProc(const TCodeProc& other)
       : hooks_(other.hooks_ ? std::make_unique<Hooks>(*other.hooks_) : nullptr) {}
   TCodeProc(TCodeProc&&) noexcept = default;
@@ -55,11 +57,28 @@ class TCodeProc {
     if (StartSize() > 0) hooks_->check(start, fileSize);
   }
 
+  // Optional forms of the same coding that hold no second whole copy: encoding written to a
+  // sink as it goes, decoding in the buffer itself. Each gives the bytes the function gives.
+  using Encoder = std::function<void(std::string_view source, ByteSink& dest)>;
+  using InPlaceDecoder = std::function<void(std::string& data)>;
+  void SetStreamingForms(Encoder encode, InPlaceDecoder decode) {
+    hooks_->encode = std::move(encode);
+    hooks_->decodeInPlace = std::move(decode);
+  }
+  const Encoder* StreamingEncoder() const {
+    return hooks_ && hooks_->encode ? &hooks_->encode : nullptr;
+  }
+  const InPlaceDecoder* DecoderInPlace() const {
+    return hooks_ && hooks_->decodeInPlace ? &hooks_->decodeInPlace : nullptr;
+  }
+
  private:
   struct Hooks {
     Function code;
     size_t startSize = 0;
     StartCheck check;
+    Encoder encode;
+    InPlaceDecoder decodeInPlace;
   };
   std::unique_ptr<Hooks> hooks_;
 };

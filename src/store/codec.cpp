@@ -5,6 +5,7 @@
 // object and never look at it.
 #include "store/codec.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -49,6 +50,48 @@ void Scramble(const std::string& source, size_t from, int32_t blockSize, std::st
   }
 }
 
+// Scramble's bytes, block by block into `dest`: the same reused buffer, so the same last block.
+void ScrambleTo(std::string_view source, int32_t blockSize, ByteSink& dest) {
+  const size_t b = static_cast<size_t>(blockSize);
+  std::string buffer(b, '\0');
+  for (size_t pos = 0; pos < source.size(); pos += b) {
+    const size_t n = std::min(b, source.size() - pos);
+    source.copy(buffer.data(), n, pos);
+    for (size_t i = 0; i < b; ++i) buffer[i] = static_cast<char>(buffer[i] ^ static_cast<char>(i));
+    dest.Buffer() += buffer;
+    dest.Written();
+  }
+}
+
+// Scramble(data, kStoreHeaderSize, blockSize, ...) into `data` itself: each block lands
+// kStoreHeaderSize bytes before where it was read, so it is read before it is overwritten.
+void UnscrambleInPlace(std::string& data, int32_t blockSize) {
+  const size_t b = static_cast<size_t>(blockSize);
+  const size_t body = data.size() - kStoreHeaderSize;
+  const size_t full = body / b;
+  char* p = data.data();
+  for (size_t k = 0; k < full; ++k) {
+    const char* from = p + kStoreHeaderSize + k * b;
+    char* to = p + k * b;
+    for (size_t i = 0; i < b; ++i) to[i] = static_cast<char>(from[i] ^ static_cast<char>(i));
+  }
+  const size_t n = body - full * b;
+  if (n == 0) {
+    data.resize(full * b);
+    return;
+  }
+  // The last block as Scramble makes it: its bytes past the end from the block before (already
+  // unscrambled, so XORed back) or 0 when there is none.
+  std::string last(b, '\0');
+  if (full > 0)
+    for (size_t i = 0; i < b; ++i)
+      last[i] = static_cast<char>(p[(full - 1) * b + i] ^ static_cast<char>(i));
+  data.copy(last.data(), n, kStoreHeaderSize + full * b);
+  for (size_t i = 0; i < b; ++i) last[i] = static_cast<char>(last[i] ^ static_cast<char>(i));
+  data.resize(full * b);
+  data += last;
+}
+
 }  // namespace
 
 void CheckStoreFileStart(std::string_view start, uint64_t fileSize) {
@@ -89,11 +132,27 @@ void CodeStream(TTallix& root, const std::string& source, std::string& dest, uin
 }
 
 void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize) {
+  BlockSizeSource drawCopy = drawBlockSize;
   TCodeProc code = [&root, draw = std::move(drawBlockSize)](const std::string& source,
                                                             std::string& dest, uint8_t mode) {
     CodeStream(root, source, dest, mode, draw);
   };
   code.SetStartCheck(kStoreHeaderSize, CheckStoreFileStart);
+  code.SetStreamingForms(
+      [&root, draw = std::move(drawCopy)](std::string_view source, ByteSink& dest) {
+        TStoreHeader& header = root.Header;
+        header.Date = NowDateTime();
+        header.BlockSize = draw ? draw() : DrawDefaultBlockSize();
+        const auto bytes = StoreHeaderBytes(header);
+        dest.Buffer().append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ScrambleTo(source, header.BlockSize, dest);
+        dest.Finish();
+      },
+      [](std::string& data) {
+        CheckStoreFileStart(data, data.size());
+        const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(data.data()));
+        UnscrambleInPlace(data, h.BlockSize);
+      });
   root.SetOnCode(std::move(code));
 }
 

@@ -40,7 +40,11 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
   }
   if (!ReadWholeFile(fileName, data, &reason))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
-  if (useCode && root.OnCode()) {
+  if (useCode && root.OnCode().DecoderInPlace()) {
+    // No second copy of a large file: the plain stream takes the coded one's place.
+    (*root.OnCode().DecoderInPlace())(data);
+    plain = std::move(data);
+  } else if (useCode && root.OnCode()) {
     root.OnCode()(data, plain, 1);
   } else {
     plain = std::move(data);
@@ -81,7 +85,14 @@ void MoveChildren(TContainer& from, TContainer& to) {
 }  // namespace
 
 void SaveToFile(const TContainer& root, const std::string& fileName, bool useCode) {
-  // Built whole before the file is touched, then swapped in: a failure leaves the old file.
+  // Written beside the file, then swapped in: a failure leaves the old file.
+  if (useCode && root.OnCode().StreamingEncoder()) {
+    // The coded bytes go to the file as they are made; only the plain stream is held whole.
+    const std::string plain = WriteComponentStream(root);
+    ReplaceFileStreaming(fileName,
+                         [&](ByteSink& sink) { (*root.OnCode().StreamingEncoder())(plain, sink); });
+    return;
+  }
   ReplaceFileAtomically(fileName, ThroughCodec(root, WriteComponentStream(root), useCode));
 }
 

@@ -82,5 +82,27 @@ TEST(TreeListing, EmptyTreeHasNoLines) {
   EXPECT_TRUE(TreeLines(root).empty());
 }
 
+// The listing written host by host is the listing made from the view's lines, byte for byte:
+// values of different lengths, empty lines, texts code page 1251 lacks, malformed UTF-8.
+TEST(TreeListing, WrittenListingIsTheLinesListing) {
+  TTallix root;
+  for (int h = 0; h < 3; ++h) {
+    auto* host = root.Add<THost>();
+    host->Caption = h == 1 ? "" : "Сервер \xE2\x82 " + std::to_string(h);
+    host->Enabled = h != 0;
+    auto* item = host->Add<TItem>();
+    item->Caption = "Диски ✓";
+    NewValue(item, "Имя", {"C:", "D:", "E:"});
+    NewValue(item, "Size", {"", "100"});
+    NewValue(item, "Пусто", {});
+    NewValue(item, "Free\xFF", {"1\x80", "2", "3", "4"});
+    host->Add<TItem>()->Caption = "Без свойств";
+  }
+  root.Add<THost>();
+  StringSink sink;
+  WriteTreeListing(root, sink);
+  EXPECT_EQ(sink.Take(), TreeListing(ListingLines(TreeLines(root))));
+}
+
 }  // namespace
 }  // namespace tallix

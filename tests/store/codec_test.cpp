@@ -137,5 +137,56 @@ TEST(Codec, SignatureIsNotChecked) {
   EXPECT_EQ(dest.substr(0, 4), "TPF0");
 }
 
+// The store codec's streaming forms (used to save and load files) give CodeStream's bytes
+// exactly, last block and all, for bodies shorter than, equal to and past whole blocks.
+TEST(Codec, StreamingFormsGiveTheSameBytes) {
+  for (const int32_t block : {3, 15, 41, 60, 128}) {
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{40}, size_t{41}, size_t{127},
+                              size_t{128}, size_t{129}, size_t{1000}, size_t{5000}}) {
+      std::string plain(size, '\0');
+      for (size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 7 + i / 13);
+      TTallix root;
+      UseStoreCodec(root, [block] { return block; });
+      const std::string coded = Encode(root, plain, block);
+      StringSink sink;
+      ASSERT_NE(root.OnCode().StreamingEncoder(), nullptr);
+      (*root.OnCode().StreamingEncoder())(plain, sink);
+      std::string streamed = sink.Take();
+      ASSERT_EQ(streamed.size(), coded.size()) << block << " " << size;
+      // The header's date is the moment of each save; everything else is equal.
+      EXPECT_EQ(ReadStoreHeader(reinterpret_cast<const unsigned char*>(streamed.data())).BlockSize,
+                block);
+      EXPECT_EQ(streamed.substr(kStoreHeaderSize), coded.substr(kStoreHeaderSize))
+          << block << " " << size;
+
+      std::string decoded;
+      std::string inPlace = coded;
+      bool refused = false;
+      try {
+        CodeStream(root, coded, decoded, 1);
+      } catch (const Exception&) {
+        refused = true;  // a block longer than the whole file (no body at all)
+      }
+      if (refused) {
+        EXPECT_THROW((*root.OnCode().DecoderInPlace())(inPlace), Exception);
+        continue;
+      }
+      (*root.OnCode().DecoderInPlace())(inPlace);
+      EXPECT_EQ(inPlace, decoded) << block << " " << size;
+      EXPECT_EQ(inPlace.substr(0, size), plain);
+    }
+  }
+}
+
+TEST(Codec, InPlaceDecodingRefusesWhatCodeStreamRefuses) {
+  TTallix root;
+  UseStoreCodec(root);
+  for (std::string file : {File(2, 15, "body"), File(1, 0, "body"), std::string("short")}) {
+    std::string copy = file, dest;
+    EXPECT_THROW(CodeStream(root, file, dest, 1), Exception);
+    EXPECT_THROW((*root.OnCode().DecoderInPlace())(copy), Exception);
+  }
+}
+
 }  // namespace
 }  // namespace tallix

@@ -164,6 +164,29 @@ TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
   limit.Lift();
   EXPECT_EQ(Read(file), "previous export");
 }
+
+TEST(StoreFile, ExportFailingAfterSomeChunksLeavesThePreviousTextAndNoTemporaryFile) {
+  // The text goes out a chunk at a time: a write that fails after several chunks (a full disk)
+  // still leaves the old file, and the partial temporary file goes.
+  testing::ScratchDir dir;
+  const std::string file = dir.File("tree.txt");
+  WriteWholeFile(file, "previous export");
+  TTallix root;
+  for (int i = 0; i < 8000; ++i) testing::BuildExample(root);
+  ASSERT_GT(StreamToText(WriteComponentStream(root)).size(), 3 * kStreamChunk);
+  testing::FileSizeLimit limit(2 * kStreamChunk + 100);
+  ASSERT_TRUE(limit.Set());
+  EXPECT_THROW(ExportToFile(root, file, false), EWriteError);
+  limit.Lift();
+  EXPECT_EQ(Read(file), "previous export");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File("")))
+    ++files;
+  EXPECT_EQ(files, 1u);
+  // And the streamed export, unhindered, is the text form byte for byte.
+  ExportToFile(root, file, false);
+  EXPECT_EQ(Read(file), StreamToText(WriteComponentStream(root)));
+}
 #endif
 
 TEST(StoreFile, FolderIsNoMissingFile) {
