@@ -17,8 +17,25 @@ uint32_t HashBytes(std::string_view bytes, uint32_t h) {
   return h;
 }
 
-uint32_t Hash1251(std::string_view bytes) {
-  return HashBytes(bytes, static_cast<uint32_t>(bytes.size()));
+uint32_t Pow4(uint32_t e) { return e >= 16 ? 0 : 1u << (2 * e); }
+
+// Hash1251(Utf8ToCp1251(text)) in one pass and without the string: started from the length
+// L, L steps of h * 4 + b give L * 4^L plus the hash of the bytes started from 0.
+uint32_t HashUtf8As1251(std::string_view text) {
+  uint32_t h = 0, length = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) {
+      h = h * 4 + c;
+      ++pos;
+    } else {
+      const int b = Cp1251Byte(NextCodePoint(text, pos));
+      h = h * 4 + static_cast<unsigned char>(b < 0 ? '?' : b);
+    }
+    ++length;
+  }
+  return length * Pow4(length) + h;
 }
 
 // StrHash of the text followed by the decimal digits of n, without building the string:
@@ -42,7 +59,6 @@ class Candidates {
   }
 
  private:
-  static uint32_t Pow4(uint32_t e) { return e >= 16 ? 0 : 1u << (2 * e); }
   uint32_t length_;
   uint32_t prefix_;
 };
@@ -58,9 +74,10 @@ constexpr int64_t kSuffixedCandidates = 100;
 template <class IsTaken, class FirstFree>
 uint32_t Unique(std::string_view text, IsTaken&& taken, FirstFree&& firstFree,
                 std::unordered_map<std::string, int64_t>& memo) {
-  std::string bytes = IsAscii(text) ? std::string(text) : Utf8ToCp1251(text);
-  uint32_t h = Hash1251(bytes);
+  uint32_t h = HashUtf8As1251(text);
   if (!taken(h)) return h;
+  // Only a line whose hash is taken needs its bytes, for the suffixed candidates.
+  std::string bytes = IsAscii(text) ? std::string(text) : Utf8ToCp1251(text);
   auto [it, fresh] = memo.try_emplace(std::move(bytes), 0);
   const Candidates candidate(it->first);
   for (int64_t& n = it->second; n < kSuffixedCandidates; ++n) {
@@ -72,10 +89,7 @@ uint32_t Unique(std::string_view text, IsTaken&& taken, FirstFree&& firstFree,
 
 }  // namespace
 
-uint32_t StrHash(std::string_view text) {
-  if (IsAscii(text)) return Hash1251(text);
-  return Hash1251(Utf8ToCp1251(text));
-}
+uint32_t StrHash(std::string_view text) { return HashUtf8As1251(text); }
 
 uint32_t UniqueStrHash(std::string_view text, const TStrings& list) {
   // 0 counts as taken, as it always is while loading (the line itself still carries it):

@@ -205,6 +205,27 @@ std::string ReadStringPayload(ByteReader& r, ValueType t) {
   }
 }
 
+std::string_view StringPayloadView(ByteReader& r, ValueType t, std::string& scratch) {
+  switch (t) {
+    case ValueType::String:
+    case ValueType::LString: {
+      const std::string_view b = t == ValueType::String ? r.ShortString() : LongPayload(r);
+      if (IsAscii(b)) return b;
+      scratch = Cp1251ToUtf8(b);
+      return scratch;
+    }
+    case ValueType::Utf8String: {
+      const std::string_view b = LongPayload(r);
+      if (IsWellFormedUtf8(b)) return b;
+      scratch = Utf16ToUtf8(Utf8ToUtf16(b));
+      return scratch;
+    }
+    default:
+      scratch = ReadStringPayload(r, t);
+      return scratch;
+  }
+}
+
 bool SkipStringPayload(ByteReader& r, ValueType t, size_t& bytes) {
   size_t length = 0, unit = 1;
   switch (t) {

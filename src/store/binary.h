@@ -109,6 +109,9 @@ bool IsStringType(ValueType t);
 // The payload of a string whose type byte has been read, as UTF-8 (types 06/0C are code
 // page 1251 bytes).
 std::string ReadStringPayload(ByteReader& r, ValueType t);
+// What ReadStringPayload gives, as a view into the stream where the bytes need no conversion
+// (ASCII, well-formed UTF-8: each checked once); otherwise converted into `scratch`.
+std::string_view StringPayloadView(ByteReader& r, ValueType t, std::string& scratch);
 // Skips the payload of a string whose type byte has been read, adding its length in bytes to
 // `bytes`; false (and nothing read) when the payload runs past the end.
 bool SkipStringPayload(ByteReader& r, ValueType t, size_t& bytes);

@@ -222,7 +222,12 @@ class ComponentReader {
            store::SkipStringPayload(ahead, static_cast<ValueType>(ahead.U8()), bytes))
       ++count;
     if (count > 0) lines.Reserve(count, bytes);
-    while (in_.Peek() != 0) lines.Add(String(static_cast<ValueType>(in_.U8())));
+    std::string scratch;
+    while (in_.Peek() != 0) {
+      const auto type = static_cast<ValueType>(in_.U8());
+      if (!store::IsStringType(type)) store::ThrowInvalidPropertyValue();
+      lines.Add(store::StringPayloadView(in_, type, scratch));
+    }
     in_.U8();
   }
 

@@ -7,6 +7,7 @@
 
 #include "model/container.h"
 #include "model/item_lines.h"
+#include "text/cp1251.h"
 
 namespace tallix {
 namespace {
@@ -20,6 +21,22 @@ TEST(StrHash, KnownValues) {
   EXPECT_EQ(StrHash("Я"), 1u * 4 + 0xDF);
   // Only the last 16 bytes matter: the fault the line comparison guards against.
   EXPECT_EQ(StrHash("x0123456789abcdef"), StrHash("y0123456789abcdef"));
+}
+
+// The hash in one pass over the UTF-8 text is the rule over its code page 1251 bytes: seeded
+// with their count, h * 4 + byte for each (a character code page 1251 lacks counting as '?').
+TEST(StrHash, OnePassAgreesWithTheRuleOverTheBytes) {
+  auto rule = [](std::string_view text) {
+    const std::string bytes = Utf8ToCp1251(text);
+    auto h = static_cast<uint32_t>(bytes.size());
+    for (unsigned char b : bytes) h = h * 4 + b;
+    return h;
+  };
+  for (std::string_view text :
+       {"", "a", "Intel(R) Core(TM) i7", "Дисковый накопитель", "Диск ✓ ok", "€ 10", "\xFF\xFE bad",
+        "cut \xD0", "\xE2\x82", "x0123456789abcdefghijklmnop",
+        "кириллица длиннее шестнадцати букв"})
+    EXPECT_EQ(StrHash(text), rule(text)) << text;
 }
 
 TEST(UniqueStrHash, SkipsTakenHashes) {
