@@ -21,6 +21,9 @@ int ImportCommand(const Arguments& args) {
   TTallix& root = *tree;
   // The root's own settings (User, Limit) stay as the store has them unless the text names them.
   LoadStoreIfExists(root, store);
+  // Only those settings: the import replaces every host, so the old ones need no room while
+  // the text is read (a failed import leaves the store file as it was).
+  root.DestroyChildren();
   try {
     ImportFromFile(root, text, false);
   } catch (const EFOpenError&) {

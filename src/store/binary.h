@@ -77,7 +77,9 @@ class ByteWriter {
   void U8(uint8_t v) { out_ += static_cast<char>(v); }
   void Type(ValueType t) { U8(static_cast<uint8_t>(t)); }
   void Le(uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) out_ += static_cast<char>(v >> (8 * i));
+    char bytes[8];
+    for (int i = 0; i < n; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+    out_.append(bytes, static_cast<size_t>(n));
   }
   void Bytes(std::string_view b) { out_.append(b); }
   // Names are at most 255 bytes; longer ones raise EWriteError.

@@ -131,6 +131,7 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
   // the root's own properties (so those absent from the text keep their values), and only a
   // complete read replaces the root's children and properties.
   const std::string stream = TextToStream(text);
+  std::string().swap(text);  // twice the stream's size, and no longer needed
   std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
   if (!scratch) scratch = std::make_unique<TContainer>();
   CopyReadableProperties(root, *scratch);

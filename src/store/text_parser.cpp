@@ -1,6 +1,7 @@
 // Converts the text notation back into a component stream. The tokens are identifiers,
 // numbers, strings (quoted runs and #codes written next to each other) and single-character
 // symbols; errors carry the line of the token ("%s on line %d").
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -133,8 +134,14 @@ class Tokenizer {
           }
           const auto b = static_cast<unsigned char>(s_[p_]);
           if (b < 0x80) {
-            t.str += static_cast<char16_t>(b);
-            ++p_;
+            // A run of plain characters at once: most strings are one.
+            size_t end = p_ + 1;
+            while (end < s_.size() && static_cast<unsigned char>(s_[end]) < 0x80 &&
+                   s_[end] != '\'' && s_[end] != '\r' && s_[end] != '\n')
+              ++end;
+            t.str.append(s_.begin() + static_cast<std::ptrdiff_t>(p_),
+                         s_.begin() + static_cast<std::ptrdiff_t>(end));
+            p_ = end;
           } else {
             const char32_t cp = NextCodePoint(s_, p_);
             if (cp > 0xFFFF) {
@@ -250,7 +257,13 @@ class TextParser {
           s += tok_.str;
           Advance();
         }
-        store::WritePropertyString(w_, Utf16ToUtf8(s));
+        if (std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
+          // Plain characters are their own UTF-8, and most strings hold nothing else.
+          scratch_.assign(s.begin(), s.end());
+          store::WritePropertyString(w_, scratch_);
+        } else {
+          store::WritePropertyString(w_, Utf16ToUtf8(s));
+        }
         return;
       }
       case Tok::Integer: {
@@ -351,6 +364,7 @@ class TextParser {
 
   Tokenizer lex_;
   Token tok_;
+  std::string scratch_;
   std::string out_;
   ByteWriter w_;
 };
