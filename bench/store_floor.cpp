@@ -2,6 +2,8 @@
 // store_floor FILE OUT. The floor does what a load and save must at least do with the same
 // bytes: read the file, unscramble and scramble every byte, write it beside OUT, flush it to
 // the disk and rename it into place. Prints: floor seconds, load+save seconds, their ratio.
+// With TEXT (the store's text form), the same for an import of TEXT into a new store: its floor
+// reads the text and writes the store's bytes as above (scrambled, flushed, renamed).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,8 +24,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void Floor(const std::string& in, const std::string& out) {
+void Floor(const std::string& in, const std::string& out, const std::string& text = {}) {
   std::string data;
+  if (!text.empty()) {
+    std::string read;
+    if (!tallix::ReadWholeFile(text, read)) throw std::runtime_error("cannot read " + text);
+  }
   if (!tallix::ReadWholeFile(in, data)) throw std::runtime_error("cannot read " + in);
   const size_t block = 61;  // any length: the work per byte is the same
   for (int pass = 0; pass < 2; ++pass)
@@ -47,7 +53,7 @@ void Floor(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   using namespace tallix;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: store_floor FILE OUT\n");
+    std::fprintf(stderr, "usage: store_floor FILE OUT [TEXT]\n");
     return 2;
   }
   double floor = 1e9, loadSave = 1e9;
@@ -64,6 +70,22 @@ int main(int argc, char** argv) {
     // Freeing the tree is no part of it: the console commands leave that to the process's end.
     loadSave = std::min(loadSave, Seconds(t));
   }
-  std::printf("%.3f %.3f %.2f\n", floor, loadSave, loadSave / floor);
+  std::printf("load+save: floor %.3f s, %.3f s, ratio %.2f\n", floor, loadSave, loadSave / floor);
+  if (argc < 4) return 0;
+  double importFloor = 1e9, import = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    auto t = std::chrono::steady_clock::now();
+    Floor(argv[1], argv[2], argv[3]);
+    importFloor = std::min(importFloor, Seconds(t));
+    std::remove(argv[2]);
+    t = std::chrono::steady_clock::now();
+    auto root = std::make_unique<TTallix>();
+    UseStoreCodec(*root);
+    ImportFromFile(*root, argv[3], false);
+    SaveToFile(*root, argv[2], true);
+    import = std::min(import, Seconds(t));
+  }
+  std::printf("import: floor %.3f s, %.3f s, ratio %.2f\n", importFloor, import,
+              import / importFloor);
   return 0;
 }

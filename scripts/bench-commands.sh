@@ -53,7 +53,9 @@ paste -d' ' "$scratch/1000/results.txt" "$scratch/10000/results.txt" |
   awk -v s="$s10" '{ printf "%s | %s, %s | %s, %s | %.1f | %.2f\n", $1, $2, $3, $5, $6, ($2 > 0 ? $5 / $2 : 0), $6 * 1048576 / s }'
 
 echo
-echo "store load + save against its floor (floor s, load+save s, ratio):"
+echo "store load + save and import, against their floors (best of three each):"
 for n in 1000 10000; do
-  echo "  $n: $("$bin/tallix_store_floor" "$scratch/$n/db.dat" "$scratch/$n/floor.dat")"
+  echo "  $n hosts:"
+  "$bin/tallix_store_floor" "$scratch/$n/db.dat" "$scratch/$n/floor.dat" "$scratch/$n/text.txt" |
+    sed 's/^/    /'
 done

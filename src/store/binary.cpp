@@ -179,6 +179,28 @@ void WritePropertyString(ByteWriter& w, std::string_view utf8) {
   for (char16_t u : units) w.Le(u, 2);
 }
 
+void WritePropertyUnits(ByteWriter& w, std::u16string_view units) {
+  bool plain = true;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u < 0x80) continue;
+    plain = false;
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      if (u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        ++i;
+      else  // a lone surrogate becomes U+FFFD: the UTF-8 form decides
+        return WritePropertyString(w, Utf16ToUtf8(units));
+    }
+  }
+  if (plain && !units.empty()) return WriteAnsi(w, std::string(units.begin(), units.end()));
+  // The units are what the UTF-8 form would give back, so the choice is the same.
+  const std::string clean = Utf16ToUtf8(units);
+  if (clean.size() < 2 * units.size()) return WriteUtf8(w, clean);
+  w.Type(ValueType::WString);
+  w.Le(units.size(), 4);
+  for (char16_t u : units) w.Le(u, 2);
+}
+
 void WriteLineString(ByteWriter& w, std::string_view utf8) {
   if (IsAscii(utf8)) return WriteAnsi(w, utf8);
   WriteUtf8(w, CleanUtf8(utf8));

@@ -106,6 +106,8 @@ bool ReadIntegerPayload(ByteReader& r, ValueType t, int64_t& v);
 // Strings: property strings choose 06/0C, 14 or 12 by their UTF-8 and UTF-16 lengths; list
 // lines never use 12. `utf8` is the program's text.
 void WritePropertyString(ByteWriter& w, std::string_view utf8);
+// WritePropertyString(w, Utf16ToUtf8(units)), the same bytes, without the round trip.
+void WritePropertyUnits(ByteWriter& w, std::u16string_view units);
 void WriteLineString(ByteWriter& w, std::string_view utf8);
 bool IsStringType(ValueType t);
 // The payload of a string whose type byte has been read, as UTF-8 (types 06/0C are code

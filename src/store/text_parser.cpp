@@ -1,7 +1,6 @@
 // Converts the text notation back into a component stream. The tokens are identifiers,
 // numbers, strings (quoted runs and #codes written next to each other) and single-character
 // symbols; errors carry the line of the token ("%s on line %d").
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -257,13 +256,7 @@ class TextParser {
           s += tok_.str;
           Advance();
         }
-        if (std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
-          // Plain characters are their own UTF-8, and most strings hold nothing else.
-          scratch_.assign(s.begin(), s.end());
-          store::WritePropertyString(w_, scratch_);
-        } else {
-          store::WritePropertyString(w_, Utf16ToUtf8(s));
-        }
+        store::WritePropertyUnits(w_, s);
         return;
       }
       case Tok::Integer: {
@@ -364,7 +357,6 @@ class TextParser {
 
   Tokenizer lex_;
   Token tok_;
-  std::string scratch_;
   std::string out_;
   ByteWriter w_;
 };

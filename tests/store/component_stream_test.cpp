@@ -11,6 +11,7 @@
 #include "model/tallix.h"
 #include "store/binary.h"
 #include "store/store.h"
+#include "text/utf.h"
 
 namespace tallix {
 namespace {
@@ -435,6 +436,28 @@ TEST(ComponentStream, DeepNestingIsRefused) {
   int depth = 0;
   for (const TContainer* c = &root; c->ChildCount() > 0; c = c->Child(0)) ++depth;
   EXPECT_EQ(depth, store::kMaxNesting - 1);
+}
+
+// The text parser writes strings from their UTF-16 units; the bytes are those of the UTF-8
+// form's writer: the same type chosen (short or long ANSI, UTF-8, UTF-16) and the same payload.
+TEST(ComponentStream, StringsFromUnitsAreWrittenAsFromTheirUtf8) {
+  const std::u16string cases[] = {u"",
+                                  u"plain",
+                                  std::u16string(300, u'x'),
+                                  u"Дисковый накопитель",
+                                  u"mostly ascii, one я",
+                                  u"emoji \U0001F600 pair",
+                                  std::u16string(u"lone \xD800 high"),
+                                  std::u16string(u"lone low \xDC00"),
+                                  std::u16string(u"\xD83D"),
+                                  u"tab\tand\x01control"};
+  for (const std::u16string& units : cases) {
+    std::string expected, actual;
+    store::ByteWriter e(expected), a(actual);
+    store::WritePropertyString(e, Utf16ToUtf8(units));
+    store::WritePropertyUnits(a, units);
+    EXPECT_EQ(Hex(actual), Hex(expected)) << Utf16ToUtf8(units);
+  }
 }
 
 }  // namespace
