@@ -1,8 +1,9 @@
 #!/bin/sh
 # The console commands at 1,000 and 10,000 hosts (10 classes x 10 properties x 4 lines a host),
-# natively: wall time and peak memory (maximum resident set) of each tallixctl command, the
-# ratio 10,000 / 1,000, and peak memory as a multiple of the store's size; then store load plus
-# save and import against their physical floors.
+# natively: wall time, CPU time (user + system) and peak memory (maximum resident set) of each
+# tallixctl command, the ratios 10,000 / 1,000, and peak memory as a multiple of the store's size;
+# then store load plus save and import against their physical floors. Wall time includes the
+# flush of the output to the disk, which the disk and the other work on the machine decide.
 #   sh scripts/bench-commands.sh [BUILD_DIR] [SCRATCH_DIR]
 set -eu
 build=${1:-build/native}
@@ -11,10 +12,10 @@ bin=$build/bin
 ctl=$bin/tallixctl
 mkdir -p "$scratch"
 
-# seconds and MB of one run: "S M"
+# wall seconds, MB and CPU seconds of one run: "S M C"
 measure() {
-  /usr/bin/time -f "%e %M" -o "$scratch/time.txt" "$@" >/dev/null
-  awk '{ printf "%s %.0f\n", $1, $2 / 1024 }' "$scratch/time.txt"
+  /usr/bin/time -f "%e %M %U %S" -o "$scratch/time.txt" "$@" >/dev/null
+  awk '{ printf "%s %.0f %.2f\n", $1, $2 / 1024, $3 + $4 }' "$scratch/time.txt"
 }
 
 for n in 1000 10000; do
@@ -47,11 +48,11 @@ for n in 1000 10000; do
 done
 
 echo
-echo "command | 1,000: s, MB | 10,000: s, MB | time ratio | peak / store (10,000)"
+echo "command | 1,000: wall s, CPU s, MB | 10,000: wall s, CPU s, MB | ratio wall, CPU | peak / store (10,000)"
 s10=$(cat "$scratch/10000/size.txt")
 paste -d' ' "$scratch/1000/results.txt" "$scratch/10000/results.txt" |
-  awk -v s="$s10" '{ printf "%s | %s, %s | %s, %s | %.1f | %.2f\n", $1, $2, $3, $5, $6, ($2 > 0 ? $5 / $2 : 0), $6 * 1048576 / s }'
-
+  awk -v s="$s10" '{ printf "%s | %s, %s, %s | %s, %s, %s | %.1f, %.1f | %.2f\n", $1, $2, $4, $3, $6, $8, $7,
+    ($2 > 0 ? $6 / $2 : 0), ($4 > 0 ? $8 / $4 : 0), $7 * 1048576 / s }'
 echo
 echo "store load + save and import, against their floors (best of three each):"
 for n in 1000 10000; do
