@@ -5,7 +5,6 @@
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
 #include "app/main_window.h"
-#include "app/store_file.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"
 
@@ -193,19 +192,14 @@ void NetSheet::AddSelectedRows() {
   tree.BeginUpdate();
   try {
     for (int row : tvResources_.SelectedRows()) {
-      auto* host = host_.Root().Add<THost>();
-      host->Name = tvResources_.Text(row, 0);
-      host->Caption = host->Name;
-      host->SetDescription(Trimmed(tvResources_.Text(row, 1)));
+      const std::string name = tvResources_.Text(row, 0);
       std::exception_ptr failure;
-      try {
-        LoadPropertyList(*host, host_.DataFolder() + kCatalogueFileName);
-      } catch (...) {
-        failure = std::current_exception();
-      }
+      THost& host = AddCatalogueHostFromFile(
+          host_.Root(), {name, name, Trimmed(tvResources_.Text(row, 1)), false},
+          host_.DataFolder() + kCatalogueFileName, failure);
       // A host whose catalogue could not be read is shown all the same, and is the last one.
-      last = tree.AddChild(nullptr, host->Caption, host);
-      view.AddHostNodes(*host, last);
+      last = tree.AddChild(nullptr, host.Caption, &host);
+      view.AddHostNodes(host, last);
       if (failure) std::rethrow_exception(failure);
     }
   } catch (...) {
