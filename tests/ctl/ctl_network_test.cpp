@@ -86,6 +86,17 @@ TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
   EXPECT_NE(newHost.find("Description = '127.77.213.42'"), std::string::npos) << newHost;
   EXPECT_NE(newHost.find("Name = 'Win32_BIOS'"), std::string::npos) << newHost;
   EXPECT_NE(newHost.find("Enabled = True"), std::string::npos) << newHost;
+  EXPECT_NE(r.err.find("Добавлено в \"" + store + "\": 1, пропущено (уже есть): 1\n"),
+            std::string::npos)
+      << r.err;
+
+  // Every host known already: exit 0, the count said, the store left byte for byte.
+  const std::string before = Read(store);
+  const CtlResult again = Run({"discover", "127.77.213.40/29", "--port=" + std::to_string(a.Port()),
+                               "--add", store, "--catalogue", catalogue_});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find(": 0, пропущено (уже есть): 2\n"), std::string::npos) << again.err;
+  EXPECT_EQ(Read(store), before);
 }
 
 TEST_F(CtlNetwork, DiscoverWithAMissingCatalogueLeavesTheStore) {
