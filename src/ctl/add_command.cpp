@@ -11,51 +11,10 @@
 
 namespace tallix {
 
-namespace {
-
-struct AddArguments {
-  std::vector<std::string> positional;  // STORE NAME [CAPTION]
-  std::string catalogue;
-  bool hasCatalogue = false;
-};
-
-AddArguments ParseAddArguments(const std::vector<std::string>& args) {
-  AddArguments out;
-  const std::string option = "--catalogue";
-  auto setCatalogue = [&](const std::string& file) {
-    if (out.hasCatalogue) throw UsageError("--catalogue given twice");
-    out.catalogue = file;
-    out.hasCatalogue = true;
-  };
-  bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options && a == "--") {
-      options = false;
-    } else if (options && a == option) {
-      if (i + 1 == args.size()) throw UsageError("--catalogue needs a file name");
-      setCatalogue(args[++i]);
-    } else if (options && a.rfind(option + "=", 0) == 0) {
-      setCatalogue(a.substr(option.size() + 1));
-    } else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
-      throw UsageError("unknown option " + a);
-    } else {
-      out.positional.push_back(a);
-    }
-  }
-  if (out.positional.size() < 2 || out.positional.size() > 3)
-    throw UsageError("add takes STORE NAME [CAPTION]");
-  if (out.hasCatalogue && out.catalogue.empty()) throw UsageError("--catalogue needs a file name");
-  return out;
-}
-
-}  // namespace
-
-int AddCommand(const std::vector<std::string>& args) {
-  const AddArguments a = ParseAddArguments(args);
-  const std::string& store = a.positional[0];
-  const std::string& name = a.positional[1];
-  const std::string catalogue = a.hasCatalogue ? a.catalogue : ProgramCatalogueFile();
+int AddCommand(const Arguments& args) {
+  const std::string& store = args.Operand(0);
+  const std::string& name = args.Operand(1);
+  const std::string catalogue = args.Text("--catalogue", ProgramCatalogueFile());
 
   const FileLock lock = LockStore(store);
   TTallix root;
@@ -70,7 +29,7 @@ int AddCommand(const std::vector<std::string>& args) {
                           "\", пропущен.\nДобавлено: 0, пропущено: 1\n");
     return 0;
   }
-  AddCatalogueHost(root, {name, a.positional.size() == 3 ? a.positional[2] : name, "", true},
+  AddCatalogueHost(root, {name, args.OperandCount() == 3 ? args.Operand(2) : name, "", true},
                    classes);
   SaveStore(root, store);
   WriteText(stderr, "Добавлено: 1, пропущено: 0\n");
