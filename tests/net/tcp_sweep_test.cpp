@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -209,6 +210,35 @@ TEST(TcpSweep, ManyAnswersWithAResolverThatNeverAnswersWaitOneDeadline) {
   EXPECT_EQ(InOrder(o), expected);
   EXPECT_LT(o.seconds, 5.0);  // one deadline, not one a hit or one a thread's round
   EXPECT_LT(resolver.Calls(), 60);
+}
+
+// Benchmark-style: 1,000 answering addresses and a resolver that never answers. Waiting for
+// each name in turn took 96 s where the probes took 1 s; now one deadline is the price.
+TEST(TcpSweep, ThousandAnswersAndASilentResolverBenchmark) {
+  std::vector<std::unique_ptr<Listener>> listeners;
+  std::map<std::string, FakeResolver::Answer> answers;
+  uint16_t port = 0;
+  const std::vector<std::string> targets = ParseAddressRange("127.77.216.1-127.77.219.232");
+  ASSERT_EQ(targets.size(), 1000u);
+  for (const std::string& address : targets) {
+    listeners.push_back(std::make_unique<Listener>(address, port, 4));
+    port = listeners.back()->Port();
+    answers[address] = {"never.test", -1};
+  }
+  FakeResolver resolver(answers);
+  SweepOptions options;
+  options.port = port;
+  options.parallel = kMaxSweepParallel;
+  options.reverseName = resolver.Function();
+  const Outcome o = Sweep(targets, options);
+  ASSERT_EQ(o.hits.size(), 1000u);
+  for (size_t i = 0; i < o.hits.size(); ++i) {
+    ASSERT_EQ(o.hits[i].address, targets[i]);
+    ASSERT_EQ(o.hits[i].dnsName, "");
+  }
+  EXPECT_LT(o.seconds, 30.0);
+  std::printf("[ figure   ] 1,000 answering addresses, no name ever comes: %.2f s (2 s deadline)\n",
+              o.seconds);
 }
 
 TEST(TcpSweep, WithoutNamesNoLookupIsMade) {
