@@ -18,6 +18,7 @@
 #include "model/catalogue.h"
 #include "net/address_range.h"
 #include "net/tcp_sweep.h"
+#include "store/store.h"
 
 namespace tallix {
 
@@ -68,9 +69,14 @@ int DiscoverCommand(const Arguments& args) {
     throw UsageError(e.what());
   }
 
-  // The store is read before the probes, so that a store that cannot be read stops at once.
+  // The store is read before the probes, so that a store that cannot be read stops at once;
+  // it is held from then until it is written, so that no other writer's tree is lost.
+  FileLock lock;
   TTallix root;
-  if (a.store) LoadStoreIfExists(root, *a.store);
+  if (a.store) {
+    lock = LockStore(*a.store);
+    LoadStoreIfExists(root, *a.store);
+  }
 
   std::vector<net::SweepHit> hits;
   ConsoleStop stop;
