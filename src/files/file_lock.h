@@ -1,8 +1,8 @@
 #pragma once
 // One writer at a time: an exclusive lock held through a lock file, which the system drops
 // when the holding process ends, a crash included (flock on POSIX systems; on Windows a
-// handle that shares no writing and deletes the file on close). The holder writes its
-// program name and process id into the file, which others may read to say who holds it.
+// handle that shares no writing). The holder writes its program name and process id into the
+// file, which others may read to say who holds it, and removes it as it lets go.
 #include <cstdint>
 #include <string>
 

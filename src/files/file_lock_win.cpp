@@ -1,5 +1,5 @@
-// The lock on Windows: the lock file opened with no write sharing and deleted on close; the
-// system closes the handle when the process ends, however it ends.
+// The lock on Windows: the lock file opened with no write sharing, and deleted through that
+// handle as it is let go; the system closes the handle when the process ends, however it ends.
 #include <windows.h>
 
 #include "base/error.h"
