@@ -4,7 +4,7 @@
 // and so does one that would replace the hosts by none, unless --allow-empty.
 #include "ctl/commands.h"
 #include "ctl/console.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/program_folder.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
