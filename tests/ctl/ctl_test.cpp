@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "host_links.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
 #include "posix_process.h"
@@ -357,6 +358,28 @@ TEST_F(Ctl, EveryWriterIsRefusedWhileTheStoreIsHeld) {
     EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
     EXPECT_NE(r.err.find("is in use"), std::string::npos) << args[0] << ": " << r.err;
     EXPECT_EQ(Read(store), before) << args[0];
+  }
+}
+
+// A link planted at the lock's name once cut the store it led to down to the lock's text, or
+// removed it: now the writer is refused and the store and the link stay as they were.
+TEST_F(Ctl, LinkPlantedAtTheLockLeavesTheStore) {
+  const std::string store = Path("db.dat"), lock = Path("db.dat.lock");
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), store}).status, 0);
+  const std::string before = Read(store);
+  for (const bool hard : {false, true}) {
+    if (hard) {
+      fs::create_hard_link(fs::path(store), fs::path(lock));
+    } else {
+      ASSERT_TRUE(testing::MakeSymlink(store, lock));
+    }
+    const CtlResult r =
+        Run({"add", store, "pc9", "--catalogue", Write("c.lst", "[Win32_BIOS]\r\n")});
+    EXPECT_EQ(r.status, 1) << hard;
+    EXPECT_NE(r.err.find(kNotALockFile), std::string::npos) << r.err;
+    EXPECT_EQ(Read(store), before) << hard;
+    EXPECT_TRUE(FileExists(lock)) << hard;
+    testing::RemovePlanted(lock);
   }
 }
 
