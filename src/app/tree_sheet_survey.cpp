@@ -3,6 +3,7 @@
 #include "app/equipment_view.h"
 #include "app/tree_sheet.h"
 #include "model/state_pictures.h"
+#include "survey/survey_progress.h"
 
 namespace tallix::app {
 
@@ -16,7 +17,7 @@ void TreeSheet::btEnumTallixClick() {
     }
     btEnumTallix_.SetEnabled(false);
     btEnumTallix_.SetCaption("Прервать");
-    progressLabel_.SetCaption("Подготовка к поиску...");
+    progressLabel_.SetCaption(kPreparingText);
     host_.Root().Limit = -1;
     try {
       host_.StartSurvey();
@@ -29,7 +30,7 @@ void TreeSheet::btEnumTallixClick() {
   } else {
     btEnumTallix_.SetCaption("Обновить");
     host_.StopSurvey();
-    progressLabel_.SetCaption("Поиск прерван");
+    progressLabel_.SetCaption(kStoppedText);
   }
 }
 
@@ -40,23 +41,20 @@ void TreeSheet::ProgressLabelMouseUp() {
 void TreeSheet::SurveyConnect(THost& host) {
   EquipmentView& view = host_.Equipment();
   if (HTREEITEM node = view.NodeOfHost(&host)) view.Tree().SetStateIndex(node, kSurveyedHost);
-  progressLabel_.SetCaption("Соединение к " + host.Caption);
+  progressLabel_.SetCaption(ConnectText(host));
 }
 
 void TreeSheet::SurveyGetInfo(THost& host, TItem& item, TValue& value, int32_t valIndex,
                               int32_t valCount) {
-  progressLabel_.SetCaption(std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
-                            host.Caption + " -> " + item.Caption + " -> " + value.Caption);
+  progressLabel_.SetCaption(ValueText(host, item, value, valIndex, valCount));
 }
 
-void TreeSheet::SurveyDisconnect(THost& host) {
-  progressLabel_.SetCaption("Отключение от " + host.Caption);
-}
+void TreeSheet::SurveyDisconnect(THost& host) { progressLabel_.SetCaption(DisconnectText(host)); }
 
 void TreeSheet::SurveyEnded() {
   btEnumTallix_.SetEnabled(true);
   btEnumTallix_.SetCaption("Обновить");
-  progressLabel_.SetCaption("Поиск завершен");
+  progressLabel_.SetCaption(kFinishedText);
 }
 
 }  // namespace tallix::app

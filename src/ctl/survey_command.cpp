@@ -26,6 +26,7 @@
 #include "platform/wmi_com.h"
 #include "store/store.h"
 #include "survey/survey_body.h"
+#include "survey/survey_progress.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
 #include "worker/main_thread.h"
@@ -155,6 +156,7 @@ class TimedServices : public wmi::Services {
   TimedServices(std::unique_ptr<wmi::Services> inner, std::shared_ptr<ClassTimes> times,
                 std::string server)
       : inner_(std::move(inner)), times_(std::move(times)), server_(std::move(server)) {}
+  void GiveUp() override { inner_->GiveUp(); }
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
     const Clock::time_point start = Clock::now();
     try {
@@ -175,15 +177,8 @@ class TimedLocator : public wmi::Locator {
  public:
   TimedLocator(std::unique_ptr<wmi::Locator> inner, std::shared_ptr<ClassTimes> times)
       : inner_(std::move(inner)), times_(std::move(times)) {}
-  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
-                                               const std::string& nameSpace,
-                                               const std::string& user, const std::string& password,
-                                               const std::string& locale,
-                                               const std::string& authority,
-                                               int32_t securityFlags) override {
-    return std::make_unique<TimedServices>(
-        inner_->ConnectServer(server, nameSpace, user, password, locale, authority, securityFlags),
-        times_, server);
+  std::unique_ptr<wmi::Services> ConnectServer(const wmi::ConnectRequest& request) override {
+    return std::make_unique<TimedServices>(inner_->ConnectServer(request), times_, request.server);
   }
 
  private:
@@ -261,24 +256,21 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
 
   root.OnConnect = [&](THost& host) {
     tally.connected.insert(&host);
-    WriteText(stdout, "Соединение к " + host.Caption + "\n");
+    WriteText(stdout, ConnectText(host) + "\n");
   };
   root.OnGetInfo = [&](THost& host, TItem& item, TValue& value, int32_t valIndex,
                        int32_t valCount) {
     ++tally.values;
     tally.recorded.insert(&host);
-    WriteText(stdout, std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
-                          host.Caption + " -> " + item.Caption + " -> " + value.Caption + "\n");
+    WriteText(stdout, ValueText(host, item, value, valIndex, valCount) + "\n");
   };
-  root.OnDisconnect = [&](THost& host) {
-    WriteText(stdout, "Отключение от " + host.Caption + "\n");
-  };
+  root.OnDisconnect = [&](THost& host) { WriteText(stdout, DisconnectText(host) + "\n"); };
   root.OnGetInfoTerminate = [&] { ended = true; };
 
   ConsoleStop stop([] { MainThread::Post([] {}); });  // wakes the main thread's wait
   bool stopped = false;
   const Clock::time_point start = Clock::now();
-  WriteText(stdout, "Подготовка к поиску...\n");
+  WriteText(stdout, std::string(kPreparingText) + "\n");
   // The window sets the limit the same way: a survey reads every instance.
   root.Limit = -1;
   // The command never has the account's password (it is not stored, and a command line is
@@ -303,7 +295,7 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   record = CountRun(root, tally);
   record.started = started;
   record.stopped = stopped;
-  WriteText(stdout, stopped ? "Поиск прерван\n" : "Поиск завершен\n");
+  WriteText(stdout, std::string(stopped ? kStoppedText : kFinishedText) + "\n");
   WriteText(stdout, Summary(record, tally.values));
   if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("total", total));
   // The tree of the survey before, as the store holds it, goes into the history first; a

@@ -19,6 +19,15 @@ WmiSurveyEngine::WmiSurveyEngine(SurveyTools tools, std::unique_ptr<SurveyWorker
   tools_ = std::make_shared<const SurveyTools>(std::move(tools));
 }
 
+void WmiSurveyEngine::SetLimits(int parallel, std::chrono::milliseconds classTimeout,
+                                std::chrono::milliseconds hostTimeout) {
+  SurveyTools tools = *tools_;
+  tools.parallel = std::clamp(parallel, 1, kMaxParallelHosts);
+  tools.classTimeout = std::max(classTimeout, std::chrono::milliseconds(1));
+  tools.hostTimeout = std::max(hostTimeout, std::chrono::milliseconds(1));
+  tools_ = std::make_shared<const SurveyTools>(std::move(tools));
+}
+
 WmiSurveyEngine::~WmiSurveyEngine() {
   alive_.reset();
   if (worker_->Running()) worker_->Kill(false);

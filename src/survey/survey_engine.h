@@ -6,6 +6,7 @@
 // worker's calls are dropped, so no update of a stopped or skipped host comes late.
 // OnGetInfoTerminate is raised on the main thread once per survey: at the natural end
 // through the worker's termination notice, on a stop from within StopSurvey.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,11 @@ class WmiSurveyEngine : public SurveyEngine {
   // tools.parallel is clamped to 1 .. kMaxParallelHosts.
   WmiSurveyEngine(SurveyTools tools, std::unique_ptr<SurveyWorker> worker);
   ~WmiSurveyEngine() override;
+
+  // The hosts asked at once and the deadlines of the next start (clamped: 1 ..
+  // kMaxParallelHosts, at least 1 ms); a run already going keeps its own.
+  void SetLimits(int parallel, std::chrono::milliseconds classTimeout,
+                 std::chrono::milliseconds hostTimeout);
 
   // Snapshot, then a run from NextHost on. Does nothing while a survey is Active.
   void StartSurvey(TTallix& root) override;

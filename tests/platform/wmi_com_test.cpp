@@ -14,13 +14,23 @@ namespace {
 
 using wmi::VarType;
 
+wmi::ConnectRequest Request(std::string server, std::string nameSpace, std::string user = "",
+                            std::string password = "") {
+  wmi::ConnectRequest r;
+  r.server = std::move(server);
+  r.nameSpace = std::move(nameSpace);
+  r.user = std::move(user);
+  r.password = std::move(password);
+  return r;
+}
+
 class WmiCom : public ::testing::Test {
  protected:
   ComApartment com_;
   std::unique_ptr<wmi::Locator> locator_ = MakeComLocator();
 
   std::unique_ptr<wmi::Services> Local() {
-    return locator_->ConnectServer(".", "root\\CIMV2", "", "", "", "", 0);
+    return locator_->ConnectServer(Request(".", "root\\CIMV2", "", ""));
   }
   // The properties of the first instance of `className`.
   std::vector<std::unique_ptr<wmi::Property>> FirstInstance(const std::string& className) {
@@ -127,7 +137,7 @@ TEST_F(WmiCom, MissingClassFails) {
 }
 
 TEST_F(WmiCom, MissingNamespaceFails) {
-  EXPECT_THROW(locator_->ConnectServer(".", "root\\NoSuchNamespace", "", "", "", "", 0),
+  EXPECT_THROW(locator_->ConnectServer(Request(".", "root\\NoSuchNamespace", "", "")),
                wmi::EWmiError);
 }
 
@@ -137,7 +147,7 @@ TEST_F(WmiCom, LocalNamesAreNeverProbed) {
   options.probePort = 1;
   auto locator = MakeComLocator(options);
   for (const char* name : {".", "127.0.0.1", "localhost", "LocalHost", ""}) {
-    auto services = locator->ConnectServer(name, "root\\CIMV2", "admin", "secret", "", "", 0);
+    auto services = locator->ConnectServer(Request(name, "root\\CIMV2", "admin", "secret"));
     EXPECT_GE(services->Get("Win32_BIOS", 0)->Instances(0)->Count(), 1) << name;
   }
 }
@@ -149,7 +159,7 @@ TEST_F(WmiCom, UnreachableHostIsRefusedWithoutConnecting) {
   auto locator = MakeComLocator(options);
   const auto start = std::chrono::steady_clock::now();
   const std::string message = ErrorOf(
-      [&] { locator->ConnectServer("127.0.0.2", "root\\CIMV2", "admin", "secret", "", "", 0); });
+      [&] { locator->ConnectServer(Request("127.0.0.2", "root\\CIMV2", "admin", "secret")); });
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_NE(message.find("0x800706BA"), std::string::npos) << message;
@@ -175,7 +185,7 @@ TEST_F(WmiCom, ReachableHostGoesOnToConnectServer) {
   auto locator = MakeComLocator(options);
   // The probe passes; what fails now is WMI's own connect (no WMI service listens there).
   const std::string message = ErrorOf(
-      [&] { locator->ConnectServer("127.0.0.2", "root\\CIMV2", "admin", "secret", "", "", 0); });
+      [&] { locator->ConnectServer(Request("127.0.0.2", "root\\CIMV2", "admin", "secret")); });
   EXPECT_NE(message.find("ConnectServer(\\\\127.0.0.2\\root\\CIMV2)"), std::string::npos)
       << message;
   EXPECT_EQ(message.find("secret"), std::string::npos) << message;
@@ -186,7 +196,7 @@ TEST_F(WmiCom, ReachableHostGoesOnToConnectServer) {
 TEST_F(WmiCom, HostNameCannotChooseTheNamespace) {
   for (const char* name : {"host\\root\\default", "host/x"})
     EXPECT_NE(ErrorOf([&] {
-                locator_->ConnectServer(name, "root\\CIMV2", "", "", "", "", 0);
+                locator_->ConnectServer(Request(name, "root\\CIMV2", "", ""));
               }).find("Invalid host name"),
               std::string::npos)
         << name;

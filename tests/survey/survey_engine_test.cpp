@@ -233,13 +233,13 @@ TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder)
   EXPECT_EQ(Value(bios, 2)->LastUpdate, 0);
 
   EXPECT_EQ(root->NextHost, 0);
-  EXPECT_EQ(threadInits, 1);
+  EXPECT_EQ(threadInits, 2);  // the run's thread and the thread of its WMI calls
   EXPECT_EQ(offWorker, 0);
   EXPECT_EQ(stats->lastPriority, WorkerPriority::Idle);
   const auto connects = wmi->Calls("ConnectServer");
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(connects[0].arg, "root\\CIMV2");
-  EXPECT_EQ(connects[0].flags, 0);
+  EXPECT_EQ(connects[0].flags, wmi::kWbemConnectUseMaxWait);
   EXPECT_NE(connects[0].thread, main->MainId());
   for (const auto& get : wmi->Calls("Get")) EXPECT_EQ(get.flags, 0x20000);
   for (const auto& inst : wmi->Calls("Instances")) EXPECT_EQ(inst.flags, 0);
@@ -639,7 +639,7 @@ TEST_P(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
   std::set<std::thread::id> threads;
   for (const auto& call : wmi->Calls("ConnectServer")) threads.insert(call.thread);
   EXPECT_EQ(threads.size(), 3u);
-  EXPECT_EQ(threadInits, 4);  // the run's thread and each host thread
+  EXPECT_EQ(threadInits, 4);  // the run's thread and the WMI thread of each host thread
   EXPECT_EQ(offWorker, 0);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(Lines(Value(As<TItem>(root->Child(i)->Child(0)), 0)->Values),

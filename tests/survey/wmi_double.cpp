@@ -128,17 +128,16 @@ class FakeServices : public wmi::Services {
 class FakeLocator : public wmi::Locator {
  public:
   explicit FakeLocator(std::shared_ptr<FakeWmi> wmi) : wmi_(std::move(wmi)) {}
-  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
-                                               const std::string& nameSpace,
-                                               const std::string& user, const std::string& password,
-                                               const std::string& locale,
-                                               const std::string& authority,
-                                               int32_t securityFlags) override {
-    WmiCall call = WmiCall::Of("ConnectServer", server, nameSpace, securityFlags);
+  std::unique_ptr<wmi::Services> ConnectServer(const wmi::ConnectRequest& request) override {
+    const std::string& server = request.server;
+    const std::string& nameSpace = request.nameSpace;
+    const std::string& user = request.user;
+    const std::string& password = request.password;
+    WmiCall call = WmiCall::Of("ConnectServer", server, nameSpace, request.securityFlags);
     call.user = user;
     call.password = password;
-    call.locale = locale;
-    call.authority = authority;
+    call.locale = request.locale;
+    call.authority = request.authority;
     wmi_->Log(std::move(call));
     const auto found = wmi_->hosts.find(server);
     if (found != wmi_->hosts.end()) Pause(found->second.delayMs);
