@@ -1,5 +1,7 @@
-// tallixctl survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]:
-// surveys every enabled host of STORE as the window does (N hosts at once), prints the
+// tallixctl survey STORE [--parallel N] [--class-timeout S] [--host-timeout S]
+// [--history DIR [--keep K]] [--log FILE] [--timings]:
+// surveys every enabled host of STORE as the window does (N hosts at once, no class longer
+// than S seconds and no host longer than its S), prints the
 // window's progress texts, keeps the store as it was in DIR, writes STORE back, and appends
 // a line about the run to FILE. Ctrl+C stops the survey; STORE is written all the same.
 #include <windows.h>
@@ -43,7 +45,9 @@ struct SurveyArguments {
   int parallel = 8;
   std::string history;  // empty: none kept
   int keep = 30;
-  std::string log;  // empty: none written
+  std::string log;        // empty: none written
+  int classTimeout = 60;  // seconds
+  int hostTimeout = 300;
 };
 
 SurveyArguments ReadSurveyArguments(const Arguments& args) {
@@ -54,6 +58,8 @@ SurveyArguments ReadSurveyArguments(const Arguments& args) {
   out.history = args.Text("--history", "");
   out.keep = static_cast<int>(args.Number("--keep", out.keep));
   out.log = args.Text("--log", "");
+  out.classTimeout = static_cast<int>(args.Number("--class-timeout", out.classTimeout));
+  out.hostTimeout = static_cast<int>(args.Number("--host-timeout", out.hostTimeout));
   return out;
 }
 
@@ -149,6 +155,7 @@ struct Tally {
   std::set<const THost*> connected;
   std::set<const THost*> recorded;  // hosts that recorded at least one value
   long long values = 0;
+  std::vector<std::string> classesGivenUp;  // as the log names them
 };
 
 bool HasEnabledClass(const THost& host) {
@@ -161,6 +168,8 @@ bool HasEnabledClass(const THost& host) {
 RunRecord CountRun(const TTallix& root, const Tally& tally) {
   RunRecord r;
   r.hostsSurveyed = static_cast<long long>(tally.connected.size());
+  r.classesGivenUp = static_cast<long long>(tally.classesGivenUp.size());
+  r.givenUpItems = tally.classesGivenUp;
   for (const THost* h : tally.connected)
     if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++r.givenUp;
   for (const TContainer* h : root.Children())
@@ -182,7 +191,8 @@ std::string Summary(const RunRecord& r, long long values) {
          ", given up: " + std::to_string(r.givenUp) +
          ", values recorded: " + std::to_string(values) +
          ", lines added: " + std::to_string(r.linesAdded) +
-         ", changed: " + std::to_string(r.linesChanged) + "\n";
+         ", changed: " + std::to_string(r.linesChanged) + "\n" +
+         "классов не ответило в срок: " + std::to_string(r.classesGivenUp) + "\n";
 }
 
 void ReportHistory(const HistoryReport& report) {
@@ -206,7 +216,10 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   const FileLock lock = LockStore(a.store);
   TTallix root;
   LoadStore(root, a.store);
-  SurveyEngineOptions engine{.parallel = a.parallel, .decorate = {}};
+  SurveyEngineOptions engine{.parallel = a.parallel,
+                             .decorate = {},
+                             .classTimeout = std::chrono::seconds(a.classTimeout),
+                             .hostTimeout = std::chrono::seconds(a.hostTimeout)};
   if (a.timings)
     engine.decorate = [times](std::unique_ptr<wmi::Locator> inner) {
       return std::unique_ptr<wmi::Locator>(std::make_unique<TimedLocator>(std::move(inner), times));
@@ -224,6 +237,10 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
     WriteText(stdout, ValueText(host, item, value, valIndex, valCount) + "\n");
   };
   root.OnDisconnect = [&](THost& host) { WriteText(stdout, DisconnectText(host) + "\n"); };
+  root.OnClassGivenUp = [&](THost& host, TItem& item, int32_t seconds) {
+    tally.classesGivenUp.push_back(ClassGivenUpLogText(host, item, seconds));
+    WriteText(stdout, ClassGivenUpText(host, item, seconds) + "\n");
+  };
   root.OnGetInfoTerminate = [&] { ended = true; };
 
   ConsoleStop stop([] { MainThread::Post([] {}); });  // wakes the main thread's wait
@@ -291,7 +308,7 @@ int SurveyCommand(const Arguments& args) {
   record.failure = failure;
   if (!a.log.empty()) {
     try {
-      AppendRunLog(a.log, RunLogLine(record));
+      AppendRunLog(a.log, RunLogText(record));
     } catch (const std::exception& e) {
       if (!failure.empty()) PrintError(failure);
       throw;

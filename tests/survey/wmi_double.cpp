@@ -73,6 +73,8 @@ class FakeObjectSet : public wmi::ObjectSet {
     wmi_->Log(WmiCall::Of("Next", server_, name_));
     wmi_->PassGate("Next", server_, name_);
     Pause(delayMs_);
+    if (next_ >= c_.instances.size() && c_.timesOut)
+      throw wmi::EWmiTimeout("Enumerating " + name_ + ": timed out");
     if (next_ >= c_.instances.size()) return nullptr;
     return std::make_unique<FakeObject>(c_.instances[next_++]);
   }
