@@ -14,6 +14,8 @@ namespace tallix::survey_detail {
 
 // Thrown inside the body once the run has been abandoned; only the walks catch it.
 struct RunAbandoned {};
+// Thrown while a host is surveyed once the user gave it up alone; its walker goes on.
+struct HostSkipped {};
 
 // Runs `write` under the run's lock, or unwinds the body (RunAbandoned) once the run is
 // abandoned.
@@ -50,12 +52,14 @@ class HostWalker {
                    std::chrono::steady_clock::time_point hostDeadline);
   void Connect(const HostPlan& plan, std::chrono::steady_clock::time_point hostDeadline);
   WmiThread& Wmi();
+  bool Skipped() const;
 
   WorkerRun& run_;
   TTallix* root_;
   std::shared_ptr<const SurveyTools> tools_;
   std::unique_ptr<WmiThread> wmi_;
   bool connected_ = false;
+  const THost* current_ = nullptr;  // the host being surveyed
 };
 
 }  // namespace tallix::survey_detail

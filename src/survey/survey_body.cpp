@@ -85,7 +85,12 @@ WmiThread& HostWalker::Wmi() {
     wmi_ = std::make_unique<WmiThread>(tools_);
     connected_ = false;
   }
+  wmi_->SetSkipCheck([this] { return Skipped(); });
   return *wmi_;
+}
+
+bool HostWalker::Skipped() const {
+  return current_ && tools_->skips && tools_->skips->Has(current_);
 }
 
 void HostWalker::Connect(const HostPlan& plan, std::chrono::steady_clock::time_point hostDeadline) {
@@ -114,6 +119,7 @@ void HostWalker::Connect(const HostPlan& plan, std::chrono::steady_clock::time_p
 
 void HostWalker::Survey(const HostPlan& plan) {
   THost& host = *plan.host;
+  current_ = plan.host;
   const auto hostDeadline = std::chrono::steady_clock::now() + tools_->hostTimeout;
   try {
     Raise(run_, [root = root_, &host] {
@@ -123,7 +129,7 @@ void HostWalker::Survey(const HostPlan& plan) {
     Connect(plan, hostDeadline);
     for (int c = 0; c < plan.classCount; ++c) {
       // Past the host's deadline the classes not yet asked keep what they have.
-      if (std::chrono::steady_clock::now() >= hostDeadline) break;
+      if (std::chrono::steady_clock::now() >= hostDeadline || Skipped()) break;
       if (!connected_) Connect(plan, hostDeadline);  // the last class was left behind
       SurveyClass(host, c, plan, hostDeadline);
     }
@@ -140,8 +146,9 @@ void HostWalker::Survey(const HostPlan& plan) {
     throw;
   } catch (...) {
   }
-  if (wmi_) wmi_->Disconnect();
+  if (wmi_ && wmi_->Usable()) wmi_->Disconnect();
   connected_ = false;
+  current_ = nullptr;
 }
 
 void HostWalker::SurveyClass(THost& host, int index, const HostPlan& hostPlan,

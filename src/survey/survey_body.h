@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "model/tallix.h"
 #include "survey/survey_worker.h"
@@ -29,6 +31,28 @@ constexpr std::chrono::milliseconds kDefaultHostTimeout = std::chrono::seconds(3
 constexpr int kMinTimeoutSeconds = 1;
 constexpr int kMaxTimeoutSeconds = 86400;
 
+// The hosts given up one by one while several are asked at once (a click on a host's
+// progress line); shared by the engine and its runs.
+class HostSkips {
+ public:
+  void Add(const THost* host) {
+    std::lock_guard lock(mutex_);
+    hosts_.insert(host);
+  }
+  bool Has(const THost* host) const {
+    std::lock_guard lock(mutex_);
+    return hosts_.count(host) != 0;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    hosts_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<const THost*> hosts_;
+};
+
 struct SurveyTools {
   LocatorFactory locators;
   ThreadInit threadInit;
@@ -44,6 +68,8 @@ struct SurveyTools {
   // had before the survey; a host past its own keeps the classes it finished.
   std::chrono::milliseconds classTimeout = kDefaultClassTimeout;
   std::chrono::milliseconds hostTimeout = kDefaultHostTimeout;
+  // Set by the engine; none: no host is skipped alone.
+  std::shared_ptr<HostSkips> skips = nullptr;
 };
 
 // WMI's flag for amended qualifiers, with which every class object is fetched.

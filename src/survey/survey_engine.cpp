@@ -16,6 +16,7 @@ WmiSurveyEngine::WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<Survey
 WmiSurveyEngine::WmiSurveyEngine(SurveyTools tools, std::unique_ptr<SurveyWorker> worker)
     : worker_(std::move(worker)) {
   tools.parallel = std::clamp(tools.parallel, 1, kMaxParallelHosts);
+  tools.skips = skips_;
   tools_ = std::make_shared<const SurveyTools>(std::move(tools));
 }
 
@@ -36,6 +37,7 @@ WmiSurveyEngine::~WmiSurveyEngine() {
 void WmiSurveyEngine::StartSurvey(TTallix& root) {
   if (active_) return;
   active_ = true;
+  skips_->Clear();
   Launch(root);
 }
 
@@ -53,6 +55,15 @@ void WmiSurveyEngine::SkipHost(TTallix& root) {
   if (!worker_->Running()) return;
   worker_->Kill(false);
   Launch(root);
+}
+
+void WmiSurveyEngine::SkipOneHost(TTallix& root, const THost& host) {
+  if (!worker_->Running()) return;
+  if (tools_->parallel <= 1) {
+    SkipHost(root);
+    return;
+  }
+  skips_->Add(&host);
 }
 
 void WmiSurveyEngine::Launch(TTallix& root) {

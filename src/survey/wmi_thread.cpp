@@ -181,6 +181,10 @@ WmiThread::Outcome WmiThread::Wait(WorkerRun& run, uint64_t id, wmi::Clock::time
             LeaveBehind();
             throw RunAbandoned{};
           }
+          if (skipped_ && skipped_()) {
+            LeaveBehind();
+            throw HostSkipped{};
+          }
           lock.lock();
         }
       }

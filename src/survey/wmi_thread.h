@@ -58,6 +58,10 @@ class WmiThread {
   // Releases the connection on the WMI thread, without waiting.
   void Disconnect();
 
+  // Asked with the run's abandonment while waiting: true leaves the thread behind and throws
+  // HostSkipped.
+  void SetSkipCheck(std::function<bool()> skipped) { skipped_ = std::move(skipped); }
+
   // After a job that timed out the thread is left behind; a new one is needed.
   bool Usable() const { return !leftBehind_; }
 
@@ -71,6 +75,7 @@ class WmiThread {
 
   std::shared_ptr<State> state_;
   bool leftBehind_ = false;
+  std::function<bool()> skipped_;
 };
 
 }  // namespace tallix::survey_detail

@@ -790,6 +790,31 @@ TEST_P(Survey, SkipOfAHostStuckInAClassGoesOnAtOnce) {
   EXPECT_EQ(Count("end"), 1);
 }
 
+TEST_P(Survey, OneHostOfSeveralAtOnceCanBeSkippedAlone) {
+  TearDown();
+  SetUpAtOnce(2);
+  for (const char* name : {"pc0", "pc1"}) {
+    wmi->hosts[name].classes["Win32_A"].instances = {{Str("A", std::string("a-") + name)}};
+    Class(Host(name), "Win32_A", {"A"});
+  }
+  auto stuck = wmi->BlockAt("Instances", "pc0", "Win32_A");
+  auto held = wmi->BlockAt("Get", "pc1", "Win32_A");
+
+  root->StartSurvey();
+  ASSERT_TRUE(main->PumpUntil([&] { return stuck->Reached() && held->Reached(); }));
+  dynamic_cast<WmiSurveyEngine&>(*root->Engine()).SkipOneHost(*root, *As<THost>(root->Child(0)));
+  ASSERT_TRUE(main->PumpUntil([&] { return Count("disconnect pc0") == 1; }));
+  // The other host goes on in the same run.
+  EXPECT_TRUE(root->Active());
+  EXPECT_EQ(stats->starts, 1);
+  held->Open();
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
+
+  EXPECT_EQ(Lines(Value(As<TItem>(root->Child(0)->Child(0)), 0)->Values), V{});
+  EXPECT_EQ(Lines(Value(As<TItem>(root->Child(1)->Child(0)), 0)->Values), V{"a-pc1"});
+  EXPECT_EQ(Count("end"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, Survey, ::testing::ValuesIn(Cases({1})), CaseName);
 INSTANTIATE_TEST_SUITE_P(Workers, SurveyAtOnce, ::testing::ValuesIn(Cases({1, 8})), CaseName);
 
