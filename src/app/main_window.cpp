@@ -171,7 +171,7 @@ void MainWindow::StartSurvey() {
 
 void MainWindow::SkipHost(const THost& host) {
   if (auto* engine = dynamic_cast<WmiSurveyEngine*>(root_->Engine()))
-    engine->SkipOneHost(host);
+    engine->SkipOneHost(*root_, host);
   else
     root_->SkipHost();
 }

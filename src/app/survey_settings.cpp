@@ -27,8 +27,8 @@ int ReadNumber(const std::wstring& path, const wchar_t* key, int low, int high, 
 
 void WriteNumber(const std::wstring& path, const std::string& shown, const wchar_t* key, int n) {
   if (!WritePrivateProfileStringW(kSection, key, std::to_wstring(n).c_str(), path.c_str()))
-    throw Exception("Cannot write the settings file \"" + shown + "\": " +
-                    SystemErrorText(GetLastError()));
+    throw Exception("Cannot write the settings file \"" + shown +
+                    "\": " + SystemErrorText(GetLastError()));
 }
 
 }  // namespace
