@@ -76,12 +76,18 @@ const std::vector<Command>& Commands() {
         1,
         1,
         "STORE",
-        {NumberOption("--parallel", 1, kMaxParallelHosts), TextOption("--history"),
-         NumberOption("--keep", 1, 100000, "--history"), TextOption("--log"), Flag("--timings")}},
-       "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
+        {NumberOption("--parallel", 1, kMaxParallelHosts),
+         NumberOption("--class-timeout", kMinTimeoutSeconds, kMaxTimeoutSeconds),
+         NumberOption("--host-timeout", kMinTimeoutSeconds, kMaxTimeoutSeconds),
+         TextOption("--history"), NumberOption("--keep", 1, 100000, "--history"),
+         TextOption("--log"), Flag("--timings")}},
+       "survey STORE [--parallel N] [--class-timeout S] [--host-timeout S] [--history DIR\n"
+       "      [--keep K]] [--log FILE] [--timings]",
        "опросить все включенные компьютеры STORE, как это делает окно, по N сразу (от 1 до 64,\n"
-       "      по умолчанию 8); сохранить прежнюю базу в DIR как db-YYYYMMDD-HHMMSS.dat (K самых\n"
-       "      новых, по умолчанию 30); записать STORE; дописать строку о прогоне в FILE",
+       "      по умолчанию 8); класс, не ответивший за S секунд (по умолчанию 60), и компьютер,\n"
+       "      не опрошенный за S секунд (по умолчанию 300), пропускаются; сохранить прежнюю базу\n"
+       "      в DIR как db-YYYYMMDD-HHMMSS.dat (K самых новых, по умолчанию 30); записать STORE;\n"
+       "      дописать строку о прогоне в FILE",
        SurveyCommand},
       {{"discover",
         1,
