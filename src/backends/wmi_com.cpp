@@ -307,8 +307,12 @@ class ComLocator : public wmi::Locator {
     // The computer's own name is this machine too: no probe of ourselves, and no account,
     // which WMI refuses for a local connection.
     const bool local = server.empty() || wmi::IsLocalHostName(server) || NamesThisComputer(server);
-    if (!local && !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs))
-      ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
+    // A host the run's sweep found silent is given up as its own probe would give it up.
+    const bool silent =
+        !local && (request.reach == wmi::Reach::Silent ||
+                   (request.reach == wmi::Reach::Unknown &&
+                    !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs)));
+    if (silent) ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
 
     TurnHold turn(local);
     ComPtr<IWbemLocator> locator;

@@ -101,6 +101,11 @@ void HostWalker::Connect(const HostPlan& plan, std::chrono::steady_clock::time_p
     request.server = plan.name;
     request.user = plan.user;
     request.password = plan.password;
+    if (tools_->answered) {
+      const auto it = tools_->answered->find(plan.name);
+      if (it != tools_->answered->end())
+        request.reach = it->second ? wmi::Reach::Answered : wmi::Reach::Silent;
+    }
   }
   request.nameSpace = kWmiNamespace;
   request.classTimeout = tools_->classTimeout;
@@ -233,6 +238,38 @@ void WalkInTurn(WorkerRun& run, TTallix* root, const std::shared_ptr<const Surve
 
 }  // namespace survey_detail
 
+namespace {
+
+// The tools of a run whose remote hosts were probed at once: which answered, by name.
+std::shared_ptr<const SurveyTools> Swept(WorkerRun& run, TTallix* root,
+                                         std::shared_ptr<const SurveyTools> tools, int first,
+                                         int count) {
+  std::vector<std::string> names;
+  survey_detail::GuardedWrite(run, [&] {
+    for (int i = first; i < count; ++i) {
+      const THost* host = As<THost>(root->Child(i));
+      if (host && host->Enabled && !wmi::IsLocalHostName(host->Name)) names.push_back(host->Name);
+    }
+  });
+  if (names.empty()) return tools;
+  std::vector<bool> answered;
+  try {
+    answered = tools->sweep(names, [&run] { return run.Abandoned(); });
+  } catch (...) {
+    return tools;  // no sweep: each connect probes its own host, as without one
+  }
+  if (run.Abandoned()) throw survey_detail::RunAbandoned{};
+  auto byName = std::make_shared<std::unordered_map<std::string, bool>>();
+  for (size_t i = 0; i < names.size() && i < answered.size(); ++i)
+    (*byName)[names[i]] = answered[i];
+  auto swept = std::make_shared<SurveyTools>(*tools);
+  swept->sweep = nullptr;
+  swept->answered = std::move(byName);
+  return swept;
+}
+
+}  // namespace
+
 void RunSurvey(WorkerRun& run, TTallix* root, std::shared_ptr<const SurveyTools> tools) {
   using namespace survey_detail;
   try {
@@ -251,6 +288,7 @@ void RunSurvey(WorkerRun& run, TTallix* root, std::shared_ptr<const SurveyTools>
         if (host && host->Enabled) ++enabled;
       }
     });
+    if (tools->sweep) tools = Swept(run, root, std::move(tools), first, count);
     // NextHost goes back to 0 with the end handling on the main thread: were it reset here,
     // a skip that comes before this run's end is noticed would start over at the first host.
     const int threads = std::min(tools->parallel, enabled);

@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model/tallix.h"
 #include "survey/survey_worker.h"
@@ -70,6 +73,14 @@ struct SurveyTools {
   std::chrono::milliseconds hostTimeout = kDefaultHostTimeout;
   // Set by the engine; none: no host is skipped alone.
   std::shared_ptr<HostSkips> skips = nullptr;
+  // Probes the remote hosts of a run all at once before the first is connected, and says by
+  // position which answered; host threads then give a silent host up at once instead of each
+  // waiting out its own probe. `stop` tells when the run was stopped. None: each connect
+  // probes its own host. (Set by the run itself: which hosts answered.)
+  std::function<std::vector<bool>(const std::vector<std::string>& hosts,
+                                  const std::function<bool()>& stop)>
+      sweep = nullptr;
+  std::shared_ptr<const std::unordered_map<std::string, bool>> answered = nullptr;
 };
 
 // WMI's flag for amended qualifiers, with which every class object is fetched.

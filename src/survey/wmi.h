@@ -157,8 +157,13 @@ constexpr int32_t kWbemConnectUseMaxWait = 0x80;
 // What a connection is asked for. The deadlines bound the work on it: no class is read past
 // min(its start + classTimeout, hostDeadline); a backend that can keep them itself throws
 // EWmiTimeout there, and the survey leaves behind any call that does not come back in time.
+// What a probe of the host's port already said: a backend that probes before it connects need
+// not probe again, and gives a silent host up at once with the reason its probe gives.
+enum class Reach { Unknown, Answered, Silent };
+
 struct ConnectRequest {
   std::string server;
+  Reach reach = Reach::Unknown;
   std::string nameSpace = "root\\CIMV2";
   std::string user;
   std::string password;

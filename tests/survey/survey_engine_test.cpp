@@ -119,7 +119,8 @@ class Survey : public ::testing::TestWithParam<SurveyCase> {
                             if (std::this_thread::get_id() == main->MainId()) ++offWorker;
                           },
                       .parallel = parallel,
-                      .spawn = hostThreads.Spawner()};
+                      .spawn = hostThreads.Spawner(),
+                      .sweep = sweep};
     root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
@@ -187,6 +188,8 @@ class Survey : public ::testing::TestWithParam<SurveyCase> {
   }
 
   int parallel = 1;
+  // The runs' sweep of the remote hosts, given to the engine of the next SetUpAtOnce.
+  decltype(SurveyTools::sweep) sweep;
 
   std::unique_ptr<WorkerHarness> main;  // first: outlives the threads' users
   HostThreads hostThreads;
@@ -788,6 +791,42 @@ TEST_P(Survey, SkipOfAHostStuckInAClassGoesOnAtOnce) {
   EXPECT_LT(SecondsSince(start), 5.0);
   EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
   EXPECT_EQ(Count("end"), 1);
+}
+
+TEST_P(Survey, ASweepFirstGivesTheSilentHostsUpAtOnceInTheTreesOrder) {
+  std::vector<std::vector<std::string>> swept;
+  sweep = [&swept](const std::vector<std::string>& hosts, const std::function<bool()>&) {
+    swept.push_back(hosts);
+    std::vector<bool> answered;
+    for (const std::string& h : hosts) answered.push_back(h == "pc1");
+    return answered;
+  };
+  SetUpAtOnce(GetParam().parallel);
+  wmi->hosts["pc1"].classes["C"].instances = {{Str("P", "v")}};
+  // Would answer after a long wait: the sweep said it is silent, so nobody waits.
+  wmi->hosts["off1"].delayMs = 60000;
+  Class(Host("pc1"), "C", {"P"});
+  Class(Host("off1"), "C", {"P"});
+  Class(Host("."), "C", {"P"});
+  Class(Host("pc9", false), "C", {"P"});
+  Class(Host("off2"), "C", {"P"});
+  wmi->hosts["."].classes["C"].instances = {{Str("P", "here")}};
+
+  const auto start = std::chrono::steady_clock::now();
+  RunToEnd();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // One sweep, of the enabled remote hosts in the tree's order.
+  EXPECT_EQ(swept, (std::vector<std::vector<std::string>>{{"pc1", "off1", "off2"}}));
+  std::map<std::string, wmi::Reach> reach;
+  for (const auto& call : wmi->Calls("ConnectServer")) reach[call.server] = call.reach;
+  EXPECT_EQ(reach, (std::map<std::string, wmi::Reach>{{"pc1", wmi::Reach::Answered},
+                                                      {"off1", wmi::Reach::Silent},
+                                                      {"off2", wmi::Reach::Silent},
+                                                      {".", wmi::Reach::Unknown}}));
+  // Every host still shows its connect and disconnect; the silent ones keep their lines.
+  ExpectEvents({"connect pc1", "info pc1 C P 1/1", "disconnect pc1", "connect off1",
+                "disconnect off1", "connect .", "info . C P 1/1", "disconnect .", "connect off2",
+                "disconnect off2", "end"});
 }
 
 TEST_P(Survey, OneHostOfSeveralAtOnceCanBeSkippedAlone) {

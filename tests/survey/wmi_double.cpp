@@ -140,7 +140,10 @@ class FakeLocator : public wmi::Locator {
     call.password = password;
     call.locale = request.locale;
     call.authority = request.authority;
+    call.reach = request.reach;
     wmi_->Log(std::move(call));
+    // A host its run's sweep found silent is given up at once, as the real backend does.
+    if (request.reach == wmi::Reach::Silent) throw wmi::EWmiError("The RPC server is unavailable.");
     const auto found = wmi_->hosts.find(server);
     if (found != wmi_->hosts.end()) Pause(found->second.delayMs);
     if (found == wmi_->hosts.end()) throw wmi::EWmiError("The RPC server is unavailable.");

@@ -46,6 +46,7 @@ struct WmiCall {
   std::string arg;     // ConnectServer: namespace; the others: the class name
   std::string user, password, locale, authority;
   int32_t flags = 0;
+  wmi::Reach reach = wmi::Reach::Unknown;  // ConnectServer: what a sweep said of the host
   std::thread::id thread;
 
   static WmiCall Of(std::string what, std::string server, std::string arg, int32_t flags = 0) {
