@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
+#include "ctl/publish_store.h"
 #include "ctl/run_log.h"
 #include "ctl/store_file.h"
 #include "ctl/store_history.h"
@@ -43,6 +45,7 @@ struct SurveyArguments {
   std::string history;  // empty: none kept
   int keep = 30;
   std::string log;  // empty: none written
+  std::optional<PublishRequest> publish;
 };
 
 SurveyArguments ReadSurveyArguments(const Arguments& args) {
@@ -53,6 +56,11 @@ SurveyArguments ReadSurveyArguments(const Arguments& args) {
   out.history = args.Text("--history", "");
   out.keep = static_cast<int>(args.Number("--keep", out.keep));
   out.log = args.Text("--log", "");
+  if (args.Has("--publish")) {
+    out.publish = PublishRequest{*args.Text("--publish"), args.Text("--site", ""),
+                                 static_cast<int>(args.Number("--keep-runs", 0))};
+    if (args.Has("--site") && out.publish->site.empty()) throw UsageError("--site: пустое имя");
+  }
   return out;
 }
 
@@ -277,7 +285,19 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   }
   // Written after a stop as well, as the window does.
   SaveStore(root, a.store);
+  // Published only once the store is safe: a database that fails costs the survey nothing.
+  std::string publishFailure;
+  if (a.publish) {
+    try {
+      WriteText(stdout, PublishSummaryText(PublishStore(root, a.store, *a.publish)));
+    } catch (const std::exception& e) {
+      publishFailure = e.what();
+    }
+  }
+  if (!historyFailure.empty() && !publishFailure.empty())
+    throw Exception(historyFailure + "; " + publishFailure);
   if (!historyFailure.empty()) throw Exception(historyFailure);
+  if (!publishFailure.empty()) throw Exception(publishFailure);
   return 0;
 }
 
