@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include <chrono>
-#include <ctime>
+#include <memory>
+#include <unordered_map>
 
 #include "backends/odbc/odbc_database.h"
 #include "base/error.h"
@@ -38,20 +39,33 @@ db::Timestamp UtcNow() {
 }
 
 // A store's dates are the local time of the machine that surveyed; this machine's time
-// zone rules (daylight saving of that date included) turn them into UTC.
-db::Timestamp LocalToUtc(double dateTime) {
-  const CivilTime c = DecodeDateTime(dateTime);
-  SYSTEMTIME local{};
-  local.wYear = static_cast<WORD>(c.year);
-  local.wMonth = static_cast<WORD>(c.month);
-  local.wDay = static_cast<WORD>(c.day);
-  local.wHour = static_cast<WORD>(c.hour);
-  local.wMinute = static_cast<WORD>(c.minute);
-  local.wSecond = static_cast<WORD>(c.second);
-  SYSTEMTIME utc{};
-  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc)) utc = local;
-  return {utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond};
-}
+// zone rules (daylight saving of that date included) turn them into UTC. A tree holds few
+// distinct dates (one a class and survey), so each is turned once.
+class LocalToUtc {
+ public:
+  LocalToUtc() : haveZone_(GetTimeZoneInformation(&zone_) != TIME_ZONE_ID_INVALID) {}
+  db::Timestamp operator()(double dateTime) {
+    const auto found = done_.find(dateTime);
+    if (found != done_.end()) return found->second;
+    const CivilTime c = DecodeDateTime(dateTime);
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(c.year);
+    local.wMonth = static_cast<WORD>(c.month);
+    local.wDay = static_cast<WORD>(c.day);
+    local.wHour = static_cast<WORD>(c.hour);
+    local.wMinute = static_cast<WORD>(c.minute);
+    local.wSecond = static_cast<WORD>(c.second);
+    SYSTEMTIME utc{};
+    if (!TzSpecificLocalTimeToSystemTime(haveZone_ ? &zone_ : nullptr, &local, &utc)) utc = local;
+    const db::Timestamp t{utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond};
+    return done_.emplace(dateTime, t).first->second;
+  }
+
+ private:
+  TIME_ZONE_INFORMATION zone_{};
+  bool haveZone_;
+  std::unordered_map<double, db::Timestamp> done_;
+};
 
 }  // namespace
 
@@ -63,7 +77,7 @@ publish::PublishSummary PublishStore(const TTallix& root, const std::string& sto
   options.store = FullPath(storePath);
   options.published = UtcNow();
   options.keepRuns = request.keepRuns;
-  options.localToUtc = LocalToUtc;
+  options.localToUtc = [toUtc = std::make_shared<LocalToUtc>()](double t) { return (*toUtc)(t); };
   try {
     const std::unique_ptr<db::Connection> db = odbc::Connect(connection);
     return publish::Publish(*db, root, options);

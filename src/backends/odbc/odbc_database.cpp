@@ -312,13 +312,16 @@ class OdbcConnection : public db::Connection {
         break;
       case RowInsertChoice::Automatic:
         // Measured (README): the PostgreSQL driver sends array-bound rows one at a time
-        // unless told otherwise in the connection string; SQLite takes either as fast.
+        // unless told otherwise in the connection string, and takes INSERTs of 400 rows in
+        // half the time; SQLite takes either as fast, and array binding knows no limit of
+        // parameters (older SQLite libraries take 999 a statement).
         inserts_ = postgres ? db::RowInserts::MultiRow : db::RowInserts::ArrayBound;
         break;
     }
-    // SQLite's default limit of bound parameters in one statement; the PostgreSQL driver
-    // puts them into the statement's text.
-    maxParameters_ = sqlite || !postgres ? 999 : 2400;
+    // SQLite's oldest limit of bound parameters in one statement. The PostgreSQL driver
+    // loses its way in a statement of 9,600 parameters (it reads the server's description
+    // of them wrongly); 4,800 were the fastest that it took.
+    maxParameters_ = sqlite || !postgres ? 999 : 4800;
   }
 
   void Begin() override {

@@ -54,11 +54,18 @@ struct Target {
 };
 
 int fresh = 0;
+std::vector<std::string> sqliteFiles;
 
 // A fresh database's connection string.
 std::string FreshDatabase(const Target& t) {
   const std::string n = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++fresh);
-  if (!t.postgres) return t.connection + "/tmp/tallix_bench_" + n + ".db";
+  if (!t.postgres) {
+    // Process ids repeat under Wine: a file of an earlier run goes first.
+    const std::string path = "/tmp/tallix_bench_" + n + ".db";
+    DeleteFileA(testing::WindowsPathOf(path).c_str());
+    sqliteFiles.push_back(path);
+    return t.connection + path;
+  }
   const std::string name = "tallix_bench_" + n;
   const auto r = testing::RunUnixShell(
       "psql -X -q -h " + std::string(std::getenv("TALLIX_TEST_PG_DIR")) + " -p " +
@@ -118,6 +125,7 @@ TEST(OdbcBench, ThousandHostsElevenClassesTenProperties) {
     std::printf("in process, %s with UseServerSidePrepare=1, array-bound rows: %.2f s\n", t.name,
                 Since(start));
   }
+  for (const std::string& path : sqliteFiles) DeleteFileA(testing::WindowsPathOf(path).c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "../../ctl/run_ctl.h"
 #include "backends/odbc/odbc_database.h"
 #include "files/files.h"
+#include "model/catalogue.h"
 #include "model/tallix.h"
 #include "publish/publisher.h"
 #include "scratch_dir.h"
@@ -84,7 +85,10 @@ class SqliteDatabase : public Database {
  public:
   SqliteDatabase()
       : path_("/tmp/tallix_odbc_" + std::to_string(GetCurrentProcessId()) + "_" +
-              std::to_string(Sequence()) + ".db") {}
+              std::to_string(Sequence()) + ".db") {
+    // Process ids repeat under Wine: a file of an earlier run goes first.
+    DeleteFileA(WindowsPathOf(path_).c_str());
+  }
   ~SqliteDatabase() override { DeleteFileA(WindowsPathOf(path_).c_str()); }
   std::string Connection() const override { return "DRIVER=SQLite3;Database=" + path_; }
   ShellRun Client(const std::string& sql) override {
@@ -332,6 +336,49 @@ TEST(OdbcPublishFailures, NoDriverNoServerAndNoFile) {
   EXPECT_EQ(RunCtl(dir.Folder(), {"publish", store}).status, 2);
   EXPECT_EQ(RunCtl(dir.Folder(), {"publish", store, "--odbc", "x", "--keep-runs", "0"}).status, 2);
   EXPECT_EQ(RunCtl(dir.Folder(), {"survey", store, "--site", "A"}).status, 2);
+}
+
+// survey --publish: the store is written first, then published with the survey's marks; a
+// publish that fails is status 1 and a line of the run log, and the store is kept all the same.
+TEST(OdbcSurveyPublish, PublishesTheSurveyedTreeWithItsMarks) {
+  testing::ScratchDir dir;
+  const std::string store = dir.File("db.dat");
+  const auto writeStore = [&] {
+    TTallix root;
+    UseStoreCodec(root);
+    THost* h = testing::AddHost(root, {.name = ".", .caption = "Этот компьютер", .enabled = true});
+    LoadPropertyList(*h, "WMI.lst");
+    for (TContainer* c : h->Children()) c->Enabled = c->Name == "Win32_BIOS";
+    SaveToFile(root, store, true);
+  };
+  writeStore();
+  SqliteDatabase db;
+  const std::string log = dir.File("survey.log");
+  CtlResult r = RunCtl(dir.Folder(), {"survey", store, "--log", log, "--publish", db.Connection(),
+                                      "--site", "Офис", "--keep-runs", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "Опубликовано: прогон 1, компьютеров 1")) << r.out;
+  EXPECT_EQ(db.Sql("SELECT site, hosts FROM tallix_run;"), Table{"Офис|1"});
+  // A first survey adds every line it records.
+  EXPECT_EQ(db.Sql("SELECT DISTINCT class, mark FROM tallix_value;"), Table{"Win32_BIOS|1"});
+  EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM tallix_value WHERE last_update IS NULL;"), Table{"0"});
+
+  writeStore();
+  r = RunCtl(dir.Folder(), {"survey", store, "--log", log, "--publish",
+                            "DRIVER={No Such Driver};Pwd=Geheim-42"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "Публикация в базу данных не удалась")) << r.err;
+  TTallix written;
+  UseStoreCodec(written);
+  ASSERT_TRUE(LoadFromFile(written, store, true));
+  const TContainer* bios = written.Child(0)->Child(IndexOfName(*written.Child(0), "Win32_BIOS"));
+  EXPECT_GT(bios->Child(0)->Values.Count(), 0) << "the survey's store was not written";
+  std::string logText;
+  ASSERT_TRUE(ReadWholeFile(log, logText));
+  const Table lines = Lines(logText);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(Contains(lines[1], "failed: Публикация")) << lines[1];
+  EXPECT_FALSE(Contains(logText + r.out + r.err, "Geheim"));
 }
 
 }  // namespace
