@@ -85,8 +85,8 @@ class ParameterBlock {
                                 col.integers.data(), 0, col.indicators.data());
           break;
         case Kind::Timestamp:
-          rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
-                                19, 0, col.times.data(), sizeof(SQL_TIMESTAMP_STRUCT),
+          rc = SQLBindParameter(s, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19,
+                                0, col.times.data(), sizeof(SQL_TIMESTAMP_STRUCT),
                                 col.indicators.data());
           break;
         case Kind::Text:
@@ -345,11 +345,12 @@ class OdbcConnection : public db::Connection {
     StatementHandle s = NewStatement();
     std::wstring wide = platform::Wide(sql);
     if (params.empty()) {
-      const SQLRETURN rc = SQLExecDirectW(s.get(), reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+      const SQLRETURN rc =
+          SQLExecDirectW(s.get(), reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
       if (rc != SQL_NO_DATA) Check(rc, "SQLExecDirect", SQL_HANDLE_STMT, s.get(), secrets_);
     } else {
-      Check(SQLPrepareW(s.get(), reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS),
-            "SQLPrepare", SQL_HANDLE_STMT, s.get(), secrets_);
+      Check(SQLPrepareW(s.get(), reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS), "SQLPrepare",
+            SQL_HANDLE_STMT, s.get(), secrets_);
       db::Rows row;
       row.columns = params.size();
       row.values = params;

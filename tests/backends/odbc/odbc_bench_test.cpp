@@ -29,9 +29,9 @@ double Since(Clock::time_point start) {
 
 void BuildBigTree(TTallix& root) {
   for (int h = 0; h < 1000; ++h) {
-    THost* host = testing::AddHost(
-        root, {.name = "pc-" + std::to_string(h), .caption = "Компьютер " + std::to_string(h),
-               .enabled = true});
+    THost* host = testing::AddHost(root, {.name = "pc-" + std::to_string(h),
+                                          .caption = "Компьютер " + std::to_string(h),
+                                          .enabled = true});
     for (int c = 0; c < 11; ++c) {
       TItem* item = testing::AddClass(*host, {.name = "Win32_Class" + std::to_string(c)});
       for (int p = 0; p < 10; ++p) {
@@ -67,10 +67,10 @@ std::string FreshDatabase(const Target& t) {
     return t.connection + path;
   }
   const std::string name = "tallix_bench_" + n;
-  const auto r = testing::RunUnixShell(
-      "psql -X -q -h " + std::string(std::getenv("TALLIX_TEST_PG_DIR")) + " -p " +
-      std::getenv("TALLIX_TEST_PG_PORT") + " -U postgres -d postgres -c 'CREATE DATABASE " + name +
-      "'");
+  const auto r =
+      testing::RunUnixShell("psql -X -q -h " + std::string(std::getenv("TALLIX_TEST_PG_DIR")) +
+                            " -p " + std::getenv("TALLIX_TEST_PG_PORT") +
+                            " -U postgres -d postgres -c 'CREATE DATABASE " + name + "'");
   EXPECT_EQ(r.status, 0) << r.output;
   return t.connection + name;
 }
@@ -78,10 +78,11 @@ std::string FreshDatabase(const Target& t) {
 TEST(OdbcBench, ThousandHostsElevenClassesTenProperties) {
   std::vector<Target> targets = {{"SQLite", "DRIVER=SQLite3;Database=", false}};
   if (const char* port = std::getenv("TALLIX_TEST_PG_PORT"))
-    targets.push_back({"PostgreSQL",
-                       std::string("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Uid=postgres;Port=") +
-                           port + ";Database=",
-                       true});
+    targets.push_back(
+        {"PostgreSQL",
+         std::string("DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Uid=postgres;Port=") + port +
+             ";Database=",
+         true});
   testing::ScratchDir dir;
   const std::string store = dir.File("big.dat");
   TTallix root;

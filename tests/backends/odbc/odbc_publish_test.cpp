@@ -74,9 +74,8 @@ int Sequence() {
 }
 
 std::string WriteSqlFile(const std::string& sql) {
-  const std::string unix =
-      "/tmp/tallix_odbc_sql_" + std::to_string(GetCurrentProcessId()) + "_" +
-      std::to_string(Sequence()) + ".sql";
+  const std::string unix = "/tmp/tallix_odbc_sql_" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(Sequence()) + ".sql";
   WriteWholeFile(WindowsPathOf(unix), sql + "\n");
   return unix;
 }
@@ -160,8 +159,11 @@ void WriteStore(const std::string& path, const std::vector<std::vector<LineSpec>
     TItem* item = nullptr;
     for (const LineSpec& v : values) {
       if (!item || item->Name != v.cls) item = testing::AddClass(*host, {.name = v.cls});
-      testing::AddValue(*item, {.name = v.property, .caption = "Свойство", .values = v.lines,
-                                .lastValues = v.lines, .lastUpdate = 46000.5});
+      testing::AddValue(*item, {.name = v.property,
+                                .caption = "Свойство",
+                                .values = v.lines,
+                                .lastValues = v.lines,
+                                .lastUpdate = 46000.5});
     }
   }
   SaveToFile(root, path, true);
@@ -277,9 +279,10 @@ TEST_P(OdbcPublish, AStatementRefusedHalfWayLeavesNoTraceOfTheRun) {
 
 TEST_P(OdbcPublish, TablesOfAnotherShapeAreRefusedAndLeftAsTheyWere) {
   WriteStore(store_, {kTodaysHost});
-  db_->Sql("CREATE TABLE tallix_schema (version INTEGER); INSERT INTO tallix_schema VALUES (1);"
-           "CREATE TABLE tallix_value (run_id INTEGER, line TEXT);"
-           "INSERT INTO tallix_value VALUES (7, 'kept');");
+  db_->Sql(
+      "CREATE TABLE tallix_schema (version INTEGER); INSERT INTO tallix_schema VALUES (1);"
+      "CREATE TABLE tallix_value (run_id INTEGER, line TEXT);"
+      "INSERT INTO tallix_value VALUES (7, 'kept');");
   CtlResult r = Publish();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Contains(r.err, "tallix_value: нет столбца host_no")) << r.err;
@@ -364,8 +367,8 @@ TEST(OdbcSurveyPublish, PublishesTheSurveyedTreeWithItsMarks) {
   EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM tallix_value WHERE last_update IS NULL;"), Table{"0"});
 
   writeStore();
-  r = RunCtl(dir.Folder(), {"survey", store, "--log", log, "--publish",
-                            "DRIVER={No Such Driver};Pwd=Geheim-42"});
+  r = RunCtl(dir.Folder(),
+             {"survey", store, "--log", log, "--publish", "DRIVER={No Such Driver};Pwd=Geheim-42"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Contains(r.err, "Публикация в базу данных не удалась")) << r.err;
   TTallix written;

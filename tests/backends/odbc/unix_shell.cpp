@@ -33,12 +33,12 @@ std::string WindowsPathOf(std::string const& unixPath) {
 
 ShellResult RunUnixShell(const std::string& command) {
   static int runs = 0;
-  const std::string base = "/tmp/tallix_odbc_test_" + std::to_string(GetCurrentProcessId()) +
-                           "_" + std::to_string(++runs);
+  const std::string base = "/tmp/tallix_odbc_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(++runs);
   {
     std::ofstream script(WindowsPathOf(base + ".sh"), std::ios::binary);
-    script << "(" << command << ") >" << base << ".out 2>&1\necho $? >" << base
-           << ".tmp && mv " << base << ".tmp " << base << ".status\n";
+    script << "(" << command << ") >" << base << ".out 2>&1\necho $? >" << base << ".tmp && mv "
+           << base << ".tmp " << base << ".status\n";
   }
   std::wstring line = L"/bin/sh ";
   for (char c : base + ".sh") line += static_cast<wchar_t>(c);
@@ -46,8 +46,8 @@ ShellResult RunUnixShell(const std::string& command) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   ShellResult r;
-  if (CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &si, &pi)) {
+  if (CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                     &pi)) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     const std::string statusFile = WindowsPathOf(base + ".status");

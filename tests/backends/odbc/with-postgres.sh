@@ -5,6 +5,11 @@
 # TALLIX_TEST_PG_PORT and TALLIX_TEST_PG_DIR (the socket folder). Needs root, as CI has.
 set -e
 if [ -z "$TALLIX_TEST_NETNS" ]; then
+  # Wine's server creates the sockets of every Windows program of the prefix: it is started
+  # out here, so that other tests' sockets never land in this namespace.
+  case "$1" in
+  *wine-run.sh) "$1" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true ;;
+  esac
   exec unshare -n env TALLIX_TEST_NETNS=1 sh "$0" "$@"
 fi
 ip link set lo up
