@@ -10,7 +10,7 @@
 namespace tallix {
 
 int PublishCommand(const Arguments& args) {
-  if (!args.Has("--odbc")) throw UsageError("publish: не указан --odbc CONNECTION");
+  if (!args.Has("--odbc")) throw UsageError("не указан --odbc CONNECTION");
   PublishRequest request;
   request.connection = *args.Text("--odbc");
   request.site = args.Text("--site", "");
