@@ -2,7 +2,7 @@
 // units of a Hopvane scheme file, as the window's "Импорт схемы из Hopvane" does. A scheme
 // that cannot be read leaves STORE untouched.
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/program_folder.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"

@@ -4,7 +4,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/publish_store.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "publish/against.h"
 
 namespace tallix {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "model/hash.h"
+#include "model/value_lines.h"
 #include "publish/schema.h"
 
 namespace tallix::publish {
@@ -108,39 +108,33 @@ void WriteRun(db::Connection& db, const TTallix& root, const PublishOptions& opt
   const int64_t run = summary.runId;
   RowWriter hosts(db, "tallix_host",
                   {"run_id", "host_no", "host", "caption", "description", "enabled"});
+  int64_t hostNo = 0;
+  for (const TContainer* host : root.Children())
+    hosts.Add({run, ++hostNo, host->Name, host->Caption, host->Description(),
+               int64_t{host->Enabled ? 1 : 0}});
+  hosts.Flush();
+  summary.hosts = hostNo;
+
   RowWriter values(db, "tallix_value",
                    {"run_id", "host_no", "host", "class_no", "class", "property_no", "property",
                     "caption", "line_no", "line", "mark", "last_update"});
-  int64_t hostNo = 0;
-  for (const TContainer* host : root.Children()) {
-    ++hostNo;
-    hosts.Add({run, hostNo, host->Name, host->Caption, host->Description(),
-               int64_t{host->Enabled ? 1 : 0}});
-    int64_t classNo = 0;
-    for (const TContainer* item : host->Children()) {
-      ++classNo;
-      int64_t propertyNo = 0;
-      for (const TContainer* property : item->Children()) {
-        ++propertyNo;
-        const TValue* value = property->Kind() == ContainerKind::Value
-                                  ? static_cast<const TValue*>(property)
-                                  : nullptr;
-        db::Value lastUpdate;
-        if (value && value->LastUpdate != 0 && options.localToUtc)
-          lastUpdate = options.localToUtc(value->LastUpdate);
-        const TStrings& lines = property->Values;
-        for (int i = 0; i < lines.Count(); ++i) {
-          values.Add({run, hostNo, host->Name, classNo, item->Name, propertyNo, property->Name,
-                      property->Caption, int64_t{i + 1}, std::string(lines[i]),
-                      int64_t{value ? LineMark(i, *value) : kUnchanged}, lastUpdate});
-          ++summary.lines;
-        }
-      }
+  const TContainer* property = nullptr;
+  db::Value lastUpdate;
+  ForEachValueLine(root, [&](const ValueLine& v) {
+    if (v.property != property) {
+      property = v.property;
+      const TValue* value =
+          property->Kind() == ContainerKind::Value ? static_cast<const TValue*>(property) : nullptr;
+      lastUpdate = std::monostate{};
+      if (value && value->LastUpdate != 0 && options.localToUtc)
+        lastUpdate = options.localToUtc(value->LastUpdate);
     }
-  }
-  hosts.Flush();
+    values.Add({run, int64_t{v.hostIndex + 1}, v.host->Name, int64_t{v.itemIndex + 1}, v.item->Name,
+                int64_t{v.propertyIndex + 1}, property->Name, property->Caption,
+                int64_t{v.line + 1}, std::string(v.text), int64_t{v.mark}, lastUpdate});
+    ++summary.lines;
+  });
   values.Flush();
-  summary.hosts = hostNo;
 }
 
 }  // namespace
