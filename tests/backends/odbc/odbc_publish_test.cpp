@@ -310,6 +310,27 @@ TEST_P(OdbcPublish, TheConnectionStringComesFromAFileAndItsPasswordIsNeverShown)
   EXPECT_FALSE(Contains(r.out + r.err, "Geheim")) << r.err;
 }
 
+// A line far longer than the rest of its batch and a value of thousands of lines go in
+// whole and in order (the driver's buffers are as wide as a block's longest text).
+TEST_P(OdbcPublish, LongLinesAndLongValuesGoInWhole) {
+  std::string longLine;
+  for (int i = 0; i < 30000; ++i) longLine += "Строка-" + std::to_string(i % 10) + "; ";
+  std::vector<std::string> many;
+  for (int i = 1; i <= 3000; ++i) many.push_back("line " + std::to_string(i));
+  WriteStore(store_, {{{"Win32_BIOS", "Long", {"short", longLine, "short again"}},
+                       {"Win32_BIOS", "Many", many}}});
+  const CtlResult r = Publish();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(db_->Sql("SELECT line_no, LENGTH(line) FROM tallix_value WHERE property = 'Long' "
+                     "ORDER BY line_no;"),
+            (Table{"1|5", "2|" + std::to_string(30000 * 10), "3|11"}));
+  EXPECT_EQ(db_->Sql("SELECT COUNT(*) FROM tallix_value WHERE property = 'Many' AND line = "
+                     "'line ' || CAST(line_no AS VARCHAR(10));"),
+            Table{"3000"});
+  EXPECT_EQ(db_->Sql("SELECT COUNT(*) FROM tallix_value WHERE line = '" + longLine + "';"),
+            Table{"1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcPublish, ::testing::Values(Kind::SQLite, Kind::PostgreSQL),
                          [](const auto& info) {
                            return info.param == Kind::SQLite ? "SQLite" : "PostgreSQL";
