@@ -7,6 +7,7 @@
 #include "backends/odbc/odbc_handles.h"
 #include "platform/wide.h"
 #include "publish/connection_string.h"
+#include "text/utf.h"
 
 namespace tallix::odbc {
 
@@ -63,6 +64,31 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secre
 void Check(SQLRETURN rc, const char* what, SQLSMALLINT type, SQLHANDLE handle,
            const Secrets& secrets) {
   if (!Succeeded(rc)) Fail(what, type, handle, secrets);
+}
+
+// UTF-16 units of a UTF-8 text, and the text written as UTF-16 (malformed bytes as U+FFFD,
+// as every conversion of the program does).
+size_t Utf16Length(std::string_view utf8) {
+  if (IsAscii(utf8)) return utf8.size();
+  size_t n = 0;
+  for (size_t pos = 0; pos < utf8.size();) n += NextCodePoint(utf8, pos) >= 0x10000 ? 2 : 1;
+  return n;
+}
+
+void WriteUtf16(std::string_view utf8, SQLWCHAR* out) {
+  if (IsAscii(utf8)) {
+    for (const char c : utf8) *out++ = static_cast<SQLWCHAR>(c);
+    return;
+  }
+  for (size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = NextCodePoint(utf8, pos);
+    if (cp >= 0x10000) {
+      *out++ = static_cast<SQLWCHAR>(0xD800 + ((cp - 0x10000) >> 10));
+      *out++ = static_cast<SQLWCHAR>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      *out++ = static_cast<SQLWCHAR>(cp);
+    }
+  }
 }
 
 // The parameter buffers of one block of rows, column after column, as SQLBindParameter
@@ -162,17 +188,19 @@ class ParameterBlock {
           }
         break;
       case Kind::Text: {
-        std::vector<std::wstring> wide(count_);
+        // Straight into the bound buffer: a block holds thousands of texts.
+        std::vector<size_t> lengths(count_, 0);
         for (size_t r = 0; r < count_; ++r)
           if (const auto* t = std::get_if<std::string>(&rows_.At(first_ + r, c))) {
-            wide[r] = platform::Wide(*t);
-            col.width = std::max(col.width, wide[r].size());
-            col.indicators[r] = static_cast<SQLLEN>(wide[r].size() * sizeof(SQLWCHAR));
+            lengths[r] = Utf16Length(*t);
+            col.width = std::max(col.width, lengths[r]);
+            col.indicators[r] = static_cast<SQLLEN>(lengths[r] * sizeof(SQLWCHAR));
           }
         const size_t stride = col.width + 1;
         col.texts.assign(count_ * stride, 0);
         for (size_t r = 0; r < count_; ++r)
-          std::copy(wide[r].begin(), wide[r].end(), col.texts.begin() + r * stride);
+          if (const auto* t = std::get_if<std::string>(&rows_.At(first_ + r, c)))
+            WriteUtf16(*t, col.texts.data() + r * stride);
         break;
       }
     }

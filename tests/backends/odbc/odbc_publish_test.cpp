@@ -318,7 +318,8 @@ TEST_P(OdbcPublish, LongLinesAndLongValuesGoInWhole) {
   std::vector<std::string> many;
   for (int i = 1; i <= 3000; ++i) many.push_back("line " + std::to_string(i));
   WriteStore(store_, {{{"Win32_BIOS", "Long", {"short", longLine, "short again"}},
-                       {"Win32_BIOS", "Many", many}}});
+                       {"Win32_BIOS", "Many", many},
+                       {"Win32_BIOS", "Beyond", {"\xF0\x9F\x98\x80 ok"}}}});
   const CtlResult r = Publish();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(db_->Sql("SELECT line_no, LENGTH(line) FROM tallix_value WHERE property = 'Long' "
@@ -329,6 +330,9 @@ TEST_P(OdbcPublish, LongLinesAndLongValuesGoInWhole) {
             Table{"3000"});
   EXPECT_EQ(db_->Sql("SELECT COUNT(*) FROM tallix_value WHERE line = '" + longLine + "';"),
             Table{"1"});
+  // A character beyond the 16-bit plane travels as a surrogate pair and arrives as one.
+  EXPECT_EQ(db_->Sql("SELECT line, LENGTH(line) FROM tallix_value WHERE property = 'Beyond';"),
+            Table{"\xF0\x9F\x98\x80 ok|4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcPublish, ::testing::Values(Kind::SQLite, Kind::PostgreSQL),
