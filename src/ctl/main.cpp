@@ -103,15 +103,18 @@ const std::vector<Command>& Commands() {
         1,
         "RANGE",
         {NumberOption("--port", 1, 65535), NumberOption("--timeout", 1, 60000),
-         NumberOption("--parallel", 1, net::kMaxSweepParallel), TextOption("--add"),
-         TextOption("--catalogue", "--add")}},
-       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
-       "вывести адреса RANGE, отвечающие на порт TCP N (135); --add добавляет их в STORE со\n"
+         NumberOption("--parallel", 1, net::kMaxSweepParallel), Flag("--no-names"),
+         TextOption("--add"), TextOption("--catalogue", "--add")}},
+       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--no-names] [--add STORE "
+       "[--catalogue FILE]]",
+       "вывести адреса RANGE, отвечающие на порт TCP N (135), в порядке диапазона, с DNS-именем\n"
+       "      (его ждут не дольше 2 с; --no-names: без имён); --add добавляет их в STORE со\n"
        "      всеми классами каталога, пропуская имена, которые в STORE уже есть",
        DiscoverCommand},
-      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue")}},
-       "import-scheme SCHEME STORE [--catalogue FILE]",
-       "заменить компьютеры STORE узлами файла схемы Hopvane",
+      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue"), Flag("--allow-empty")}},
+       "import-scheme SCHEME STORE [--catalogue FILE] [--allow-empty]",
+       "заменить компьютеры STORE узлами файла схемы Hopvane и вывести их число; схема без\n"
+       "      узлов, которая очистила бы STORE, не принимается без --allow-empty",
        ImportSchemeCommand},
       {{"neighbourhood", 0, 0, "", {}},
        "neighbourhood",
