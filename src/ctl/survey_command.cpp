@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
+#include "ctl/publish_store.h"
 #include "ctl/store_io.h"
 #include "history/run_log.h"
 #include "history/store_history.h"
@@ -49,6 +51,7 @@ struct SurveyArguments {
   std::string log;        // empty: none written
   int classTimeout = 60;  // seconds
   int hostTimeout = 300;
+  std::optional<PublishRequest> publish;
 };
 
 SurveyArguments ReadSurveyArguments(const Arguments& args) {
@@ -61,6 +64,11 @@ SurveyArguments ReadSurveyArguments(const Arguments& args) {
   out.log = args.Text("--log", "");
   out.classTimeout = static_cast<int>(args.Number("--class-timeout", out.classTimeout));
   out.hostTimeout = static_cast<int>(args.Number("--host-timeout", out.hostTimeout));
+  if (args.Has("--publish")) {
+    out.publish = PublishRequest{*args.Text("--publish"), args.Text("--site", ""),
+                                 static_cast<int>(args.Number("--keep-runs", 0))};
+    if (args.Has("--site") && out.publish->site.empty()) throw UsageError("--site: пустое имя");
+  }
   return out;
 }
 
@@ -280,7 +288,19 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   }
   // Written after a stop as well, as the window does.
   SaveStore(root, a.store);
+  // Published only once the store is safe: a database that fails costs the survey nothing.
+  std::string publishFailure;
+  if (a.publish) {
+    try {
+      WriteText(stdout, PublishSummaryText(PublishStore(root, a.store, *a.publish)));
+    } catch (const std::exception& e) {
+      publishFailure = e.what();
+    }
+  }
+  if (!historyFailure.empty() && !publishFailure.empty())
+    throw Exception(historyFailure + "; " + publishFailure);
   if (!historyFailure.empty()) throw Exception(historyFailure);
+  if (!publishFailure.empty()) throw Exception(publishFailure);
   return 0;
 }
 
