@@ -22,21 +22,25 @@ class ByteSink {
   void Written() {
     if (buffer_.size() >= chunk_) Drain();
   }
+  // A sink that keeps everything keeps it here too.
   void Finish() {
-    if (!buffer_.empty()) Drain();
+    if (!buffer_.empty() && chunk_ != kKeepAll) Drain();
   }
 
  protected:
   // `chunk` 0: everything is kept in the buffer.
-  explicit ByteSink(size_t chunk) : chunk_(chunk ? chunk : static_cast<size_t>(-1)) {
+  explicit ByteSink(size_t chunk) : chunk_(chunk ? chunk : kKeepAll) {
     if (chunk) buffer_.reserve(chunk + chunk / 4);
   }
   // Takes the buffered bytes away (and clears the buffer).
   virtual void Drain() = 0;
+  // From now on everything is kept in the buffer.
+  void KeepAll() { chunk_ = kKeepAll; }
 
   std::string buffer_;
 
  private:
+  static constexpr size_t kKeepAll = static_cast<size_t>(-1);
   size_t chunk_;
 };
 

@@ -4,8 +4,10 @@
 // target (created exclusively), flushed to the disk, then renamed over the target in one step.
 // Until Commit() the target stays as it was; a ReplacingFile dropped without Commit() (an
 // exception on the way) removes its temporary file. A target that is a symbolic link is
-// resolved first. Failures are those of ReplaceFileAtomically: EFCreateError "Cannot create
-// file "%s". %s", EWriteError "Cannot write file "%s". %s".
+// resolved first. A target that is no regular file (a device, a pipe) is left to
+// ReplaceFileAtomically's rules: the output is then kept whole and handed to it at Commit().
+// Failures are those of ReplaceFileAtomically: EFCreateError "Cannot create file "%s". %s",
+// EWriteError "Cannot write file "%s". %s".
 #include <memory>
 #include <string>
 

@@ -43,6 +43,11 @@ ReplacingFile::ReplacingFile(const std::string& path)
   f.target = ResolveLinks(path);
   if (FolderExists(f.target))
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(f.target)}));
+  struct stat st;
+  if (::stat(f.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    KeepAll();
+    return;
+  }
   // A name of its own per save, never an existing file or a planted link followed.
   for (uint32_t attempt = 0; attempt < kTemporaryNameAttempts && f.fd < 0; ++attempt) {
     f.temp = TemporaryNameFor(f.target, static_cast<uint32_t>(::getpid()), NextSaveNumber());
@@ -78,6 +83,7 @@ void ReplacingFile::Drain() {
 
 void ReplacingFile::Commit() {
   Impl& f = *impl_;
+  if (f.fd < 0) return ReplaceFileAtomically(f.path, buffer_);
   Finish();
   // A file that did not reach the disk must not replace the one that did.
   if (::fsync(f.fd) != 0) f.Fail(errno);

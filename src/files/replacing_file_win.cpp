@@ -34,10 +34,21 @@ bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
   }
 }
 
+// A device or a pipe under the name (GetFileType other than a disk file).
+bool IsDevice(const std::string& path) {
+  const HANDLE h =
+      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(h) != FILE_TYPE_DISK;
+  CloseHandle(h);
+  return device;
+}
+
 }  // namespace
 
 struct ReplacingFile::Impl {
-  std::string path, temp;
+  std::string path, target, temp;
   std::wstring wideTemp;
   HANDLE h = INVALID_HANDLE_VALUE;
 
@@ -56,12 +67,18 @@ ReplacingFile::ReplacingFile(const std::string& path)
     : ByteSink(kStreamChunk), impl_(std::make_unique<Impl>()) {
   Impl& f = *impl_;
   f.path = path;
-  if (FolderExists(path))
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(path)}));
+  // Through a link the file it leads to is replaced, and the link stays.
+  f.target = ResolveLinks(path);
+  if (FolderExists(f.target))
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(f.target)}));
+  if (IsDevice(f.target)) {
+    KeepAll();
+    return;
+  }
   // A name of its own per save; CREATE_NEW never opens an existing file or link.
   for (uint32_t attempt = 0; attempt < kTemporaryNameAttempts && f.h == INVALID_HANDLE_VALUE;
        ++attempt) {
-    f.temp = TemporaryNameFor(path, GetCurrentProcessId(), NextSaveNumber());
+    f.temp = TemporaryNameFor(f.target, GetCurrentProcessId(), NextSaveNumber());
     f.h = CreateFileW(Wide(f.temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     const DWORD err = f.h != INVALID_HANDLE_VALUE ? 0 : GetLastError();
@@ -96,13 +113,14 @@ void ReplacingFile::Drain() {
 
 void ReplacingFile::Commit() {
   Impl& f = *impl_;
+  if (f.h == INVALID_HANDLE_VALUE) return ReplaceFileAtomically(f.path, buffer_);
   Finish();
   // A file that did not reach the disk must not replace the one that did.
   if (!FlushFileBuffers(f.h)) f.Fail(GetLastError());
   const bool closed = CloseHandle(f.h);
   f.h = INVALID_HANDLE_VALUE;
   if (!closed) f.Fail(GetLastError());
-  if (!MoveIntoPlace(f.wideTemp, Wide(f.path))) {
+  if (!MoveIntoPlace(f.wideTemp, Wide(f.target))) {
     const DWORD err = GetLastError();
     DeleteFileW(f.wideTemp.c_str());
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {f.path, Reason(err)}));

@@ -2,10 +2,15 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
 #include "helpers.h"
+#include "host_links.h"
 #include "model/hash.h"
 #include "model/tallix.h"
 #include "posix_process.h"
@@ -165,6 +170,16 @@ TEST(StoreFile, ExportFailingHalfWayLeavesThePreviousText) {
   EXPECT_EQ(Read(file), "previous export");
 }
 
+TEST(StoreFile, StreamedOutputsToADeviceAreWrittenInPlace) {
+  // A device is written as ReplaceFileAtomically writes it, not replaced by a file.
+  TTallix root;
+  testing::BuildExample(root);
+  ExportToFile(root, "/dev/null", false);
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST(StoreFile, ExportFailingAfterSomeChunksLeavesThePreviousTextAndNoTemporaryFile) {
   // The text goes out a chunk at a time: a write that fails after several chunks (a full disk)
   // still leaves the old file, and the partial temporary file goes.
@@ -221,12 +236,12 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
         << e.what();
     EXPECT_NE(std::string(e.what()).find(e.Holder()), std::string::npos);
   }
-#ifndef _WIN32
-  // Through a link the writer meets the same lock.
+  // Through a link the writer meets the same lock (under Wine too, where a link of the host
+  // system shows as the file it leads to).
   WriteWholeFile(store, "");
-  std::filesystem::create_symlink(std::filesystem::path(store), dir.Path() / "link.dat");
+  ASSERT_TRUE(testing::MakeSymlink(store, dir.File("link.dat")));
   EXPECT_THROW(LockStore(dir.File("link.dat")), EFileLocked);
-#endif
+  testing::RemovePlanted(dir.File("link.dat"));
   lock.Release();
   EXPECT_TRUE(LockStore(store).Held());
 }
