@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -70,10 +71,23 @@ void UnscrambleInPlace(std::string& data, int32_t blockSize) {
   const size_t body = data.size() - kStoreHeaderSize;
   const size_t full = body / b;
   char* p = data.data();
+  // Eight bytes at a time against the block's pattern 0, 1, 2 ...; reads stay ahead of writes.
+  // (A file may carry any block length up to its own size.)
+  std::string patternBytes(b, '\0');
+  for (size_t i = 0; i < b; ++i) patternBytes[i] = static_cast<char>(i);
+  const char* pattern = patternBytes.data();
   for (size_t k = 0; k < full; ++k) {
     const char* from = p + kStoreHeaderSize + k * b;
     char* to = p + k * b;
-    for (size_t i = 0; i < b; ++i) to[i] = static_cast<char>(from[i] ^ static_cast<char>(i));
+    size_t i = 0;
+    for (; i + 8 <= b; i += 8) {
+      uint64_t x, m;
+      std::memcpy(&x, from + i, 8);
+      std::memcpy(&m, pattern + i, 8);
+      x ^= m;
+      std::memcpy(to + i, &x, 8);
+    }
+    for (; i < b; ++i) to[i] = static_cast<char>(from[i] ^ pattern[i]);
   }
   const size_t n = body - full * b;
   if (n == 0) {

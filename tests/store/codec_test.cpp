@@ -140,7 +140,8 @@ TEST(Codec, SignatureIsNotChecked) {
 // The store codec's streaming forms (used to save and load files) give CodeStream's bytes
 // exactly, last block and all, for bodies shorter than, equal to and past whole blocks.
 TEST(Codec, StreamingFormsGiveTheSameBytes) {
-  for (const int32_t block : {3, 15, 41, 60, 128}) {
+  // Blocks beyond 128 and 256 come only from files, whose header may say any length.
+  for (const int32_t block : {3, 8, 15, 41, 60, 128, 300}) {
     for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{40}, size_t{41}, size_t{127},
                               size_t{128}, size_t{129}, size_t{1000}, size_t{5000}}) {
       std::string plain(size, '\0');
