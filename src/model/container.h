@@ -59,7 +59,10 @@ class TCodeProc {
 
   // Optional forms of the same coding that hold no second whole copy: encoding written to a
   // sink as it goes, decoding in the buffer itself. Each gives the bytes the function gives.
-  using Encoder = std::function<void(std::string_view source, ByteSink& dest)>;
+  // The encoder calls writePlain with a sink for the plain bytes and puts the coded ones into
+  // `dest` as they come.
+  using PlainWriter = std::function<void(ByteSink& plain)>;
+  using Encoder = std::function<void(const PlainWriter& writePlain, ByteSink& dest)>;
   using InPlaceDecoder = std::function<void(std::string& data)>;
   void SetStreamingForms(Encoder encode, InPlaceDecoder decode) {
     hooks_->encode = std::move(encode);

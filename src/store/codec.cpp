@@ -51,18 +51,38 @@ void Scramble(const std::string& source, size_t from, int32_t blockSize, std::st
   }
 }
 
-// Scramble's bytes, block by block into `dest`: the same reused buffer, so the same last block.
-void ScrambleTo(std::string_view source, int32_t blockSize, ByteSink& dest) {
-  const size_t b = static_cast<size_t>(blockSize);
-  std::string buffer(b, '\0');
-  for (size_t pos = 0; pos < source.size(); pos += b) {
-    const size_t n = std::min(b, source.size() - pos);
-    source.copy(buffer.data(), n, pos);
-    for (size_t i = 0; i < b; ++i) buffer[i] = static_cast<char>(buffer[i] ^ static_cast<char>(i));
-    dest.Buffer() += buffer;
-    dest.Written();
+// Scramble's bytes as the plain bytes come: whole blocks as soon as they are there, the last one
+// at End(), written whole from the same reused buffer, so the same last block.
+class ScramblingSink final : public ByteSink {
+ public:
+  ScramblingSink(int32_t blockSize, ByteSink& dest)
+      : ByteSink(kStreamChunk), b_(static_cast<size_t>(blockSize)), block_(b_, '\0'), dest_(dest) {}
+
+  void End() {
+    Drain();
+    if (!buffer_.empty()) Block(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    dest_.Finish();
   }
-}
+
+ private:
+  // Whole blocks only; the rest waits for more.
+  void Drain() override {
+    const size_t whole = buffer_.size() / b_ * b_;
+    for (size_t pos = 0; pos < whole; pos += b_) Block(buffer_.data() + pos, b_);
+    buffer_.erase(0, whole);
+  }
+  void Block(const char* p, size_t n) {
+    std::memcpy(block_.data(), p, n);
+    for (size_t i = 0; i < b_; ++i) block_[i] = static_cast<char>(block_[i] ^ static_cast<char>(i));
+    dest_.Buffer() += block_;
+    dest_.Written();
+  }
+
+  size_t b_;
+  std::string block_;
+  ByteSink& dest_;
+};
 
 // Scramble(data, kStoreHeaderSize, blockSize, ...) into `data` itself: each block lands
 // kStoreHeaderSize bytes before where it was read, so it is read before it is overwritten.
@@ -153,14 +173,16 @@ void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize) {
   };
   code.SetStartCheck(kStoreHeaderSize, CheckStoreFileStart);
   code.SetStreamingForms(
-      [&root, draw = std::move(drawCopy)](std::string_view source, ByteSink& dest) {
+      [&root, draw = std::move(drawCopy)](const TCodeProc::PlainWriter& writePlain,
+                                          ByteSink& dest) {
         TStoreHeader& header = root.Header;
         header.Date = NowDateTime();
         header.BlockSize = draw ? draw() : DrawDefaultBlockSize();
         const auto bytes = StoreHeaderBytes(header);
         dest.Buffer().append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ScrambleTo(source, header.BlockSize, dest);
-        dest.Finish();
+        ScramblingSink plain(header.BlockSize, dest);
+        writePlain(plain);
+        plain.End();
       },
       [](std::string& data) {
         CheckStoreFileStart(data, data.size());

@@ -18,7 +18,7 @@ void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string
   store::WritePropertyString(w, value);
 }
 
-void WriteObject(ByteWriter& w, const TContainer& c) {
+void WriteObject(ByteWriter& w, ByteSink& sink, const TContainer& c) {
   store::WriteClassName(w, c.ClassName());
   w.ShortString(Utf8ToCp1251(c.ComponentName()));
 
@@ -66,18 +66,22 @@ void WriteObject(ByteWriter& w, const TContainer& c) {
   }
   w.Type(ValueType::Null);
 
-  for (const TContainer* child : c.Children()) WriteObject(w, *child);
+  for (const TContainer* child : c.Children()) WriteObject(w, sink, *child);
   w.Type(ValueType::Null);
+  sink.Written();
 }
 
 }  // namespace
 
-std::string WriteComponentStream(const TContainer& root) {
-  std::string out;
-  ByteWriter w(out);
+void WriteComponentStream(const TContainer& root, ByteSink& sink) {
+  ByteWriter w(sink.Buffer());
   w.Bytes(store::kStreamSignature);
-  WriteObject(w, root);
-  return out;
+  WriteObject(w, sink, root);
+  sink.Finish();
+}
+
+std::string WriteComponentStream(const TContainer& root) {
+  return WrittenToString([&](ByteSink& sink) { WriteComponentStream(root, sink); });
 }
 
 }  // namespace tallix

@@ -19,6 +19,8 @@ namespace tallix {
 
 // Binary component stream of `root` and its subtree, as written to the store file.
 std::string WriteComponentStream(const TContainer& root);
+// The same, written to `sink` object by object (and finished).
+void WriteComponentStream(const TContainer& root, ByteSink& sink);
 // Reads a component stream into `root` (whose children must already be gone): properties
 // present replace the root's, absent ones keep them; the root's class name is ignored;
 // children are placed by the parent rule. What was read before an error stays; the

@@ -87,10 +87,11 @@ void MoveChildren(TContainer& from, TContainer& to) {
 void SaveToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   // Written beside the file, then swapped in: a failure leaves the old file.
   if (useCode && root.OnCode().StreamingEncoder()) {
-    // The coded bytes go to the file as they are made; only the plain stream is held whole.
-    const std::string plain = WriteComponentStream(root);
-    ReplaceFileStreaming(fileName,
-                         [&](ByteSink& sink) { (*root.OnCode().StreamingEncoder())(plain, sink); });
+    // The stream is coded and goes to the file as it is made: neither form is held whole.
+    ReplaceFileStreaming(fileName, [&](ByteSink& file) {
+      (*root.OnCode().StreamingEncoder())(
+          [&](ByteSink& plain) { WriteComponentStream(root, plain); }, file);
+    });
     return;
   }
   ReplaceFileAtomically(fileName, ThroughCodec(root, WriteComponentStream(root), useCode));

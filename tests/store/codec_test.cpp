@@ -142,8 +142,9 @@ TEST(Codec, SignatureIsNotChecked) {
 TEST(Codec, StreamingFormsGiveTheSameBytes) {
   // Blocks beyond 128 and 256 come only from files, whose header may say any length.
   for (const int32_t block : {3, 8, 15, 41, 60, 128, 300}) {
-    for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{40}, size_t{41}, size_t{127},
-                              size_t{128}, size_t{129}, size_t{1000}, size_t{5000}}) {
+    for (const size_t size :
+         {size_t{0}, size_t{1}, size_t{2}, size_t{40}, size_t{41}, size_t{127}, size_t{128},
+          size_t{129}, size_t{1000}, size_t{5000}, 3 * kStreamChunk + 17}) {
       std::string plain(size, '\0');
       for (size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 7 + i / 13);
       TTallix root;
@@ -151,7 +152,13 @@ TEST(Codec, StreamingFormsGiveTheSameBytes) {
       const std::string coded = Encode(root, plain, block);
       StringSink sink;
       ASSERT_NE(root.OnCode().StreamingEncoder(), nullptr);
-      (*root.OnCode().StreamingEncoder())(plain, sink);
+      // In pieces of varying length, so that blocks straddle them.
+      (*root.OnCode().StreamingEncoder())(
+          [&](ByteSink& out) {
+            for (size_t pos = 0, step = 1; pos < plain.size(); pos += step, step = step * 3 % 997)
+              out.Append(std::string_view(plain).substr(pos, step));
+          },
+          sink);
       std::string streamed = sink.Take();
       ASSERT_EQ(streamed.size(), coded.size()) << block << " " << size;
       // The header's date is the moment of each save; everything else is equal.
