@@ -9,21 +9,9 @@
 
 namespace tallix {
 
-int ChangesCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> files;
-  bool csv = false, options = true;
-  for (const std::string& a : args) {
-    if (options && a == "--") {
-      options = false;
-    } else if (options && a == "--csv") {
-      csv = true;
-    } else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
-      throw UsageError("unknown option " + a);
-    } else {
-      files.push_back(a);
-    }
-  }
-  if (files.size() != 2) throw UsageError("changes takes OLD NEW [--csv]");
+int ChangesCommand(const Arguments& args) {
+  const std::vector<std::string>& files = args.Operands();
+  const bool csv = args.Has("--csv");
   auto before = std::make_unique<TTallix>();
   auto after = std::make_unique<TTallix>();
   LoadStore(*before, files[0]);

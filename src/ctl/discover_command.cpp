@@ -30,59 +30,15 @@ struct DiscoverArguments {
   std::optional<std::string> catalogue;
 };
 
-int NumberOption(const std::string& name, const std::string& text, int low, int high) {
-  size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size() || value < low || value > high)
-    throw UsageError(name + " takes a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + text + "\"");
-  return value;
-}
-
-DiscoverArguments ParseDiscoverArguments(const std::vector<std::string>& args) {
+DiscoverArguments ReadDiscoverArguments(const Arguments& args) {
   DiscoverArguments out;
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> given;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() > 2 && a.rfind("--", 0) == 0) {
-      const size_t eq = a.find('=');
-      const std::string name = a.substr(0, eq);
-      if (name != "--port" && name != "--timeout" && name != "--parallel" && name != "--add" &&
-          name != "--catalogue")
-        throw UsageError("unknown option " + name);
-      if (given.count(name)) throw UsageError(name + " given twice");
-      if (eq != std::string::npos) {
-        given[name] = a.substr(eq + 1);
-      } else {
-        if (i + 1 == args.size()) throw UsageError(name + " needs a value");
-        given[name] = args[++i];
-      }
-      if (given[name].empty()) throw UsageError(name + " needs a value");
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() != 1) throw UsageError("discover takes one RANGE");
-  out.range = positional[0];
-  if (given.count("--port"))
-    out.options.port = static_cast<uint16_t>(NumberOption("--port", given["--port"], 1, 65535));
-  if (given.count("--timeout"))
-    out.options.timeoutMs = NumberOption("--timeout", given["--timeout"], 1, 60000);
-  out.options.parallel = net::kMaxSweepParallel;  // a console run may use every slot
-  if (given.count("--parallel"))
-    out.options.parallel =
-        NumberOption("--parallel", given["--parallel"], 1, net::kMaxSweepParallel);
-  if (given.count("--add")) out.store = given["--add"];
-  if (given.count("--catalogue")) {
-    if (!out.store) throw UsageError("--catalogue goes with --add");
-    out.catalogue = given["--catalogue"];
-  }
+  out.range = args.Operand(0);
+  out.options.port = static_cast<uint16_t>(args.Number("--port", out.options.port));
+  out.options.timeoutMs = static_cast<int>(args.Number("--timeout", out.options.timeoutMs));
+  // A console run may use every slot.
+  out.options.parallel = static_cast<int>(args.Number("--parallel", net::kMaxSweepParallel));
+  out.store = args.Text("--add");
+  out.catalogue = args.Text("--catalogue");
   return out;
 }
 
@@ -103,8 +59,8 @@ bool StoreHas(const TTallix& root, const std::string& name) {
 
 }  // namespace
 
-int DiscoverCommand(const std::vector<std::string>& args) {
-  const DiscoverArguments a = ParseDiscoverArguments(args);
+int DiscoverCommand(const Arguments& args) {
+  const DiscoverArguments a = ReadDiscoverArguments(args);
   std::vector<std::string> targets;
   try {
     targets = net::ParseAddressRange(a.range);

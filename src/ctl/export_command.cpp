@@ -5,12 +5,11 @@
 
 namespace tallix {
 
-int ExportCommand(const std::vector<std::string>& args) {
-  ExpectArgumentCount(args, 2);
-  RefuseOutputOverInput(args[0], args[1]);
+int ExportCommand(const Arguments& args) {
+  RefuseOutputOverInput(args.Operand(0), args.Operand(1));
   TTallix root;
-  LoadStore(root, args[0]);
-  ExportToFile(root, args[1], false);
+  LoadStore(root, args.Operand(0));
+  ExportToFile(root, args.Operand(1), false);
   return 0;
 }
 

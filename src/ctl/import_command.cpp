@@ -7,10 +7,9 @@
 
 namespace tallix {
 
-int ImportCommand(const std::vector<std::string>& args) {
-  ExpectArgumentCount(args, 2);
-  const std::string& text = args[0];
-  const std::string& store = args[1];
+int ImportCommand(const Arguments& args) {
+  const std::string& text = args.Operand(0);
+  const std::string& store = args.Operand(1);
   // The window ignores a missing file; here it would silently rewrite the store unchanged.
   if (!FileExists(text))
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {text, WhyNotAFile(text)}));

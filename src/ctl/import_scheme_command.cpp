@@ -9,31 +9,9 @@
 
 namespace tallix {
 
-int ImportSchemeCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> positional;
-  std::string catalogue;
-  bool hasCatalogue = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string value;
-    if (a == "--catalogue") {
-      if (i + 1 == args.size()) throw UsageError("--catalogue needs a file name");
-      value = args[++i];
-    } else if (a.rfind("--catalogue=", 0) == 0) {
-      value = a.substr(12);
-    } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
-      throw UsageError("unknown option " + a);
-    } else {
-      positional.push_back(a);
-      continue;
-    }
-    if (hasCatalogue) throw UsageError("--catalogue given twice");
-    if (value.empty()) throw UsageError("--catalogue needs a file name");
-    catalogue = value;
-    hasCatalogue = true;
-  }
-  if (positional.size() != 2) throw UsageError("import-scheme takes SCHEME STORE");
-  if (!hasCatalogue) catalogue = ProgramFolder() + "WMI.lst";
+int ImportSchemeCommand(const Arguments& args) {
+  const std::vector<std::string>& positional = args.Operands();
+  const std::string catalogue = args.Text("--catalogue", ProgramFolder() + "WMI.lst");
 
   TTallix root;
   LoadStoreIfExists(root, positional[1]);

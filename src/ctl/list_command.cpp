@@ -6,12 +6,11 @@
 
 namespace tallix {
 
-int ListCommand(const std::vector<std::string>& args) {
-  ExpectArgumentCount(args, 2);
-  RefuseOutputOverInput(args[0], args[1]);
+int ListCommand(const Arguments& args) {
+  RefuseOutputOverInput(args.Operand(0), args.Operand(1));
   TTallix root;
-  LoadStore(root, args[0]);
-  ReplaceFileAtomically(args[1], TreeListing(ListingLines(TreeLines(root))));
+  LoadStore(root, args.Operand(0));
+  ReplaceFileAtomically(args.Operand(1), TreeListing(ListingLines(TreeLines(root))));
   return 0;
 }
 

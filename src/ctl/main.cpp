@@ -14,74 +14,112 @@
 #include "platform/wide.h"
 #endif
 
+#include "ctl/arguments.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
+#include "ctl/version.h"
+#ifdef _WIN32
+#include "net/tcp_sweep.h"
+#include "survey/survey_body.h"
+#endif
 
 namespace tallix {
 
 namespace {
 
 struct Command {
-  std::string_view name;
+  CommandSpec spec;
   std::string_view synopsis;
   std::string_view summary;
-  int (*run)(const std::vector<std::string>& args);
+  int (*run)(const Arguments& args);
 };
 
-constexpr Command kCommands[] = {
-    {"export", "export STORE TEXT", "store file -> open text form", ExportCommand},
-    {"import", "import TEXT STORE",
-     "open text form -> store file; STORE is read first when it exists", ImportCommand},
-    {"list", "list STORE LISTING", "the tree listing file, as \"Сохранить дерево\" writes it",
-     ListCommand},
-    {"add", "add STORE NAME [CAPTION] [--catalogue FILE]",
-     "a new host with the catalogue's classes, all enabled; the catalogue defaults to WMI.lst\n"
-     "      beside the program, and STORE is created when missing",
-     AddCommand},
-    {"report",
-     "report STORE --html OUT.htm | --csv OUT.csv | --word TEMPLATE BASE [--formats "
-     "doc,rtf,mht,htm]",
-     "the HTML report (one table per WMI class), the CSV export of every value line, or (Windows)\n"
-     "      a report filled in Word from TEMPLATE and saved as BASE plus each format's extension\n"
-     "      (default: doc); the options may be given together",
-     ReportCommand},
-    {"changes", "changes OLD NEW [--csv]",
-     "what differs between two stores: hosts added and removed, and the value lines added,\n"
-     "      removed or changed of every host, class and property; as text, or CSV",
-     ChangesCommand},
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {{"export", 2, 2, "STORE TEXT", {}},
+       "export STORE TEXT",
+       "файл базы -> открытый текстовый вид",
+       ExportCommand},
+      {{"import", 2, 2, "TEXT STORE", {}},
+       "import TEXT STORE",
+       "открытый текстовый вид -> файл базы; STORE, если он есть, читается сначала",
+       ImportCommand},
+      {{"list", 2, 2, "STORE LISTING", {}},
+       "list STORE LISTING",
+       "список дерева, как его пишет \"Сохранить дерево\"",
+       ListCommand},
+      {{"add", 2, 3, "STORE NAME [CAPTION]", {TextOption("--catalogue")}},
+       "add STORE NAME [CAPTION] [--catalogue FILE]",
+       "новый включенный компьютер со всеми классами каталога (по умолчанию WMI.lst рядом с\n"
+       "      программой); STORE создается, если его нет",
+       AddCommand},
+      {{"report",
+        1,
+        1,
+        "STORE",
+        {TextOption("--html"), TextOption("--csv"), TextOption("--word", {}, 2),
+         TextOption("--formats", "--word")}},
+       "report STORE --html OUT.htm | --csv OUT.csv | --word TEMPLATE BASE [--formats "
+       "doc,rtf,mht,htm]",
+       "отчет HTML (по таблице на класс WMI), выгрузка CSV всех строк значений или (Windows)\n"
+       "      отчет Word по шаблону TEMPLATE, сохраненный как BASE с расширением каждого формата\n"
+       "      (по умолчанию doc); параметры можно указывать вместе",
+       ReportCommand},
+      {{"changes", 2, 2, "OLD NEW", {Flag("--csv")}},
+       "changes OLD NEW [--csv]",
+       "чем различаются две базы: добавленные и удаленные компьютеры и добавленные, удаленные\n"
+       "      и измененные строки значений каждого компьютера, класса и свойства; текстом или CSV",
+       ChangesCommand},
 #ifdef _WIN32
-    {"survey", "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
-     "survey every enabled host of STORE as the window does, N hosts at once (1 to 64,\n"
-     "      default 8); keep the store as it was in DIR as db-YYYYMMDD-HHMMSS.dat (the newest K,\n"
-     "      default 30); write STORE back; append a line about the run to FILE",
-     SurveyCommand},
-    {"discover",
-     "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
-     "print the addresses of RANGE that answer on TCP port N (135); --add puts them into STORE\n"
-     "      with the catalogue's classes, all enabled, skipping names STORE already has",
-     DiscoverCommand},
-    {"import-scheme", "import-scheme SCHEME STORE [--catalogue FILE]",
-     "replace the hosts of STORE by the units of a Hopvane scheme file", ImportSchemeCommand},
-    {"neighbourhood", "neighbourhood",
-     "walk the network neighbourhood and print its domains and servers, one a line:\n"
-     "      caption, comment, provider, kind (domain or server), separated by tabs",
-     NeighbourhoodCommand},
+      {{"survey",
+        1,
+        1,
+        "STORE",
+        {NumberOption("--parallel", 1, kMaxParallelHosts), TextOption("--history"),
+         NumberOption("--keep", 1, 100000, "--history"), TextOption("--log"), Flag("--timings")}},
+       "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
+       "опросить все включенные компьютеры STORE, как это делает окно, по N сразу (от 1 до 64,\n"
+       "      по умолчанию 8); сохранить прежнюю базу в DIR как db-YYYYMMDD-HHMMSS.dat (K самых\n"
+       "      новых, по умолчанию 30); записать STORE; дописать строку о прогоне в FILE",
+       SurveyCommand},
+      {{"discover",
+        1,
+        1,
+        "RANGE",
+        {NumberOption("--port", 1, 65535), NumberOption("--timeout", 1, 60000),
+         NumberOption("--parallel", 1, net::kMaxSweepParallel), TextOption("--add"),
+         TextOption("--catalogue", "--add")}},
+       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
+       "вывести адреса RANGE, отвечающие на порт TCP N (135); --add добавляет их в STORE со\n"
+       "      всеми классами каталога, пропуская имена, которые в STORE уже есть",
+       DiscoverCommand},
+      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue")}},
+       "import-scheme SCHEME STORE [--catalogue FILE]",
+       "заменить компьютеры STORE узлами файла схемы Hopvane",
+       ImportSchemeCommand},
+      {{"neighbourhood", 0, 0, "", {}},
+       "neighbourhood",
+       "обойти сетевое окружение и вывести его домены и серверы, по одному в строке:\n"
+       "      имя, комментарий, поставщик, вид (domain или server) через табуляцию",
+       NeighbourhoodCommand},
 #endif
-};
+  };
+  return commands;
+}
+
+std::string CommandUsage(const Command& c) {
+  return "  tallixctl " + std::string(c.synopsis) + "\n      " + std::string(c.summary) + "\n";
+}
 
 std::string UsageText() {
-  std::string text = "usage: tallixctl COMMAND ARGUMENTS\n";
-  for (const Command& c : kCommands) {
-    text += "  tallixctl ";
-    text += c.synopsis;
-    text += "\n      ";
-    text += c.summary;
-    text += '\n';
-  }
+  std::string text = "Использование: tallixctl КОМАНДА АРГУМЕНТЫ\n";
+  for (const Command& c : Commands()) text += CommandUsage(c);
   text +=
-      "STORE files are read and written through the store codec, as the window keeps \"db.dat\".\n"
-      "Commands that write STORE hold STORE.lock while they run: a store that another program\n"
-      "(the window, another tallixctl) holds is refused with status 1.\n";
+      "  tallixctl КОМАНДА --help   справка по команде\n"
+      "  tallixctl --version        версия программы\n"
+      "Файлы STORE читаются и пишутся через кодек базы, как окно хранит \"db.dat\".\n"
+      "Команды, которые пишут STORE, держат STORE.lock, пока работают: база, которую держит\n"
+      "другая программа (окно, другой tallixctl), не принимается (код 1).\n";
   return text;
 }
 
@@ -90,30 +128,37 @@ int RunCommandLine(const std::vector<std::string>& argv) {
     WriteText(stderr, UsageText());
     return 2;
   }
-  if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h") {
+  if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h" || argv[0] == "/?") {
     WriteText(stdout, UsageText());
     return 0;
   }
+  if (argv[0] == "--version") {
+    WriteText(stdout, "tallixctl " + ProgramVersion() + "\n");
+    return 0;
+  }
   const Command* command = nullptr;
-  for (const Command& c : kCommands)
-    if (c.name == argv[0]) command = &c;
+  for (const Command& c : Commands())
+    if (c.spec.name == argv[0]) command = &c;
   if (!command) {
-    PrintError("unknown command " + argv[0]);
-    WriteText(stderr, UsageText());
+    PrintError("неизвестная команда \"" + argv[0] + "\" (список команд: tallixctl --help)");
     return 2;
   }
-  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  const std::vector<std::string> words(argv.begin() + 1, argv.end());
+  if (AsksForHelp(words)) {
+    WriteText(stdout, "Использование:\n" + CommandUsage(*command));
+    return 0;
+  }
   try {
-    return command->run(args);
+    return command->run(ParseArguments(command->spec, words));
   } catch (const UsageError& e) {
-    PrintError(e.what());
-    WriteText(stderr, UsageText());
+    PrintError(std::string(command->spec.name) + ": " + e.what() + " (справка: tallixctl " +
+               std::string(command->spec.name) + " --help)");
     return 2;
   } catch (const std::exception& e) {
     PrintError(e.what());
     return 1;
   } catch (...) {
-    PrintError("unexpected failure");
+    PrintError("непредвиденный сбой");
     return 1;
   }
 }
@@ -146,12 +191,6 @@ class Utf8Console {
 #endif
 
 }  // namespace
-
-void ExpectArgumentCount(const std::vector<std::string>& args, size_t count) {
-  if (args.size() != count)
-    throw UsageError("expected " + std::to_string(count) + " arguments, got " +
-                     std::to_string(args.size()));
-}
 
 }  // namespace tallix
 

@@ -43,8 +43,7 @@ std::string SystemMessage(DWORD code) {
 
 }  // namespace
 
-int NeighbourhoodCommand(const std::vector<std::string>& args) {
-  ExpectArgumentCount(args, 0);
+int NeighbourhoodCommand(const Arguments&) {
   ConsoleStop stop;
   const unsigned long top = net::WalkNeighbourhood(
       [](net::NetResource&& r) {

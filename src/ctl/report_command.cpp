@@ -10,10 +10,10 @@
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
 #include "ctl/word_report.h"
+#include "files/files.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "text/datetime.h"
-#include "files/files.h"
 
 #ifdef _WIN32
 #include "platform/locale_win.h"
@@ -35,10 +35,9 @@ std::string ReportDate() {
 #endif
 }
 
-// One kind of output: its option, how many file names follow it, and how it is made.
+// One kind of output: its option and how it is made from the option's file names.
 struct ReportOutput {
   std::string_view option;
-  size_t operands;
   std::function<void(TTallix& root, const std::vector<std::string>& operands,
                      report::TReportFormats wordFormats)>
       make;
@@ -46,33 +45,19 @@ struct ReportOutput {
 
 const std::vector<ReportOutput>& Outputs() {
   static const std::vector<ReportOutput> outputs = {
-      {"--html", 1,
+      {"--html",
        [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats) {
          ReplaceFileAtomically(files[0], HtmlReport(root, ReportDate()));
        }},
-      {"--csv", 1,
-       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats) {
-         ReplaceFileAtomically(files[0], CsvReport(root));
-       }},
-      {"--word", 2,
+      {"--csv", [](TTallix& root, const std::vector<std::string>& files,
+                   report::TReportFormats) { ReplaceFileAtomically(files[0], CsvReport(root)); }},
+      {"--word",
        [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats formats) {
          WordReport(root, files[0], files[1], formats);
        }},
   };
   return outputs;
 }
-
-struct Request {
-  const ReportOutput* output;
-  std::vector<std::string> operands;
-};
-
-struct ReportArguments {
-  std::string store;
-  std::vector<Request> requests;  // in the order given
-  report::TReportFormats wordFormats = report::rfDoc;
-  bool formatsGiven = false;
-};
 
 // "doc,rtf,mht,htm" (any of them, in any order) -> the set of Word formats.
 report::TReportFormats ParseFormats(const std::string& list) {
@@ -88,65 +73,27 @@ report::TReportFormats ParseFormats(const std::string& list) {
         known = true;
       }
     }
-    if (!known) throw UsageError("unknown format \"" + name + "\" (doc, rtf, mht, htm)");
+    if (!known) throw UsageError("неизвестный формат \"" + name + "\" (doc, rtf, mht, htm)");
     start = comma + 1;
   }
   return formats;
 }
 
-ReportArguments ParseReportArguments(const std::vector<std::string>& args) {
-  ReportArguments out;
-  std::vector<std::string> positional;
-  bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options && a == "--") {
-      options = false;
-      continue;
-    }
-    if (!options || a.size() <= 2 || a.rfind("--", 0) != 0) {
-      positional.push_back(a);
-      continue;
-    }
-    if (a == "--formats") {
-      if (out.formatsGiven) throw UsageError("--formats given twice");
-      if (i + 1 >= args.size()) throw UsageError("--formats needs a list: doc,rtf,mht,htm");
-      out.wordFormats = ParseFormats(args[++i]);
-      out.formatsGiven = true;
-      continue;
-    }
-    const ReportOutput* output = nullptr;
-    for (const ReportOutput& o : Outputs())
-      if (o.option == a) output = &o;
-    if (!output) throw UsageError("unknown option " + a);
-    for (const Request& r : out.requests)
-      if (r.output == output) throw UsageError(a + " given twice");
-    if (args.size() - i - 1 < output->operands)
-      throw UsageError(a + " needs " + std::to_string(output->operands) + " file name(s)");
-    Request request{output, {args.begin() + i + 1, args.begin() + i + 1 + output->operands}};
-    for (const std::string& file : request.operands)
-      if (file.empty()) throw UsageError(a + " needs a file name");
-    i += output->operands;
-    out.requests.push_back(std::move(request));
-  }
-  if (positional.size() != 1) throw UsageError("report takes one STORE");
-  if (out.requests.empty())
-    throw UsageError("report needs an output: --html FILE, --csv FILE or --word TEMPLATE BASE");
-  if (out.formatsGiven &&
-      std::none_of(out.requests.begin(), out.requests.end(),
-                   [](const Request& r) { return r.output->option == "--word"; }))
-    throw UsageError("--formats goes with --word");
-  out.store = positional[0];
-  return out;
-}
-
 }  // namespace
 
-int ReportCommand(const std::vector<std::string>& args) {
-  const ReportArguments a = ParseReportArguments(args);
+int ReportCommand(const Arguments& args) {
+  report::TReportFormats formats = report::rfDoc;
+  if (args.Has("--formats")) formats = ParseFormats(*args.Text("--formats"));
+  // The outputs in the order given.
+  std::vector<const ReportOutput*> requests;
+  for (const std::string& option : args.Order())
+    for (const ReportOutput& o : Outputs())
+      if (o.option == option) requests.push_back(&o);
+  if (requests.empty())
+    throw UsageError("нужен хотя бы один отчет: --html FILE, --csv FILE или --word TEMPLATE BASE");
   TTallix root;
-  LoadStore(root, a.store);
-  for (const Request& r : a.requests) r.output->make(root, r.operands, a.wordFormats);
+  LoadStore(root, args.Operand(0));
+  for (const ReportOutput* r : requests) r->make(root, args.Values(r->option), formats);
   return 0;
 }
 

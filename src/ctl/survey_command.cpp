@@ -42,58 +42,17 @@ struct SurveyArguments {
   int parallel = 8;
   std::string history;  // empty: none kept
   int keep = 30;
-  bool keepGiven = false;
   std::string log;  // empty: none written
 };
 
-// A whole decimal number from `low` to `high`; anything else is a usage error.
-int NumberArgument(const std::string& option, const std::string& text, int low, int high) {
-  long long n = 0;
-  bool ok = !text.empty() && text.size() <= 9;
-  for (const char c : text) {
-    if (c < '0' || c > '9') ok = false;
-    n = n * 10 + (c - '0');
-  }
-  if (!ok || n < low || n > high)
-    throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + text + "\"");
-  return static_cast<int>(n);
-}
-
-SurveyArguments ParseSurveyArguments(const std::vector<std::string>& args) {
+SurveyArguments ReadSurveyArguments(const Arguments& args) {
   SurveyArguments out;
-  std::vector<std::string> positional;
-  bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " takes a value");
-      return args[++i];
-    };
-    if (options && a == "--") {
-      options = false;
-    } else if (options && a == "--timings") {
-      out.timings = true;
-    } else if (options && a == "--parallel") {
-      out.parallel = NumberArgument(a, value(), 1, kMaxParallelHosts);
-    } else if (options && a == "--history") {
-      out.history = value();
-      if (out.history.empty()) throw UsageError("--history takes a folder");
-    } else if (options && a == "--keep") {
-      out.keep = NumberArgument(a, value(), 1, 100000);
-      out.keepGiven = true;
-    } else if (options && a == "--log") {
-      out.log = value();
-      if (out.log.empty()) throw UsageError("--log takes a file");
-    } else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
-      throw UsageError("unknown option " + a);
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() != 1) throw UsageError("survey takes one STORE");
-  if (out.keepGiven && out.history.empty()) throw UsageError("--keep goes with --history");
-  out.store = positional[0];
+  out.store = args.Operand(0);
+  out.timings = args.Has("--timings");
+  out.parallel = static_cast<int>(args.Number("--parallel", out.parallel));
+  out.history = args.Text("--history", "");
+  out.keep = static_cast<int>(args.Number("--keep", out.keep));
+  out.log = args.Text("--log", "");
   return out;
 }
 
@@ -324,8 +283,8 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
 
 }  // namespace
 
-int SurveyCommand(const std::vector<std::string>& args) {
-  const SurveyArguments a = ParseSurveyArguments(args);
+int SurveyCommand(const Arguments& args) {
+  const SurveyArguments a = ReadSurveyArguments(args);
   RunRecord record;
   record.started = NowDateTime();
   const Clock::time_point start = Clock::now();

@@ -9,8 +9,8 @@
 #include "text/utf.h"
 #endif
 
-#include "ctl/console.h"
 #include "base/error.h"
+#include "ctl/console.h"
 
 namespace tallix {
 

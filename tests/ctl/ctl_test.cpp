@@ -101,10 +101,8 @@ TEST_F(Ctl, ImportReadsTheStoreFirst) {
                                           "  object THost", "    Name = 'new'", "  end", "end"}));
 }
 
-TEST_F(Ctl, WrongUsageGivesTwoAndTheUsage) {
+TEST_F(Ctl, WrongUsageGivesTwoAndOneLineWithTheHint) {
   const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"frobnicate"},
       {"export", "a.dat"},
       {"export", "a.dat", "b.txt", "c"},
       {"import", "a.txt"},
@@ -117,15 +115,64 @@ TEST_F(Ctl, WrongUsageGivesTwoAndTheUsage) {
   };
   for (const auto& args : cases) {
     const CtlResult r = Run(args);
-    const std::string shown = args.empty() ? "(none)" : args[0] + "/" + std::to_string(args.size());
+    const std::string shown = args[0] + "/" + std::to_string(args.size());
     EXPECT_EQ(r.status, 2) << shown;
-    EXPECT_NE(r.err.find("usage: tallixctl"), std::string::npos) << shown << ": " << r.err;
+    const std::string hint = "(справка: tallixctl " + args[0] + " --help)\n";
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find(hint), std::string::npos) << shown << ": " << r.err;
   }
   EXPECT_FALSE(FileExists(Path("a.dat")));
 
+  const CtlResult none = Run({});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("tallixctl add STORE NAME"), std::string::npos) << none.err;
   const CtlResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("tallixctl add STORE NAME"), std::string::npos);
+}
+
+// One grammar for every command: each case is the words, the status and a text that stdout or
+// stderr must hold.
+TEST_F(Ctl, OneArgumentGrammarForEveryCommand) {
+  const std::string catalogue = Write("c.lst", "[Win32_BIOS]\r\nVersion=Версия\r\n");
+  const std::string store = Path("s.dat");
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    std::string text;
+  } cases[] = {
+      {{"frobnicate"}, 2, "неизвестная команда \"frobnicate\""},
+      {{"export", "a.dat"}, 2, "export: ожидается STORE TEXT, получено аргументов: 1"},
+      {{"add", store, "n", "--catalogue", catalogue, "--catalogue=" + catalogue},
+       2,
+       "параметр --catalogue указан дважды"},
+      {{"add", store, "n", "--catalogue="}, 2, "параметру --catalogue нужно значение"},
+      {{"changes", "a.dat", "b.dat", "--csv=yes"}, 2, "параметр --csv не принимает значения"},
+      {{"add", store, "n", "--bogus", "--help"}, 0, "tallixctl add STORE NAME"},
+      {{"report", store, "--formats", "doc", "--csv", "x.csv"},
+       2,
+       "параметр --formats указывается только вместе с --word"},
+      {{"report", "--help"}, 0, "tallixctl report STORE --html"},
+      {{"add", "-h"}, 0, "tallixctl add STORE NAME [CAPTION]"},
+      {{"--version"}, 0, "tallixctl 1."},
+      // The value after '=' and the value as the next word are the same thing.
+      {{"add", store, "pc1", "--catalogue=" + catalogue}, 0, ""},
+      {{"add", store, "pc2", "--catalogue", catalogue}, 0, ""},
+      // After "--" a word that looks like an option is an operand.
+      {{"add", store, "--catalogue=" + catalogue, "--", "--pc3"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const CtlResult r = Run(c.words);
+    const std::string shown = c.words.empty() ? "" : c.words[0] + " " + c.words.back();
+    EXPECT_EQ(r.status, c.status) << shown << ": " << r.err;
+    EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << shown << ": " << r.err << r.out;
+  }
+  // Only the three good adds wrote the store, and help wrote nothing.
+  ASSERT_EQ(Run({"list", store, Path("l.txt")}).status, 0);
+  const std::string listing = Read(Path("l.txt"));
+  for (const char* name : {"pc1", "pc2", "--pc3"})
+    EXPECT_NE(listing.find(name), std::string::npos) << name << " in " << listing;
+  EXPECT_EQ(listing.find("\n n"), std::string::npos) << listing;
 }
 
 TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {

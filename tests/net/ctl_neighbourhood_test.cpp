@@ -35,7 +35,7 @@ TEST(CtlNeighbourhood, NoNetworkPrintsNothingAndAnArgumentIsWrongUsage) {
   EXPECT_EQ(r.out, "");
   r = RunCtl(net.Folder(), {"neighbourhood", "extra"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("лишний аргумент \"extra\""), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -91,11 +91,12 @@ TEST_F(ReportCtl, WrongUsageGivesTwoAndWritesNothing) {
   for (const auto& args : cases) {
     const CtlResult r = Run(args);
     EXPECT_EQ(r.status, 2) << args.size();
-    EXPECT_NE(r.err.find("usage: tallixctl"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(справка: tallixctl report --help)\n"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(FileExists(out));
-  EXPECT_NE(Run({"--help"}).out.find("tallixctl report STORE --html OUT.htm | --csv OUT.csv"),
-            std::string::npos);
+  EXPECT_NE(
+      Run({"report", "--help"}).out.find("tallixctl report STORE --html OUT.htm | --csv OUT.csv"),
+      std::string::npos);
 }
 
 TEST_F(ReportCtl, FailuresGiveOneAndKeepTheOldFile) {

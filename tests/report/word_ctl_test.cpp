@@ -86,7 +86,7 @@ TEST_F(WordCtl, WrongFormatsAreUsageErrors) {
   for (const auto& args : cases) {
     const CtlResult r = Run(args);
     EXPECT_EQ(r.status, 2) << args.back();
-    EXPECT_NE(r.err.find("usage: tallixctl"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tallixctl report --help"), std::string::npos) << r.err;
   }
 }
 
