@@ -259,6 +259,11 @@ DirectoryAccount ParseAccount(const std::string& text, const std::string& passwo
   if (const size_t slash = text.find('\\'); slash != std::string::npos) {
     account.domain = text.substr(0, slash);
     account.user = text.substr(slash + 1);
+  } else if (const size_t at = text.rfind('@'); at != std::string::npos && at > 0) {
+    // The UPN form goes as name and DNS domain: Kerberos and NTLM both take that, where an
+    // NTLM client may not take a UPN with no domain.
+    account.user = text.substr(0, at);
+    account.domain = text.substr(at + 1);
   } else {
     account.user = text;
   }

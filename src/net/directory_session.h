@@ -49,8 +49,7 @@ enum class SessionOption {
   kEncrypt,           // LDAP_OPT_ENCRYPT on: and seals it
 };
 
-// An account for the Negotiate bind: "DOMAIN\name" gives domain and user, "name@domain" goes
-// as the user with no domain (the UPN form).
+// An account for the Negotiate bind: "DOMAIN\name" and "name@domain" give user and domain.
 struct DirectoryAccount {
   std::string user;
   std::string domain;

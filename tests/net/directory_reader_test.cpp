@@ -184,12 +184,12 @@ TEST(DirectoryReader, BindChoice) {
   };
   const Case cases[] = {
       {false, false, 0, "open dc1.corp.test:389", "negotiate self"},
-      {false, true, 0, "open dc1.corp.test:389", "negotiate |admin@corp.test|pw"},
+      {false, true, 0, "open dc1.corp.test:389", "negotiate corp.test|admin|pw"},
       {true, true, 0, "open dc1.corp.test:636 tls", "simple admin@corp.test|pw"},
       {true, false, 0, "open dc1.corp.test:636 tls", "negotiate self"},
       {true, true, 3269, "open dc1.corp.test:3269 tls", "simple admin@corp.test|pw"},
       // A port of its own without TLS still never binds simply.
-      {false, true, 3268, "open dc1.corp.test:3268", "negotiate |admin@corp.test|pw"},
+      {false, true, 3268, "open dc1.corp.test:3268", "negotiate corp.test|admin|pw"},
   };
   for (const Case& c : cases) {
     ScriptedSession s;
@@ -377,8 +377,8 @@ TEST(DirectoryRows, Assembly) {
   EXPECT_EQ(down.domain, "CORP");
   EXPECT_EQ(down.user, "Иван");
   const DirectoryAccount upn = ParseAccount("ivan@corp.test", "p");
-  EXPECT_EQ(upn.domain, "");
-  EXPECT_EQ(upn.user, "ivan@corp.test");
+  EXPECT_EQ(upn.domain, "corp.test");
+  EXPECT_EQ(upn.user, "ivan");
 }
 
 }  // namespace
