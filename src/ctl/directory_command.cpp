@@ -11,11 +11,11 @@
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
 #include "ctl/store_file.h"
-#include "store/store.h"
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/host_names.h"
 #include "net/directory_reader.h"
+#include "store/store.h"
 
 namespace tallix {
 

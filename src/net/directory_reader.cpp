@@ -270,6 +270,54 @@ DirectoryAccount ParseAccount(const std::string& text, const std::string& passwo
   return account;
 }
 
+bool ParseServerText(const std::string& text, DirectoryQuery& query) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  std::string rest = text.substr(begin, end - begin);
+  bool ldaps = false;
+  auto lowered = rest;
+  for (char& c : lowered) c = AsciiLower(c);
+  if (lowered.rfind("ldaps://", 0) == 0) {
+    ldaps = true;
+    rest.erase(0, 8);
+  } else if (lowered.rfind("ldap://", 0) == 0) {
+    rest.erase(0, 7);
+  }
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  std::string host = rest;
+  uint16_t port = 0;
+  size_t colon = std::string::npos;
+  if (!rest.empty() && rest.front() == '[') {
+    const size_t close = rest.find(']');
+    if (close == std::string::npos) return false;
+    host = rest.substr(1, close - 1);
+    if (close + 1 < rest.size()) {
+      if (rest[close + 1] != ':') return false;
+      colon = close + 1;
+    }
+  } else if (rest.find(':') != std::string::npos && rest.find(':') == rest.rfind(':')) {
+    colon = rest.find(':');
+    host = rest.substr(0, colon);
+  }
+  if (colon != std::string::npos) {
+    const std::string digits = rest.substr(colon + 1);
+    unsigned value = 0;
+    const auto [p, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || p != digits.data() + digits.size() ||
+        value == 0 || value > 65535)
+      return false;
+    port = static_cast<uint16_t>(value);
+  }
+  if (host.empty() && (ldaps || port)) return false;
+  for (char c : host)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\') return false;
+  query.server = host;
+  query.port = port;
+  query.ldaps = ldaps;
+  return true;
+}
+
 std::optional<DirectoryComputer> ComputerOf(const DirectoryEntry& entry) {
   DirectoryComputer row;
   row.name = entry.First("dNSHostName");

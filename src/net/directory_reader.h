@@ -62,6 +62,10 @@ std::string FileTimeDate(int64_t fileTime);
 std::string DirectoryFilter(const DirectoryQuery& query, std::chrono::system_clock::time_point now);
 // "DOMAIN\name" or "name@domain" as the Negotiate bind takes it.
 DirectoryAccount ParseAccount(const std::string& text, const std::string& password);
+// The window's server field: "host", "host:port", "ldaps://host[:port]" or "ldap://..." (an
+// IPv6 address in brackets); "" for this machine's domain controller. Sets server, port and
+// ldaps of `query`; false (and `query` unchanged) for text that is none of these.
+bool ParseServerText(const std::string& text, DirectoryQuery& query);
 // The row of an entry; nullopt for an entry with neither dNSHostName nor cn.
 std::optional<DirectoryComputer> ComputerOf(const DirectoryEntry& entry);
 // By name without regard to Latin case, then as written.

@@ -14,7 +14,8 @@ if(TALLIX_WINDOWS)
   tallix_add_test(NAME directory_samba_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/directory/directory_samba_test.cpp
             ${CMAKE_SOURCE_DIR}/tests/ctl/run_ctl.cpp
-    LIBS tallix_backend_ldap tallix_files tallix_text tallix_platform tallix_test_support)
+    LIBS tallix_backend_ldap tallix_store tallix_model tallix_files tallix_text tallix_platform
+         tallix_test_support)
   target_compile_definitions(directory_samba_tests PRIVATE
     TALLIX_DIRECTORY_DC="${TALLIX_DIRECTORY_DC}")
   add_dependencies(directory_samba_tests tallixctl)

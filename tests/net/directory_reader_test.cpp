@@ -381,5 +381,43 @@ TEST(DirectoryRows, Assembly) {
   EXPECT_EQ(upn.user, "ivan");
 }
 
+TEST(DirectoryServerText, Forms) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* server;
+    uint16_t port;
+    bool ldaps;
+  };
+  const Case cases[] = {
+      {"", true, "", 0, false},
+      {"  dc1.corp.test ", true, "dc1.corp.test", 0, false},
+      {"dc1:3268", true, "dc1", 3268, false},
+      {"LDAPS://dc1.corp.test", true, "dc1.corp.test", 0, true},
+      {"ldaps://10.0.0.5:3269/", true, "10.0.0.5", 3269, true},
+      {"ldap://dc1", true, "dc1", 0, false},
+      {"[::1]:636", true, "::1", 636, false},
+      {"fe80::1", true, "fe80::1", 0, false},  // a bare IPv6 address has no port
+      {"dc1:0", false, "", 0, false},
+      {"dc1:70000", false, "", 0, false},
+      {"dc1:x", false, "", 0, false},
+      {"ldaps://", false, "", 0, false},
+      {"dc 1", false, "", 0, false},
+      {"[::1", false, "", 0, false},
+  };
+  for (const Case& c : cases) {
+    DirectoryQuery q;
+    q.server = "before";
+    EXPECT_EQ(ParseServerText(c.text, q), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(q.server, "before") << c.text;
+      continue;
+    }
+    EXPECT_EQ(q.server, c.server) << c.text;
+    EXPECT_EQ(q.port, c.port) << c.text;
+    EXPECT_EQ(q.ldaps, c.ldaps) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tallix::net

@@ -138,8 +138,8 @@ class WldapSession : public net::DirectorySession {
     identity.Password = reinterpret_cast<unsigned short*>(password.Data());
     identity.PasswordLength = password.Size();
     identity.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
-    return static_cast<int>(ldap_bind_sW(ld_, nullptr, reinterpret_cast<PWCHAR>(&identity),
-                                         LDAP_AUTH_NEGOTIATE));
+    return static_cast<int>(
+        ldap_bind_sW(ld_, nullptr, reinterpret_cast<PWCHAR>(&identity), LDAP_AUTH_NEGOTIATE));
   }
 
   int BindSimple(const std::string& user, const std::string& password) override {
@@ -154,9 +154,9 @@ class WldapSession : public net::DirectorySession {
     std::wstring base, filter = L"(objectClass=*)";
     l_timeval timeout{timeoutSeconds, 0};
     MessageOwner result;
-    const ULONG rc = ldap_search_ext_sW(ld_, base.data(), LDAP_SCOPE_BASE, filter.data(),
-                                        attributes.Data(), 0, nullptr, nullptr, &timeout, 1,
-                                        result.Out());
+    const ULONG rc =
+        ldap_search_ext_sW(ld_, base.data(), LDAP_SCOPE_BASE, filter.data(), attributes.Data(), 0,
+                           nullptr, nullptr, &timeout, 1, result.Out());
     if (rc != LDAP_SUCCESS) return static_cast<int>(rc);
     const std::wstring wide = W(name);
     if (LDAPMessage* entry = ldap_first_entry(ld_, result.Get()))

@@ -9,8 +9,10 @@
 #include "../../ctl/run_ctl.h"
 #include "backends/ldap/ldap_session.h"
 #include "files/files.h"
+#include "model/tallix.h"
 #include "net/directory_reader.h"
 #include "scratch_dir.h"
+#include "store/store.h"
 
 namespace tallix::net {
 namespace {
@@ -133,12 +135,22 @@ TEST(DirectorySamba, AccountForms) {
   }
 }
 
+// Over TLS Wine 8 binds and reads small answers, but its TLS layer stalls or drops the
+// connection ("Server Down") on an answer of a few kilobytes: the listing over LDAPS is tested
+// on the OU of two computers.
 TEST(DirectorySamba, LdapsWithASimpleBind) {
-  DirectoryQuery q = Query("reader@corp.test");
-  q.ldaps = true;
-  const Listing l = List(q);
-  ASSERT_EQ(l.error, "");
-  EXPECT_EQ(l.rows.size(), 1200u);
+  for (const std::string account : {"reader@corp.test", "CORP\\reader"}) {
+    DirectoryQuery q = Query(account);
+    q.ldaps = true;
+    q.base = kCyrillicOu;
+    const Listing l = List(q);
+    ASSERT_EQ(l.error, "") << account;
+    EXPECT_EQ(l.rows.size(), 2u) << account;
+  }
+  DirectoryQuery wrong = Query("reader@corp.test");
+  wrong.ldaps = true;
+  wrong.account->password += "x";
+  EXPECT_NE(List(wrong).error.find("не принял учетную запись"), std::string::npos);
 }
 
 TEST(DirectorySamba, DisabledAndStaleComputers) {
@@ -235,8 +247,8 @@ class CtlDirectory : public ::testing::Test {
     return RunCtl(scratch_.Folder(), args);
   }
   std::vector<std::string> Reader() const {
-    return {"--server", "127.0.0.1", "--user", "CORP\\reader", "--password-file",
-            kDc + "/reader.pass"};
+    return {"--server",     "127.0.0.1",       "--user",
+            "CORP\\reader", "--password-file", kDc + "/reader.pass"};
   }
   testing::ScratchDir scratch_;
 };
@@ -306,8 +318,8 @@ TEST_F(CtlDirectory, AddSkipsWhatTheStoreHolds) {
   const std::string store = Path("s.dat");
   // A short name from the neighbourhood, and a DNS name in other letters' case.
   for (const char* name : {"PC0001", "PC0002.CORP.TEST"}) {
-    const CtlResult r = RunCtl(scratch_.Folder(), {"add", store, name, "Свой", "--catalogue",
-                                                   catalogue});
+    const CtlResult r =
+        RunCtl(scratch_.Folder(), {"add", store, name, "Свой", "--catalogue", catalogue});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   auto args = Reader();
@@ -319,12 +331,26 @@ TEST_F(CtlDirectory, AddSkipsWhatTheStoreHolds) {
       << r.err;
 
   ASSERT_EQ(RunCtl(scratch_.Folder(), {"export", store, Path("s.txt")}).status, 0);
-  const std::string text = testing::Read(Path("s.txt"));
-  // The hosts that were there keep their captions; the new ones carry their descriptions.
-  EXPECT_NE(text.find("PC0001"), std::string::npos);
-  EXPECT_EQ(text.find("pc0001.corp.test"), std::string::npos);
-  EXPECT_NE(text.find("pc0003.corp.test"), std::string::npos);
-  EXPECT_NE(text.find("Рабочее место 3"), std::string::npos);
+  TTallix root;
+  ImportFromFile(root, Path("s.txt"), false);
+  ASSERT_EQ(root.Children().size(), 1200u);
+  auto host = [&](const std::string& name) -> const TContainer* {
+    for (const TContainer* h : root.Children())
+      if (h->Name == name) return h;
+    return nullptr;
+  };
+  // The hosts that were there stay as they were; the new ones carry their descriptions, and
+  // they and their classes are enabled.
+  ASSERT_NE(host("PC0001"), nullptr);
+  EXPECT_EQ(std::string(host("PC0001")->Caption), "Свой");
+  EXPECT_EQ(host("pc0001.corp.test"), nullptr);
+  EXPECT_EQ(host("pc0002.corp.test"), nullptr);
+  const TContainer* added = host("pc0003.corp.test");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->Description(), "Рабочее место 3");
+  EXPECT_TRUE(added->Enabled);
+  ASSERT_EQ(added->ChildCount(), 1u);
+  EXPECT_TRUE(added->Children()[0]->Enabled);
 
   r = Run(args);  // again: nothing new
   ASSERT_EQ(r.status, 0) << r.err;

@@ -51,6 +51,7 @@ start)
   reader="Rdr-$(od -An -N9 -tx1 /dev/urandom | tr -d ' \n')!"
   printf '%s\n' "$admin" >"$dir/admin.pass"
   printf '%s\n' "$reader" >"$dir/reader.pass"
+  chmod 600 "$dir/admin.pass" "$dir/reader.pass"
   conf="$dir/dc/etc/smb.conf"
   samba-tool domain provision --targetdir="$dir/dc" --realm=CORP.TEST --domain=CORP \
     --server-role=dc --dns-backend=NONE --adminpass="$admin" \
