@@ -4,7 +4,7 @@
 #include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "model/catalogue.h"
 #include "model/host_names.h"
 #include "store/store.h"

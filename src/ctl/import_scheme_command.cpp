@@ -2,16 +2,16 @@
 // units of a Hopvane scheme file, as the window's "Импорт схемы из Hopvane" does. A scheme
 // that cannot be read leaves STORE untouched.
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
-#include "files/program_folder.h"
+#include "ctl/store_io.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
+#include "model/catalogue.h"
 
 namespace tallix {
 
 int ImportSchemeCommand(const Arguments& args) {
   const std::vector<std::string>& positional = args.Operands();
-  const std::string catalogue = args.Text("--catalogue", ProgramFolder() + "WMI.lst");
+  const std::string catalogue = args.Text("--catalogue", ProgramCatalogueFile());
 
   TTallix root;
   LoadStoreIfExists(root, positional[1]);

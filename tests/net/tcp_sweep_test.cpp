@@ -35,8 +35,11 @@ struct Outcome {
   }
 };
 
-Outcome Sweep(const std::vector<std::string>& targets, const SweepOptions& options,
+// No test asks the machine's resolver: names come from a resolver of the test's own, or none
+// is asked.
+Outcome Sweep(const std::vector<std::string>& targets, SweepOptions options,
               std::function<bool()> stop = nullptr) {
+  if (!options.reverseName) options.reverseNames = false;
   Outcome o;
   const auto start = std::chrono::steady_clock::now();
   TcpSweep(
@@ -59,7 +62,7 @@ TEST(TcpSweep, ReportsExactlyTheAddressesThatListen) {
   const Outcome o = Sweep(ParseAddressRange("127.77.209.1-127.77.209.40"), options);
   EXPECT_EQ(o.Addresses(),
             (std::vector<std::string>{"127.77.209.10", "127.77.209.20", "127.77.209.33"}));
-  for (const SweepHit& h : o.hits) EXPECT_EQ(h.dnsName, ReverseName(h.address)) << h.address;
+  for (const SweepHit& h : o.hits) EXPECT_EQ(h.dnsName, "") << h.address;
   ASSERT_FALSE(o.progress.empty());
   EXPECT_EQ(o.progress.back(), std::make_pair(size_t{40}, size_t{40}));
   for (size_t i = 1; i < o.progress.size(); ++i)
@@ -195,7 +198,7 @@ TEST(TcpSweep, ManyAnswersWithAResolverThatNeverAnswersWaitOneDeadline) {
   std::vector<std::string> expected;
   uint16_t port = 0;
   for (int i = 1; i <= 60; ++i) {
-    const std::string address = "127.77.210." + std::to_string(i);
+    const std::string address = "127.77.214." + std::to_string(i);
     listeners.push_back(std::make_unique<Listener>(address, port));
     port = listeners.back()->Port();
     answers[address] = {"never.test", -1};
@@ -206,7 +209,7 @@ TEST(TcpSweep, ManyAnswersWithAResolverThatNeverAnswersWaitOneDeadline) {
   options.port = port;
   options.nameTimeoutMs = 1000;
   options.reverseName = resolver.Function();
-  const Outcome o = Sweep(ParseAddressRange("127.77.210.1-127.77.210.60"), options);
+  const Outcome o = Sweep(ParseAddressRange("127.77.214.1-127.77.214.60"), options);
   EXPECT_EQ(InOrder(o), expected);
   EXPECT_LT(o.seconds, 5.0);  // one deadline, not one a hit or one a thread's round
   EXPECT_LT(resolver.Calls(), 60);

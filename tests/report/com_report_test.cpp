@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "backends/automation_com.h"
 #include "dispatch_adapter.h"
 #include "files/files.h"
-#include "platform/automation_com.h"
 #include "platform/com_apartment.h"
 #include "report/word_report.h"
 #include "report_fixture.h"
@@ -111,7 +111,7 @@ TEST_F(ComReportTest, ThroughTheLocalServer) {
   SetEnv("TALLIX_WORD_JOURNAL", journal);
   EXPECT_TRUE(report_.CreateWordReport(template_, Base(), rfDoc | rfHTML));
   Lines expected = testing::SmallReportJournal();
-  expected.insert(expected.end() - 2, "Document.SaveAs method(bstr,i4)");  // the .htm
+  expected.insert(expected.end() - 2, "Document.SaveAs2 method(bstr,i4)");  // the .htm
   EXPECT_EQ(ReadLines(journal), expected);
   EXPECT_TRUE(FileExists(Base() + ".doc"));
   EXPECT_TRUE(FileExists(Base() + ".htm"));
@@ -128,8 +128,8 @@ TEST_F(ComReportTest, ThroughTheLocalServer) {
   const Lines lines = ReadLines(journal);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
-            (Lines{"Document.SaveAs method(bstr,i4)", "Document.Close method()",
-                   "Application.Quit method()"}));
+            (Lines{"Document.SaveAs2 method(bstr,i4)", "Document.Close method(i4)",
+                   "Application.Quit method(i4)"}));
 }
 
 TEST_F(ComReportTest, SavedFilesAreOpenedThroughTheShellInTheSavingOrder) {

@@ -1,4 +1,4 @@
-#include "platform/automation_com.h"
+#include "backends/automation_com.h"
 
 #include <shellapi.h>
 
@@ -18,6 +18,7 @@ namespace {
 
 using automation::CallKind;
 using automation::EAutomationError;
+using automation::EUnknownMember;
 using automation::Value;
 using Microsoft::WRL::ComPtr;
 
@@ -141,6 +142,7 @@ DISPID DispatchObject::IdOf(std::string_view member) {
   LPOLESTR names[] = {name.data()};
   DISPID id = DISPID_UNKNOWN;
   const HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (hr == DISP_E_UNKNOWNNAME) throw EUnknownMember(std::string(member) + ": " + HResultText(hr));
   if (FAILED(hr)) throw EAutomationError(std::string(member) + ": " + HResultText(hr));
   ids_.emplace(std::string(member), id);
   return id;
