@@ -10,7 +10,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/files.h"
 #include "model/catalogue.h"
 #include "model/host_names.h"
