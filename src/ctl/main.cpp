@@ -76,12 +76,18 @@ const std::vector<Command>& Commands() {
         1,
         1,
         "STORE",
-        {NumberOption("--parallel", 1, kMaxParallelHosts), TextOption("--history"),
-         NumberOption("--keep", 1, 100000, "--history"), TextOption("--log"), Flag("--timings")}},
-       "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
+        {NumberOption("--parallel", 1, kMaxParallelHosts),
+         NumberOption("--class-timeout", kMinTimeoutSeconds, kMaxTimeoutSeconds),
+         NumberOption("--host-timeout", kMinTimeoutSeconds, kMaxTimeoutSeconds),
+         TextOption("--history"), NumberOption("--keep", 1, 100000, "--history"),
+         TextOption("--log"), Flag("--timings")}},
+       "survey STORE [--parallel N] [--class-timeout S] [--host-timeout S] [--history DIR\n"
+       "      [--keep K]] [--log FILE] [--timings]",
        "опросить все включенные компьютеры STORE, как это делает окно, по N сразу (от 1 до 64,\n"
-       "      по умолчанию 8); сохранить прежнюю базу в DIR как db-YYYYMMDD-HHMMSS.dat (K самых\n"
-       "      новых, по умолчанию 30); записать STORE; дописать строку о прогоне в FILE",
+       "      по умолчанию 8); класс, не ответивший за S секунд (по умолчанию 60), и компьютер,\n"
+       "      не опрошенный за S секунд (по умолчанию 300), пропускаются; сохранить прежнюю базу\n"
+       "      в DIR как db-YYYYMMDD-HHMMSS.dat (K самых новых, по умолчанию 30); записать STORE;\n"
+       "      дописать строку о прогоне в FILE",
        SurveyCommand},
       {{"discover",
         1,
@@ -115,9 +121,10 @@ const std::vector<Command>& Commands() {
        "      --include-disabled: и отключенные; --add: новые компьютеры в STORE со всеми\n"
        "      классами каталога, пропуская имена, которые в STORE уже есть",
        DirectoryCommand},
-      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue")}},
-       "import-scheme SCHEME STORE [--catalogue FILE]",
-       "заменить компьютеры STORE узлами файла схемы Hopvane",
+      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue"), Flag("--allow-empty")}},
+       "import-scheme SCHEME STORE [--catalogue FILE] [--allow-empty]",
+       "заменить компьютеры STORE узлами файла схемы Hopvane и вывести их число; схема без\n"
+       "      узлов, которая очистила бы STORE, не принимается без --allow-empty",
        ImportSchemeCommand},
       {{"neighbourhood", 0, 0, "", {}},
        "neighbourhood",

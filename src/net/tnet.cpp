@@ -13,7 +13,7 @@ namespace tallix::net {
 // One walk: what its worker found and the main thread has not yet raised.
 struct TNet::Walk : std::enable_shared_from_this<Walk> {
   struct Item {
-    enum Kind { kStart, kResource, kProgress } kind = kResource;
+    enum Kind { kStart, kResource, kProgress, kWalkResult } kind = kResource;
     NetResource resource;
     size_t done = 0, total = 0;
   };
@@ -73,17 +73,6 @@ class WalkSink : public HostSink {
   std::function<void(size_t, size_t)> progress_;
 };
 
-class NeighbourhoodSource : public HostSource {
- public:
-  void Run(HostSink& sink) override {
-    WalkNeighbourhood(
-        [&sink](NetResource&& r) {
-          sink.Row({std::move(r.Name), std::move(r.Comment), std::move(r.Provider), r.IsDomain});
-        },
-        [&sink] { return sink.StopRequested(); });
-  }
-};
-
 class SweepSource : public HostSource {
  public:
   SweepSource(std::vector<std::string> targets, SweepOptions options)
@@ -105,7 +94,16 @@ class SweepSource : public HostSource {
 
 }  // namespace
 
-void TNet::StartEnum() { StartSource(std::make_shared<NeighbourhoodSource>()); }
+void TNet::StartEnum() {
+  Start([](Walk& walk) {
+    const unsigned long result = WalkNeighbourhood(
+        [&walk](NetResource&& r) {
+          walk.Push({Walk::Item::kResource, std::move(r)});
+        },
+        [] { return THProcess::Abandoned(); });
+    walk.Push({Walk::Item::kWalkResult, {}, result, 0});
+  });
+}
 
 void TNet::StartSweep(std::vector<std::string> targets, SweepOptions options) {
   StartSource(std::make_shared<SweepSource>(std::move(targets), options));
@@ -143,6 +141,7 @@ void TNet::Start(std::function<void(Walk&)> body) {
   };
   walk->owner = this;
   walk->worker = worker.get();
+  walkResult_ = 0;
   walk_ = walk;
   worker_ = std::move(worker);
   try {
@@ -190,6 +189,9 @@ void TNet::Drain(const std::shared_ptr<Walk>& walk, size_t limit) {
           break;
         case Walk::Item::kProgress:
           if (OnProgress) OnProgress(item.done, item.total);
+          break;
+        case Walk::Item::kWalkResult:
+          walkResult_ = static_cast<unsigned long>(item.done);
           break;
       }
     }

@@ -12,16 +12,19 @@ namespace tallix {
 
 namespace {
 
-std::unique_ptr<SurveyEngine> MakeEngine(LocatorFactory locators, int parallel) {
+std::unique_ptr<SurveyEngine> MakeEngine(LocatorFactory locators,
+                                         const SurveyEngineOptions& options) {
   SurveyTools tools{.locators = std::move(locators),
                     .threadInit =
                         [] {
                           // Never left: a killed run's COM objects live on until its thread
-                          // ends by itself. Host threads enter an apartment of their own.
+                          // ends by itself. Every WMI thread enters an apartment of its own.
                           platform::EnterComForThread();
                         },
-                    .parallel = parallel,
-                    .spawn = {}};
+                    .parallel = options.parallel,
+                    .spawn = {},
+                    .classTimeout = options.classTimeout,
+                    .hostTimeout = options.hostTimeout};
   return std::make_unique<WmiSurveyEngine>(std::move(tools), std::make_unique<HProcessWorker>());
 }
 
@@ -29,15 +32,10 @@ std::unique_ptr<SurveyEngine> MakeEngine(LocatorFactory locators, int parallel) 
 
 std::unique_ptr<SurveyEngine> MakeSurveyEngine() { return MakeSurveyEngine(SurveyEngineOptions{}); }
 
-std::unique_ptr<SurveyEngine> MakeSurveyEngine(LocatorDecorator decorate) {
-  return MakeSurveyEngine(SurveyEngineOptions{.parallel = 1, .decorate = std::move(decorate)});
-}
-
 std::unique_ptr<SurveyEngine> MakeSurveyEngine(const SurveyEngineOptions& options) {
-  if (!options.decorate)
-    return MakeEngine([] { return platform::MakeComLocator(); }, options.parallel);
+  if (!options.decorate) return MakeEngine([] { return platform::MakeComLocator(); }, options);
   return MakeEngine([decorate = options.decorate] { return decorate(platform::MakeComLocator()); },
-                    options.parallel);
+                    options);
 }
 
 }  // namespace tallix

@@ -27,6 +27,9 @@ using FakeInstance = std::vector<FakeProperty>;
 
 struct FakeClass {
   std::vector<FakeInstance> instances;
+  // After the instances, Next throws EWmiTimeout, as a backend that keeps the class's
+  // deadline itself does.
+  bool timesOut = false;
 };
 
 struct FakeHost {
