@@ -1,11 +1,9 @@
 #pragma once
-// The directory fields of the network tab, kept in Tallix.ini beside db.dat (section
-// [Directory]) through the system's profile functions: the store format stays as it is.
+// The directory fields of the network tab, kept in Tallix.ini (kSettingsFileName) beside db.dat
+// (section [Directory]) through the system's profile functions: the store format stays as it is.
 #include <string>
 
 namespace tallix::app {
-
-inline constexpr char kSettingsFileName[] = "Tallix.ini";
 
 struct DirectorySettings {
   std::string server;  // "" for this machine's domain controller; "ldaps://..." for TLS

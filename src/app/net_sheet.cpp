@@ -8,6 +8,7 @@
 #include "app/directory_settings.h"
 #include "app/equipment_view.h"
 #include "app/main_window.h"
+#include "app/survey_settings.h"
 #include "backends/ldap/ldap_session.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"
