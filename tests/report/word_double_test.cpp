@@ -82,6 +82,18 @@ TEST_F(WordDoubleModel, PasteReplacesARangeThatIsNotCollapsed) {
   EXPECT_EQ(Dump(*state_->documents.back()), (Lines{"head", "two", "two", ""}));
 }
 
+TEST_F(WordDoubleModel, PasteTakesWhatTheClipboardHoldsWhenItIsPasted) {
+  std::string clipboard;
+  state_->clipboardSink = [&clipboard](const std::string& text) { clipboard = text; };
+  state_->clipboardSource = [&clipboard] { return clipboard; };
+  auto document = Open({{"head", "h"}, {"row", "r"}, {"last", "l"}});
+  automation::Call(*RowRange(*document, 2), "Copy");
+  clipboard = "the user's own copy";  // a Ctrl+C elsewhere, between the copy and the paste
+  automation::Call(*RowRange(*document, 3), "Paste");
+  EXPECT_EQ(Dump(*state_->documents.back()),
+            (Lines{"head | h", "row | r", "the user's own copy | ", ""}));
+}
+
 TEST_F(WordDoubleModel, MoveDownGoesByLinesWithinACell) {
   auto document = Open({{"a\rb"}, {"c"}});
   auto table =

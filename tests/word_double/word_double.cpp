@@ -525,6 +525,7 @@ Value Range::Handle(std::string_view member, CallKind, Args& args) {
       for (const Slot& s : state_->copiedRow)
         text += CellText(*s.cell).substr(0, CellText(*s.cell).size() - 2) + "\t";
       state_->clipboardSink(text);
+      state_->copiedText = text;
     }
     return {};
   }
@@ -532,7 +533,16 @@ Value Range::Handle(std::string_view member, CallKind, Args& args) {
   if (!state_->hasCopiedRow)
     throw EAutomationError(
         "This method or property is not available because the Clipboard is empty or not valid.");
-  table_->rows[row_] = CopyRow(state_->copiedRow);
+  std::vector<Slot> pasted = CopyRow(state_->copiedRow);
+  if (state_->clipboardSource) {
+    const std::string now = state_->clipboardSource();
+    if (now != state_->copiedText) {
+      // Another program's text: a row of the same cells, the text in the first of them.
+      for (Slot& slot : pasted) slot.cell->paragraphs = {std::string()};
+      if (!pasted.empty()) pasted.front().cell->paragraphs = ParagraphsOf(now);
+    }
+  }
+  table_->rows[row_] = std::move(pasted);
   doc_.doc->modified = true;
   return {};
 }

@@ -42,6 +42,10 @@ struct WordState {
   std::vector<Slot> copiedRow;
   bool hasCopiedRow = false;
   std::function<void(const std::string& text)> clipboardSink;
+  // The clipboard as Paste finds it: Word pastes what the clipboard holds then, which is not
+  // the copied row when somebody copied something else in between. None: nobody does.
+  std::function<std::string()> clipboardSource;
+  std::string copiedText;  // what Copy put on the clipboard
 
   // The selection: a whole cell, or an insertion point at the start of one.
   TableRef selectionTable;

@@ -42,6 +42,7 @@ std::shared_ptr<WordState> MakeState() {
     state->failures.push_back(
         {fail.substr(0, a), std::atoi(fail.substr(a + 1, b - a - 1).c_str()), fail.substr(b + 1)});
   state->clipboardSink = SetClipboardText;
+  state->clipboardSource = ClipboardText;
   return state;
 }
 
