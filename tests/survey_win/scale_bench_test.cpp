@@ -95,17 +95,19 @@ TEST_F(ScaleBench, TwoHundredHostsOneHundredEightyOfThemOffAtTheDefaultParallel)
     TTallix root;
     UseStoreCodec(root);
     size_t next = 0;
+    // The hosts that answer are this machine, whose WMI takes one connection at a time: one
+    // small class each, so that the figure is what the switched-off hosts cost.
     for (int i = 0; i < 200; ++i) {
       const std::string name = i % 10 == 0 ? "." : silent.Addresses()[next++];
       THost* h = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
       LoadPropertyList(*h, "WMI.lst");
-      for (TContainer* c : h->Children()) c->Enabled = true;
+      for (TContainer* c : h->Children()) c->Enabled = c->Name == "Win32_BIOS";
     }
     SaveToFile(root, store, true);
   }
   std::string out;
   const double seconds = Timed({"survey", store}, &out);
-  std::printf("survey of 200 hosts (180 silent, 20 local), default --parallel 8: %.2f s\n  %s\n",
+  std::printf("survey of 200 hosts (180 silent, 20 local with Win32_BIOS), default --parallel 8: %.2f s\n  %s\n",
               seconds, LastLine(out).c_str());
   EXPECT_NE(out.find(": 200"), std::string::npos) << LastLine(out);
 }
