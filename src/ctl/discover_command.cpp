@@ -82,9 +82,9 @@ int DiscoverCommand(const Arguments& args) {
         hits.push_back(hit);
       });
   stop.Remove();
-  WriteText(stderr, std::to_string(hits.size()) + " of " + std::to_string(targets.size()) +
-                        " answered on TCP " + std::to_string(a.options.port) +
-                        (stop.Requested() ? " (stopped)" : "") + "\n");
+  WriteText(stderr, "ответили по TCP " + std::to_string(a.options.port) + ": " +
+                        std::to_string(hits.size()) + " из " + std::to_string(targets.size()) +
+                        (stop.Requested() ? " (прервано)" : "") + "\n");
   if (!a.store) return 0;
 
   // Added in the order of the range, as the window's rows would be listed.
@@ -113,7 +113,7 @@ int DiscoverCommand(const Arguments& args) {
     ++added;
   }
   SaveStore(root, *a.store);
-  WriteText(stderr, std::to_string(added) + " added to " + *a.store + "\n");
+  WriteText(stderr, "добавлено в " + *a.store + ": " + std::to_string(added) + "\n");
   return 0;
 }
 

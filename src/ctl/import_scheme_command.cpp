@@ -1,6 +1,7 @@
 // tallixctl import-scheme SCHEME STORE [--catalogue FILE]: replaces the hosts of STORE by the
 // units of a Hopvane scheme file, as the window's "Импорт схемы из Hopvane" does. A scheme
 // that cannot be read leaves STORE untouched.
+#include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/store_file.h"
 #include "files/program_folder.h"
@@ -16,7 +17,16 @@ int ImportSchemeCommand(const Arguments& args) {
   TTallix root;
   LoadStoreIfExists(root, positional[1]);
   PrivateProfile profile;
-  ImportScheme(root, profile, positional[0], catalogue);
+  try {
+    ImportScheme(root, profile, positional[0], catalogue);
+  } catch (const ESchemeError&) {
+    throw;  // names the file already
+  } catch (const EHostError&) {
+    throw;  // names the catalogue
+  } catch (const std::exception& e) {
+    // The conversion error of a count says what is wrong, not in which file.
+    throw Exception(Format("Файл схемы \"%s\": %s", {positional[0], e.what()}));
+  }
   SaveStore(root, positional[1]);
   return 0;
 }

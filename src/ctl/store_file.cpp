@@ -15,13 +15,13 @@ bool LoadStoreIfExists(TTallix& root, const std::string& path) {
     throw;  // names the file already
   } catch (const std::exception& e) {
     // The codec's and the reader's texts say what is wrong, not with which file.
-    throw Exception(Format("Store file \"%s\": %s", {path, e.what()}));
+    throw Exception(Format("Файл базы \"%s\": %s", {path, e.what()}));
   }
 }
 
 void LoadStore(TTallix& root, const std::string& path) {
   if (!LoadStoreIfExists(root, path))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, WhyNotAFile(path)}));
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {path, WhyNotAFile(path)}));
 }
 
 void SaveStore(const TTallix& root, const std::string& path) { SaveToFile(root, path, true); }
@@ -29,7 +29,7 @@ void SaveStore(const TTallix& root, const std::string& path) { SaveToFile(root, 
 void RefuseOutputOverInput(const std::string& input, const std::string& output) {
   if (SameFile(input, output))
     throw Exception(
-        Format("Cannot write \"%s\": it is the input file \"%s\" itself.", {output, input}));
+        Format("Нельзя записать \"%s\": это сам входной файл \"%s\".", {output, input}));
 }
 
 }  // namespace tallix

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -73,7 +74,7 @@ class ClassTimes {
   static std::string Line(const std::string& what, double seconds) {
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.3f", seconds);
-    return "time " + what + ": " + figure + " s\n";
+    return "время " + what + ": " + figure + " с\n";
   }
 
  private:
@@ -119,7 +120,7 @@ class TimedServices : public wmi::Services {
     try {
       return std::make_unique<TimedClass>(inner_->Get(path, flags), times_, server_, path, start);
     } catch (...) {
-      times_->Add(server_, path + " (failed)", SecondsSince(start));
+      times_->Add(server_, path + " (сбой)", SecondsSince(start));
       throw;
     }
   }
@@ -154,6 +155,8 @@ struct Tally {
   std::set<const THost*> connected;
   std::set<const THost*> recorded;  // hosts that recorded at least one value
   long long values = 0;
+  std::map<const THost*, std::string> reasons;  // why the survey gave a host up
+  std::vector<GivenUp> givenUp;                 // the hosts given up, in the order they ended
 };
 
 bool HasEnabledClass(const THost& host) {
@@ -183,16 +186,24 @@ RunRecord CountRun(const TTallix& root, const Tally& tally) {
 }
 
 std::string Summary(const RunRecord& r, long long values) {
-  return "hosts surveyed: " + std::to_string(r.hostsSurveyed) +
-         ", given up: " + std::to_string(r.givenUp) +
-         ", values recorded: " + std::to_string(values) +
-         ", lines added: " + std::to_string(r.linesAdded) +
-         ", changed: " + std::to_string(r.linesChanged) + "\n";
+  return "компьютеров опрошено: " + std::to_string(r.hostsSurveyed) +
+         ", не удалось опросить: " + std::to_string(r.givenUp) +
+         ", значений получено: " + std::to_string(values) +
+         ", строк добавлено: " + std::to_string(r.linesAdded) +
+         ", изменено: " + std::to_string(r.linesChanged) + "\n";
+}
+
+// The console's line for a host given up: its caption as the progress lines name it, and its
+// network name when that differs.
+std::string GivenUpText(const THost& host, const std::string& reason) {
+  std::string who = host.Caption;
+  if (host.Name != host.Caption) who += " (" + host.Name + ")";
+  return "Не удалось опросить " + who + ": " + reason + "\n";
 }
 
 void ReportHistory(const HistoryReport& report) {
-  for (const std::string& d : report.damaged) PrintError("history: damaged store " + d);
-  for (const std::string& n : report.notRemoved) PrintError("history: cannot remove " + n);
+  for (const std::string& d : report.damaged) PrintError("история: поврежденная база " + d);
+  for (const std::string& n : report.notRemoved) PrintError("история: не удается удалить " + n);
 }
 
 // The survey itself; fills `record` as far as it got.
@@ -229,7 +240,18 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
     WriteText(stdout, std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
                           host.Caption + " -> " + item.Caption + " -> " + value.Caption + "\n");
   };
+  root.OnHostGivenUp = [&](THost& host, const std::string& reason) {
+    tally.reasons[&host] = reason;
+  };
   root.OnDisconnect = [&](THost& host) {
+    // Given up as the summary counts it: connected, with a class to ask, and nothing recorded.
+    if (!tally.recorded.count(&host) && HasEnabledClass(host)) {
+      const auto found = tally.reasons.find(&host);
+      const std::string reason =
+          found != tally.reasons.end() ? found->second : "ни один класс не вернул значений";
+      WriteText(stdout, GivenUpText(host, reason));
+      tally.givenUp.push_back({host.Name, reason});
+    }
     WriteText(stdout, "Отключение от " + host.Caption + "\n");
   };
   root.OnGetInfoTerminate = [&] { ended = true; };
@@ -260,11 +282,12 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
 
   const double started = record.started;
   record = CountRun(root, tally);
+  record.givenUpList = tally.givenUp;
   record.started = started;
   record.stopped = stopped;
   WriteText(stdout, stopped ? "Поиск прерван\n" : "Поиск завершен\n");
   WriteText(stdout, Summary(record, tally.values));
-  if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("total", total));
+  if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("всего", total));
   // The tree of the survey before, as the store holds it, goes into the history first; a
   // history that fails is reported, and this survey's tree is written all the same.
   std::string historyFailure;
@@ -299,7 +322,7 @@ int SurveyCommand(const Arguments& args) {
   record.failure = failure;
   if (!a.log.empty()) {
     try {
-      AppendRunLog(a.log, RunLogLine(record));
+      AppendRunLog(a.log, RunLogText(record));
     } catch (const std::exception& e) {
       if (!failure.empty()) PrintError(failure);
       throw;

@@ -91,10 +91,10 @@ bool FolderExists(const std::string& path) {
 }
 
 std::string WhyNotAFile(const std::string& path) {
-  if (FolderExists(path)) return "It is a folder, not a file.";
+  if (FolderExists(path)) return "Это папка, а не файл.";
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Reason(errno);
-  return "It is not a regular file.";
+  return "Это не обычный файл.";
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* reason) {

@@ -95,7 +95,7 @@ bool FolderExists(const std::string& path) {
 std::string WhyNotAFile(const std::string& path) {
   const DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
-  if (a & FILE_ATTRIBUTE_DIRECTORY) return "It is a folder, not a file.";
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return "Это папка, а не файл.";
   return Reason(ERROR_FILE_NOT_FOUND);
 }
 

@@ -30,6 +30,9 @@ using TGetInfo = std::function<void(THost& host, TItem& item, TValue& value, int
 using TConnect = std::function<void(THost& host)>;
 using TDisconnect = std::function<void(THost& host)>;
 using TGetInfoTerminate = std::function<void()>;
+// A host the survey gave up (it could not be reached, refused, or no class of it answered),
+// with the reason the system or WMI gave; raised before its OnDisconnect.
+using THostGivenUp = std::function<void(THost& host, const std::string& reason)>;
 
 class TTallix;
 
@@ -71,6 +74,7 @@ class TTallix : public TContainer {
   TDisconnect OnDisconnect;
   TGetInfo OnGetInfo;
   TGetInfoTerminate OnGetInfoTerminate;
+  THostGivenUp OnHostGivenUp;
 
  private:
   std::unique_ptr<SurveyEngine> engine_;

@@ -26,7 +26,7 @@ using Microsoft::WRL::ComPtr;
 
 // A failed WMI call: the survey gives up the class or the host.
 [[noreturn]] void ThrowWmi(HRESULT hr, const std::string& what) {
-  throw wmi::EWmiError(what + " failed: " + HResultText(hr));
+  throw wmi::EWmiError(what + ": " + HResultText(hr));
 }
 void CheckWmi(HRESULT hr, const std::string& what) {
   if (FAILED(hr)) ThrowWmi(hr, what);
@@ -164,7 +164,7 @@ class ComObjectSet : public wmi::ObjectSet {
       }
       if (FAILED(hr)) {
         enumerator_.Reset();
-        ThrowWmi(hr, "Enumerating " + className_);
+        ThrowWmi(hr, "перечисление " + className_);
       }
       if (hr != WBEM_S_NO_ERROR || returned == 0) break;  // WBEM_S_FALSE: the set is done
     }
@@ -255,12 +255,12 @@ class ComLocator : public wmi::Locator {
                                                int32_t securityFlags) override {
     // The name becomes part of the object path: it must not be able to pick the namespace.
     if (server.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
-      throw wmi::EWmiError("Invalid host name: " + server);
+      throw wmi::EWmiError("недопустимое имя компьютера: " + server);
     // The computer's own name is this machine too: no probe of ourselves, and no account,
     // which WMI refuses for a local connection.
     const bool local = server.empty() || wmi::IsLocalHostName(server) || NamesThisComputer(server);
     if (!local && !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs))
-      ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
+      ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "соединение с " + server);
 
     std::unique_lock<std::mutex> turn;
     if (local) turn = std::unique_lock(LocalWmiTurn());

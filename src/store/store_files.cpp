@@ -128,8 +128,8 @@ FileLock LockStore(const std::string& storeFileName) {
   try {
     return FileLock::Acquire(lockName);
   } catch (const EFileLocked& e) {
-    throw EFileLocked(Format("The store file \"%s\" is in use: %s writes it. Try again when it "
-                             "has finished.",
+    throw EFileLocked(Format("Файл базы \"%s\" занят: его пишет %s. Повторите, когда запись "
+                             "закончится.",
                              {storeFileName, e.Holder()}),
                       e.Holder());
   }

@@ -35,6 +35,17 @@ HostPlan PlanHost(TTallix& root, int index) {
 
 namespace {
 
+// The message of a failure, as the system or WMI gave it.
+std::string FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return *e.what() ? e.what() : "неизвестная ошибка";
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+}
+
 // Raises an event on the main thread; a handler's failure comes back here to give up the
 // class or the host. The call owns all it touches after the handler: a stop inside the
 // handler lets this thread unwind (and end) while the handler still runs.
@@ -69,6 +80,7 @@ class HostSurvey {
     // Declared first so that they are released after OnDisconnect, services before locator.
     std::unique_ptr<wmi::Locator> locator;
     std::unique_ptr<wmi::Services> services;
+    std::string givenUp;  // non-empty: why the host was given up
     try {
       Raise(run_, [root = root_, &host] {
         if (root->OnConnect) root->OnConnect(host);
@@ -81,10 +93,23 @@ class HostSurvey {
             locator->ConnectServer(plan.name, kWmiNamespace, plan.user, plan.password, "", "", 0);
       if (!services) throw wmi::EWmiError("no services");
       for (int c = 0; c < plan.classCount; ++c) SurveyClass(host, c, *services, plan.limit);
+      // Every class asked failed: the host gave nothing, for the last class's reason.
+      if (!recorded_ && !classFailure_.empty()) givenUp = classFailure_;
     } catch (const RunAbandoned&) {
       throw;
     } catch (...) {
       // The host cannot be reached or refused us: the rest of it is given up.
+      givenUp = FailureText(std::current_exception());
+    }
+    if (!givenUp.empty()) {
+      try {
+        Raise(run_, [root = root_, &host, givenUp] {
+          if (root->OnHostGivenUp) root->OnHostGivenUp(host, givenUp);
+        });
+      } catch (const RunAbandoned&) {
+        throw;
+      } catch (...) {
+      }
     }
     try {
       Raise(run_, [root = root_, &host] {
@@ -131,6 +156,7 @@ class HostSurvey {
             value->Values.Add(std::move(text), tag);
             value->LastUpdate = NowDateTime();
           });
+          recorded_ = true;
           const int32_t valCount = instances->Count();
           Raise(run_, [root = root_, &host, &item, value, k, valCount] {
             if (root->OnGetInfo) root->OnGetInfo(host, item, *value, k, valCount);
@@ -141,12 +167,15 @@ class HostSurvey {
       throw;
     } catch (...) {
       // The class is given up: what it added stays, the rest stays cleared.
+      classFailure_ = plan.name + ": " + FailureText(std::current_exception());
     }
   }
 
   WorkerRun& run_;
   TTallix* root_;
   const SurveyTools& tools_;
+  bool recorded_ = false;     // at least one value was written
+  std::string classFailure_;  // the last class given up, and why
 };
 
 // One host after the other on the run's own thread.

@@ -64,7 +64,7 @@ TEST_F(CtlNetwork, DiscoverPrintsTheAnsweringAddresses) {
   const CtlResult r = Run({"discover", "127.77.213.1-127.77.213.30", "--port", port});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(SortedLines(r.out), (std::vector<std::string>{"127.77.213.10", "127.77.213.20"}));
-  EXPECT_EQ(r.err, "2 of 30 answered on TCP " + port + "\n");
+  EXPECT_EQ(r.err, "ответили по TCP " + port + ": 2 из 30\n");
 }
 
 TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {

@@ -187,7 +187,7 @@ TEST_F(WmiCom, HostNameCannotChooseTheNamespace) {
   for (const char* name : {"host\\root\\default", "host/x"})
     EXPECT_NE(ErrorOf([&] {
                 locator_->ConnectServer(name, "root\\CIMV2", "", "", "", "", 0);
-              }).find("Invalid host name"),
+              }).find("недопустимое имя компьютера"),
               std::string::npos)
         << name;
 }

@@ -194,7 +194,7 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
     LockStore(store);
     ADD_FAILURE() << "two writers";
   } catch (const EFileLocked& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("The store file \"" + store + "\" is in use: ", 0), 0u)
+    EXPECT_EQ(std::string(e.what()).rfind("Файл базы \"" + store + "\" занят: его пишет ", 0), 0u)
         << e.what();
     EXPECT_NE(std::string(e.what()).find(e.Holder()), std::string::npos);
   }

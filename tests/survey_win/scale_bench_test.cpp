@@ -82,7 +82,8 @@ TEST_F(ScaleBench, FortyHostsThirtyOfThemOffOneAfterTheOtherAndSixteenAtOnce) {
       one, sixteen, one / sixteen);
   std::printf("  %s\n", LastLine(outAtOnce).c_str());
   EXPECT_EQ(LastLine(outInTurn), LastLine(outAtOnce));
-  EXPECT_NE(outAtOnce.find("hosts surveyed: 40, given up: 30,"), std::string::npos);
+  EXPECT_NE(outAtOnce.find("компьютеров опрошено: 40, не удалось опросить: 30,"),
+            std::string::npos);
 }
 
 // A tree of 1,000 hosts x 10 classes x 10 properties x 4 lines (400,000 lines); `changed`
