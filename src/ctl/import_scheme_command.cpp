@@ -7,6 +7,7 @@
 #include "files/program_folder.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
+#include "model/catalogue.h"
 
 namespace tallix {
 

@@ -7,6 +7,13 @@
 
 namespace tallix {
 
+namespace {
+
+// The component reader's text for reading past the end of its stream.
+constexpr std::string_view kStreamReadError = "Stream read error";
+
+}  // namespace
+
 bool LoadStoreIfExists(TTallix& root, const std::string& path) {
   UseStoreCodec(root);
   try {
@@ -15,7 +22,12 @@ bool LoadStoreIfExists(TTallix& root, const std::string& path) {
     throw;  // names the file already
   } catch (const std::exception& e) {
     // The codec's and the reader's texts say what is wrong, not with which file.
-    throw Exception(Format("Файл базы \"%s\": %s", {path, e.what()}));
+    std::string what = e.what();
+    // The reader's "Stream read error" is a stream that ends too soon: say where the file does.
+    std::string bytes;
+    if (what == kStreamReadError && ReadWholeFile(path, bytes))
+      what += " (файл обрывается после " + std::to_string(bytes.size()) + " байт)";
+    throw Exception(Format("Файл базы \"%s\": %s", {path, what}));
   }
 }
 

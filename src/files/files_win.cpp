@@ -174,18 +174,19 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
       throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));
   }
   if (!f)
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {temp, Reason(ERROR_FILE_EXISTS)}));
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(ERROR_FILE_EXISTS)}));
 
   const std::wstring wideTemp = Wide(temp);
-  auto fail = [&](DWORD err, const std::string& what) {
+  // Failures name the target: the temporary is ours, and gone.
+  auto fail = [&](DWORD err) {
     f.Close();
     DeleteFileW(wideTemp.c_str());
-    throw EWriteError(Format("Cannot write file \"%s\". %s", {what, Reason(err)}));
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
   };
-  if (const DWORD err = WriteAll(f.Get(), data)) fail(err, temp);
+  if (const DWORD err = WriteAll(f.Get(), data)) fail(err);
   // A file that did not reach the disk must not replace the one that did.
-  if (!FlushFileBuffers(f.Get())) fail(GetLastError(), temp);
-  if (!f.Close()) fail(GetLastError(), temp);
+  if (!FlushFileBuffers(f.Get())) fail(GetLastError());
+  if (!f.Close()) fail(GetLastError());
   if (!MoveIntoPlace(wideTemp, Wide(path))) {
     const DWORD err = GetLastError();
     DeleteFileW(wideTemp.c_str());

@@ -246,7 +246,7 @@ TEST_F(Ctl, OutputThatIsTheInputIsRefused) {
     for (const std::string& output : sameFile) {
       const CtlResult r = Run({command, Path("db.dat"), output});
       EXPECT_EQ(r.status, 1) << command << " " << output;
-      EXPECT_NE(r.err.find("it is the input file"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("это сам входной файл"), std::string::npos) << r.err;
       EXPECT_EQ(Read(Path("db.dat")), before) << command << " " << output;
     }
   // The text to import is no store to write either.
@@ -268,6 +268,17 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
   EXPECT_EQ(text.err.rfind("tallixctl: Текстовый файл \"" + Path("bad.txt") + "\": ", 0), 0u)
       << text.err;
 
+  // A store cut short says where the file ends.
+  const std::string whole = Read(Path("s.dat"));
+  ASSERT_GT(whole.size(), 60u);
+  const size_t kept = whole.size() / 2;
+  Write("short.dat", whole.substr(0, kept));
+  const CtlResult cut = Run({"export", Path("short.dat"), Path("out.txt")});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("\"" + Path("short.dat") + "\": "), std::string::npos) << cut.err;
+  EXPECT_NE(cut.err.find("обрывается после " + std::to_string(kept) + " байт"), std::string::npos)
+      << cut.err;
+
   // A folder given as the store is said to be one.
   fs::create_directory(dir_ / "folder.dat");
   for (const std::vector<std::string>& args :
@@ -276,7 +287,7 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
         {"import", Path("folder.dat"), Path("s.dat")}}) {
     const CtlResult r = Run(args);
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_NE(r.err.find("It is a folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Это папка, а не файл."), std::string::npos) << r.err;
   }
 }
 

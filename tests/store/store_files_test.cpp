@@ -180,7 +180,7 @@ TEST(StoreFile, FolderIsNoMissingFile) {
       load(root, dir.File("db.dat"));
       ADD_FAILURE() << "read a folder";
     } catch (const EFOpenError& e) {
-      EXPECT_NE(std::string(e.what()).find("It is a folder"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Это папка, а не файл."), std::string::npos) << e.what();
     }
   }
   EXPECT_EQ(root.ChildCount(), 1);

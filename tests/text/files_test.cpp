@@ -149,6 +149,8 @@ TEST_F(Files, WriteFailingHalfWayLeavesThePreviousFile) {
   }
   limit.Lift();
   EXPECT_NE(message.find(SystemErrorText(EFBIG)), std::string::npos) << message;
+  // The target is named, not the temporary that is gone.
+  EXPECT_NE(message.find("\"" + target + "\""), std::string::npos) << message;
   EXPECT_EQ(Read(target), "previous export");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.txt"});
 }
