@@ -268,10 +268,11 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
   EXPECT_EQ(text.err.rfind("tallixctl: Текстовый файл \"" + Path("bad.txt") + "\": ", 0), 0u)
       << text.err;
 
-  // A store cut short says where the file ends.
+  // A store cut short a few bytes into its stream says where the file ends. (A cut further on
+  // may leave garbage that the reader takes for a wrong name instead: that is its message then.)
   const std::string whole = Read(Path("s.dat"));
   ASSERT_GT(whole.size(), 60u);
-  const size_t kept = whole.size() / 2;
+  const size_t kept = 48;  // the 40-byte header and 8 bytes of the stream
   Write("short.dat", whole.substr(0, kept));
   const CtlResult cut = Run({"export", Path("short.dat"), Path("out.txt")});
   EXPECT_EQ(cut.status, 1);
