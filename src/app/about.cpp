@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/store_file.h"
+#include "app/store_location.h"
 #include "app/ui/win_text.h"
 #include "files/program_folder.h"
 

@@ -6,9 +6,9 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/ui/win_text.h"
+#include "backends/locale_win.h"
+#include "backends/wmi_com.h"
 #include "platform/com_apartment.h"
-#include "platform/locale_win.h"
-#include "platform/wmi_com.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
 

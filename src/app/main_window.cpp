@@ -9,7 +9,7 @@
 #include "app/net_sheet.h"
 #include "app/options_sheet.h"
 #include "app/report_sheet.h"
-#include "app/store_file.h"
+#include "app/store_location.h"
 #include "app/ui/menu.h"
 #include "app/ui/win_text.h"
 #include "base/error.h"

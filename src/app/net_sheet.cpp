@@ -5,7 +5,7 @@
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
 #include "app/main_window.h"
-#include "app/store_file.h"
+#include "app/store_location.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"
 

@@ -6,8 +6,7 @@
 #include "files/files.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
-#include "report/csv_report.h"
-#include "report/html_report.h"
+#include "report/own_reports.h"
 #include "report/report_text.h"
 #include "text/datetime.h"
 
@@ -175,11 +174,21 @@ void ReportSheet::cbTemplatesSelect() {
   UpdateReportButton();
 }
 
+namespace {
+constexpr char kNoWord[] = "MS Word не установлен";
+}  // namespace
+
 bool ReportSheet::OwnFormatChosen() const { return cbPlainHTML_.Checked() || cbCSV_.Checked(); }
 
 // Without Word the button still makes the formats that need no office program.
 void ReportSheet::UpdateReportButton() {
-  btReport_.SetEnabled(wordAvailable_ || OwnFormatChosen());
+  const bool enabled = wordAvailable_ || OwnFormatChosen();
+  btReport_.SetEnabled(enabled);
+  // A button disabled without a word looks like a fault of the program.
+  if (!enabled)
+    SetStatus(kNoWord);
+  else if (Status() == kNoWord)
+    SetStatus(std::string());
 }
 
 void ReportSheet::SetStatus(const std::string& text) { status_.SetCaption(text); }
@@ -225,13 +234,11 @@ void ReportSheet::MakeReport(std::vector<std::string>& saved) {
   const std::string base = folder + "Report_" + report::FileNameSafe(date);
 
   std::vector<std::string> own;
-  if (cbPlainHTML_.Checked()) {
-    ReplaceFileAtomically(base + ".html", HtmlReport(root, date));
-    own.push_back(base + ".html");
-  }
-  if (cbCSV_.Checked()) {
-    ReplaceFileAtomically(base + ".csv", CsvReport(root));
-    own.push_back(base + ".csv");
+  for (const report::OwnReportInfo& info : report::kOwnReports) {
+    const ui::CheckBox& chosen = info.format == report::OwnFormat::Html ? cbPlainHTML_ : cbCSV_;
+    if (!chosen.Checked()) continue;
+    report::SaveOwnReport(info.format, root, date, base + info.extension);
+    own.push_back(base + info.extension);
   }
   saved = own;
 

@@ -12,7 +12,7 @@
 #include "app/ui/combo_box.h"
 #include "app/ui/label.h"
 #include "app/ui/layout.h"
-#include "platform/automation_com.h"
+#include "backends/automation_com.h"
 #include "report/word_report.h"
 
 namespace tallix::app {

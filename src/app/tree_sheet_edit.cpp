@@ -4,7 +4,7 @@
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
 #include "app/long_work.h"
-#include "app/store_file.h"
+#include "app/store_location.h"
 #include "app/tree_sheet.h"
 #include "app/ui/menu.h"
 #include "model/catalogue.h"

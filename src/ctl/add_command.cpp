@@ -2,7 +2,7 @@
 // classes, everything enabled so that the next survey finds something.
 #include "base/error.h"
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/files.h"
 #include "files/program_folder.h"
 #include "model/catalogue.h"

@@ -2,10 +2,15 @@
 // history and the store of today, say), as text or CSV on stdout.
 #include <memory>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "ctl/commands.h"
 #include "ctl/console.h"
-#include "ctl/store_file.h"
-#include "ctl/tree_changes.h"
+#include "ctl/store_io.h"
+#include "history/tree_changes.h"
 
 namespace tallix {
 
@@ -17,6 +22,10 @@ int ChangesCommand(const Arguments& args) {
   LoadStore(*before, files[0]);
   LoadStore(*after, files[1]);
   const TreeChanges changes = CompareTrees(*before, *after);
+#ifdef _WIN32
+  // The CSV ends its lines in CR LF itself: a text-mode stdout would make them CR CR LF.
+  if (csv) _setmode(_fileno(stdout), _O_BINARY);
+#endif
   WriteText(stdout, csv ? ChangesCsv(changes) : ChangesText(changes));
 #ifdef _WIN32
   // The process ends now, and its heap with it: freeing two trees of a thousand hosts one

@@ -13,7 +13,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/program_folder.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"

@@ -1,6 +1,6 @@
 // tallixctl export STORE TEXT: the store file in the open text form.
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "store/store.h"
 
 namespace tallix {

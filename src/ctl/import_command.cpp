@@ -1,6 +1,6 @@
 // tallixctl import TEXT STORE: the open text form into the store file.
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/file_errors.h"
 #include "files/files.h"
 #include "store/store.h"

@@ -3,7 +3,7 @@
 // that cannot be read leaves STORE untouched.
 #include "base/error.h"
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/program_folder.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"

@@ -1,6 +1,6 @@
 // tallixctl list STORE LISTING: the tree listing, as the window's "Сохранить дерево" writes it.
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 #include "files/files.h"
 #include "model/tree_listing.h"
 

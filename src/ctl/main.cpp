@@ -58,12 +58,13 @@ const std::vector<Command>& Commands() {
         1,
         "STORE",
         {TextOption("--html"), TextOption("--csv"), TextOption("--word", {}, 2),
-         TextOption("--formats", "--word")}},
+         TextOption("--formats", "--word"), TextOption("--against")}},
        "report STORE --html OUT.htm | --csv OUT.csv | --word TEMPLATE BASE [--formats "
-       "doc,rtf,mht,htm]",
+       "doc,rtf,mht,htm] [--against OLD]",
        "отчет HTML (по таблице на класс WMI), выгрузка CSV всех строк значений или (Windows)\n"
        "      отчет Word по шаблону TEMPLATE, сохраненный как BASE с расширением каждого формата\n"
-       "      (по умолчанию doc); параметры можно указывать вместе",
+       "      (по умолчанию doc); параметры можно указывать вместе; с --against OLD в HTML и CSV\n"
+       "      отмечено, что добавлено и изменено по сравнению с базой OLD",
        ReportCommand},
       {{"changes", 2, 2, "OLD NEW", {Flag("--csv")}},
        "changes OLD NEW [--csv]",

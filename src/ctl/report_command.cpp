@@ -1,22 +1,23 @@
 // tallixctl report STORE --html OUT.htm | --csv OUT.csv | --word TEMPLATE BASE [--formats
-// LIST]: the reports that need no office program, made from a store file, and the Word report
-// (Windows, through Word's automation). Several outputs may be asked for at once; the HTML and
-// CSV files are each written in one step, so a failed write leaves the file that was there.
+// LIST] [--against OLD]: the reports that need no office program, made from a store file, and
+// the Word report (Windows, through Word's automation). Several outputs may be asked for at
+// once; the HTML and CSV files are each written in one step, so a failed write leaves the file
+// that was there. A store keeps no marks; --against marks the lines against an older store.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/commands.h"
-#include "ctl/store_file.h"
-#include "ctl/word_report.h"
-#include "files/files.h"
-#include "report/csv_report.h"
-#include "report/html_report.h"
+#include "ctl/store_io.h"
+#include "ctl/word_output.h"
+#include "history/tree_changes.h"
+#include "report/own_reports.h"
 #include "text/datetime.h"
 
 #ifdef _WIN32
-#include "platform/locale_win.h"
+#include "backends/locale_win.h"
 #endif
 
 namespace tallix {
@@ -44,18 +45,20 @@ struct ReportOutput {
 };
 
 const std::vector<ReportOutput>& Outputs() {
-  static const std::vector<ReportOutput> outputs = {
-      {"--html",
-       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats) {
-         ReplaceFileAtomically(files[0], HtmlReport(root, ReportDate()));
-       }},
-      {"--csv", [](TTallix& root, const std::vector<std::string>& files,
-                   report::TReportFormats) { ReplaceFileAtomically(files[0], CsvReport(root)); }},
-      {"--word",
-       [](TTallix& root, const std::vector<std::string>& files, report::TReportFormats formats) {
-         WordReport(root, files[0], files[1], formats);
-       }},
-  };
+  static const std::vector<ReportOutput> outputs = [] {
+    std::vector<ReportOutput> list;
+    for (const report::OwnReportInfo& own : report::kOwnReports)
+      list.push_back(
+          {own.option, [format = own.format](TTallix& root, const std::vector<std::string>& files,
+                                             report::TReportFormats) {
+             report::SaveOwnReport(format, root, ReportDate(), files[0]);
+           }});
+    list.push_back({"--word", [](TTallix& root, const std::vector<std::string>& files,
+                                 report::TReportFormats formats) {
+                      WordReport(root, files[0], files[1], formats);
+                    }});
+    return list;
+  }();
   return outputs;
 }
 
@@ -91,8 +94,18 @@ int ReportCommand(const Arguments& args) {
       if (o.option == option) requests.push_back(&o);
   if (requests.empty())
     throw UsageError("нужен хотя бы один отчет: --html FILE, --csv FILE или --word TEMPLATE BASE");
+  const std::optional<std::string> against = args.Text("--against");
+  if (against && !args.Has("--html") && !args.Has("--csv"))
+    throw UsageError("--against отмечает изменения в --html и --csv, отчет Word их не показывает");
   TTallix root;
   LoadStore(root, args.Operand(0));
+  if (against) {
+    // Both stores are read before any output is written: an older store that cannot be read
+    // leaves every output as it was.
+    TTallix before;
+    LoadStore(before, *against);
+    MarkAgainst(root, before);
+  }
   for (const ReportOutput* r : requests) r->make(root, args.Values(r->option), formats);
   return 0;
 }

@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "backends/locale_win.h"
+#include "backends/wmi_com.h"
 #include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
-#include "ctl/run_log.h"
-#include "ctl/store_file.h"
-#include "ctl/store_history.h"
+#include "ctl/store_io.h"
+#include "history/run_log.h"
+#include "history/store_history.h"
 #include "model/hash.h"
+#include "model/value_lines.h"
 #include "platform/com_apartment.h"
-#include "platform/locale_win.h"
-#include "platform/wmi_com.h"
 #include "store/store.h"
 #include "survey/survey_body.h"
 #include "survey_win/survey_engine_win.h"
@@ -171,17 +172,10 @@ RunRecord CountRun(const TTallix& root, const Tally& tally) {
   r.hostsSurveyed = static_cast<long long>(tally.connected.size());
   for (const THost* h : tally.connected)
     if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++r.givenUp;
-  for (const TContainer* h : root.Children())
-    for (const TContainer* c : h->Children())
-      for (TContainer* v : c->Children()) {
-        const TValue* value = As<TValue>(v);
-        if (!value) continue;
-        for (int i = 0; i < value->Values.Count(); ++i) {
-          const int mark = LineMark(i, *value);
-          if (mark == kAdded) ++r.linesAdded;
-          if (mark == kChanged) ++r.linesChanged;
-        }
-      }
+  ForEachValueLine(root, [&](const ValueLine& line) {
+    if (line.mark == kAdded) ++r.linesAdded;
+    if (line.mark == kChanged) ++r.linesChanged;
+  });
   return r;
 }
 

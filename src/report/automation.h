@@ -2,7 +2,7 @@
 // What the report builder needs of an office application, as an interface of our own: an
 // object whose members are called by name with positional arguments (texts, 32-bit integers,
 // Booleans, objects), read with the method and property-get flags, assigned with a property
-// put. The Windows program implements it over IDispatch (platform/automation_com.h); tests
+// put. The Windows program implements it over IDispatch (backends/automation_com.h); tests
 // use a double of Word. Every call may throw EAutomationError with the application's message.
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,8 @@
 namespace tallix::automation {
 
 TALLIX_EXCEPTION(EAutomationError, Exception);
+// The object has no member of that name (an older version of the application, say).
+TALLIX_EXCEPTION(EUnknownMember, EAutomationError);
 
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;

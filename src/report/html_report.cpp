@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/hash.h"
+#include "model/value_lines.h"
 #include "report/class_tables.h"
 #include "text/utf.h"
 
@@ -126,12 +127,8 @@ void AppendHeadRow(std::string& out, const ClassTable& table) {
 void AppendCell(std::string& out, const TContainer* property) {
   out += "<td>";
   if (property) {
-    const TValue* value =
-        property->Kind() == ContainerKind::Value ? static_cast<const TValue*>(property) : nullptr;
-    const TStrings& lines = property->Values;
-    for (int i = 0; i < lines.Count(); ++i) {
-      if (i) out += "<br>";
-      const int mark = value ? LineMark(i, *value) : kUnchanged;
+    ForEachLineOf(*property, [&](int line, std::string_view text, int mark) {
+      if (line) out += "<br>";
       if (mark == kAdded) {
         out += "<span class=\"added\"><b>";
         out += kAddedSign;
@@ -141,12 +138,12 @@ void AppendCell(std::string& out, const TContainer* property) {
         out += kChangedSign;
         out += "</b> ";
       }
-      if (lines[i].empty())
+      if (text.empty())
         out += "&nbsp;";
       else
-        AppendEscaped(out, lines[i]);
+        AppendEscaped(out, text);
       if (mark != kUnchanged) out += "</span>";
-    }
+    });
   }
   out += "</td>";
 }
@@ -169,7 +166,8 @@ void AppendTable(std::string& out, const ClassTable& table) {
   out += "</tbody>\n</table>\n";
 }
 
-// A rough size of the page, so that a large report is built without repeated regrowth.
+// A rough size of the page, so that a large report is built without repeated regrowth. Only the
+// texts count here, so this walk leaves out the marks that ForEachValueLine would work out.
 size_t EstimatedSize(const TTallix& root) {
   size_t bytes = 4096;
   for (const TContainer* host : root.Children())

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,16 +71,20 @@ class TReport {
   bool OpenReport = false;
 
  private:
-  void FillTable(automation::Object& word, automation::Object& table);
+  class SavingFolder;
+  void FillTable(automation::Object& word, automation::Object& table, int32_t tableNumber);
   void SplitCells(automation::Object& word, automation::Object& table);
   void FillHostCell(automation::Object& cell, const std::string& text, const THost* host);
   void SaveFormats(automation::Object& document, const std::string& reportBase,
                    TReportFormats formats);
+  void SaveInPlace(automation::Object& document, const std::string& path, int32_t format);
+  void SaveAs(automation::Object& document, const std::string& path, std::optional<int32_t> format);
 
   ReportServices services_;
   std::vector<const THost*> hosts_;  // the Tree's hosts, in order, for one report
   std::vector<std::string> savedFiles_;
   std::string saveError_;
+  bool saveAs2_ = true;  // false once Word turned out to lack SaveAs2
 };
 
 // The hosts among the root's children, in order.

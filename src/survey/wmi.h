@@ -2,7 +2,7 @@
 // What the survey needs of WMI, as an interface of our own: a locator that connects to a
 // host's namespace, the services that hand out a class, the class's instances, and each
 // instance's properties with their values. The Windows program implements it over COM
-// (platform/); tests use doubles. Every call may throw EWmiError.
+// (backends/wmi_com.h); tests use doubles. Every call may throw EWmiError.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "backends/wmi_com.h"
 #include "platform/com_apartment.h"
-#include "platform/wmi_com.h"
 #include "survey/survey_engine.h"
 #include "survey_win/hprocess_worker.h"
 

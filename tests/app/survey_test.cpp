@@ -7,10 +7,10 @@
 
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
+#include "backends/wmi_com.h"
 #include "files/files.h"
 #include "gui_harness.h"
 #include "platform/com_apartment.h"
-#include "platform/wmi_com.h"
 #include "screen_capture.h"
 #include "store/codec.h"
 #include "store/store.h"

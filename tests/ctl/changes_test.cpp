@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "../report/csv_reader.h"
 #include "model/tallix.h"
 #include "run_ctl.h"
 #include "scratch_dir.h"
@@ -86,19 +88,36 @@ TEST_F(Changes, ListsHostsAddedAndRemovedAndEveryLineThatDiffers) {
             "  добавлена: \"CPU\"\n"
             "компьютеров добавлено: 2, удалено: 1; строк добавлено: 2, удалено: 1, изменено: 3\n");
 
+  // The report's CSV dialect: a BOM, ";" between fields, CR LF, quotes doubled, and a
+  // formula's text behind an apostrophe; the instance says which disk a line is.
   const CtlResult csv = RunCtl(Utf8(folder), {"changes", "--csv", before, after});
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.out,
-            "change,host,class,property,old,new\n"
-            "host added,pc-new,,,,\n"
-            "host added,twin,,,,\n"
-            "host removed,pc-old,,,,\n"
-            "line changed,pc1,Win32_BIOS,Version,A01,\"A02 \"\"beta\"\", рус\"\n"
-            "line removed,pc1,Win32_BIOS,Gone,x,\n"
-            "line changed,pc1,Win32_LogicalDisk,Name,D:,E:\n"
-            "line changed,pc1,Win32_LogicalDisk,Name,D:,F:\n"
-            "line added,pc1,Win32_LogicalDisk,Name,,\tG:\n"
-            "line added,pc1,Win32_Processor,Name,,CPU\n");
+  std::string expected =
+      "\xEF\xBB\xBF"
+      "Изменение;Сетевое имя;Класс;Свойство;Было;Стало;Экземпляр\r\n"
+      "компьютер добавлен;pc-new;;;;;\r\n"
+      "компьютер добавлен;twin;;;;;\r\n"
+      "компьютер удален;pc-old;;;;;\r\n"
+      "изменено;pc1;Win32_BIOS;Version;A01;\"A02 \"\"beta\"\", рус\";1\r\n"
+      "удалено;pc1;Win32_BIOS;Gone;x;;1\r\n"
+      "изменено;pc1;Win32_LogicalDisk;Name;D:;E:;2\r\n"
+      "изменено;pc1;Win32_LogicalDisk;Name;D:;F:;3\r\n"
+      "добавлено;pc1;Win32_LogicalDisk;Name;;'\tG:;4\r\n"
+      "добавлено;pc1;Win32_Processor;Name;;CPU;1\r\n";
+#ifdef _WIN32
+  // The harness reads console text with CR LF made LF; a CR LF written in text mode would
+  // have come out as CR CR LF and shown here as CR LF.
+  for (size_t i = expected.find("\r\n"); i != std::string::npos; i = expected.find("\r\n", i))
+    expected.erase(i, 1);
+#endif
+  EXPECT_EQ(csv.out, expected);
+#ifndef _WIN32
+  const std::vector<testing::Record> rows = testing::ReadCsv(csv.out.substr(3));
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[4], (testing::Record{"изменено", "pc1", "Win32_BIOS", "Version", "A01",
+                                      "A02 \"beta\", рус", "1"}));
+  EXPECT_EQ(rows[8][5], "'\tG:");
+#endif
 
   // A store against itself: nothing differs.
   const CtlResult same = RunCtl(Utf8(folder), {"changes", after, after});

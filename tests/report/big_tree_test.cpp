@@ -58,7 +58,7 @@ TEST_F(BigTree, CsvReport) {
   ASSERT_EQ(records.size(), 400'000u + 1);
   size_t added = 0, changed = 0;
   for (const testing::Record& r : records) {
-    ASSERT_EQ(r.size(), 6u);
+    ASSERT_EQ(r.size(), 7u);
     added += r[5] == "добавлено";
     changed += r[5] == "изменено";
   }
@@ -66,7 +66,7 @@ TEST_F(BigTree, CsvReport) {
   EXPECT_EQ(changed, kChanged);
   EXPECT_EQ(records[400'000],
             (testing::Record{"host999", "Сервер 999", "Win32_Class9", "Property9",
-                             "value 3 of property 9 в кириллице", "без изменений"}));
+                             "value 3 of property 9 в кириллице", "без изменений", "4"}));
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST(CsvReport, EveryValueLineComesBackInTreeOrder) {
   ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   const std::vector<Record> records = ReadCsv(std::string_view(csv).substr(3));
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records[0],
-            (Record{"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение", "Состояние"}));
+  EXPECT_EQ(records[0], (Record{"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение",
+                                "Состояние", "Экземпляр"}));
 
   auto state = [](const TContainer& value, int line) -> std::string {
     switch (LineMark(line, static_cast<const TValue&>(value))) {
@@ -101,7 +101,8 @@ TEST(CsvReport, EveryValueLineComesBackInTreeOrder) {
       for (const TContainer* value : item->Children())
         for (int i = 0; i < value->Values.Count(); ++i)
           expected.push_back({host->Name, host->Caption, item->Name, value->Name,
-                              std::string(value->Values[i]), state(*value, i)});
+                              std::string(value->Values[i]), state(*value, i),
+                              std::to_string(i + 1)});
   std::vector<Record> actual(records.begin() + 1, records.end());
   for (Record& r : actual)
     for (std::string& f : r) f = Unprotect(f);
@@ -120,7 +121,7 @@ TEST(Reports, ContainersOfAnyKindAreReportedUnmarked) {
   value->Name = "P";
   value->Values.Add("v", 1);
   const std::string csv = CsvReport(root);
-  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "odd;;C;P;v;без изменений\r\n");
+  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "odd;;C;P;v;без изменений;1\r\n");
   const std::string html = HtmlReport(root, "d");
   EXPECT_NE(html.find("<tr><td>odd</td><td></td><td>v</td></tr>"), std::string::npos) << html;
 }

@@ -16,14 +16,17 @@
 #include "text/datetime.h"
 
 #ifdef _WIN32
-#include "platform/locale_win.h"
+#include "backends/locale_win.h"
 #endif
 
 namespace tallix {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AddItem;
+using testing::AddValue;
 using testing::Read;
+using testing::SetLines;
 using testing::Utf8;
 
 // The date as the program writes it: the user's short date on Windows, ISO elsewhere.
@@ -71,8 +74,73 @@ TEST_F(ReportCtl, WritesBothFormatsOfTheStore) {
   EXPECT_EQ(page, HtmlReport(root, date));
   EXPECT_EQ(page.find("<span class=\"added\"><b>+</b> A02"), std::string::npos);
   EXPECT_EQ(Read(csv), CsvReport(root));
-  EXPECT_NE(Read(csv).find("srv-01;Сервер бухгалтерии;Win32_BIOS;Version;A02;без изменений\r\n"),
+  EXPECT_NE(Read(csv).find("srv-01;Сервер бухгалтерии;Win32_BIOS;Version;A02;без изменений;1\r\n"),
             std::string::npos);
+}
+
+// A store and an older one of the same network, saved as the survey saves them. Against the
+// older store the report marks what a survey finding the store's values would have marked.
+TEST_F(ReportCtl, AgainstAnOlderStoreMarksWhatChangedSince) {
+  const auto save = [&](TTallix& root, const std::string& name) {
+    UseStoreCodec(root);
+    SaveToFile(root, Path(name), true);
+  };
+  {
+    TTallix old;
+    THost* srv = testing::AddHost(old, "srv-01", "Сервер");
+    AddValue(*AddItem(*srv, "Win32_BIOS", "BIOS"), "Version", "Версия", {}, {"A01"});
+    TItem* disks = AddItem(*srv, "Win32_LogicalDisk", "Диски");
+    AddValue(*disks, "DeviceID", "Диск", {}, {"C:"});
+    AddValue(*disks, "Size", "Размер", {}, {"100"});
+    AddValue(*AddItem(*testing::AddHost(old, "ws-02", "ws"), "Win32_BIOS", "BIOS"), "Version",
+             "Версия", {}, {"B1"});
+    save(old, "old.dat");
+  }
+  // Today: the hosts in another order, a second disk, a new BIOS version, a new host.
+  TTallix now;
+  THost* ws = testing::AddHost(now, "ws-02", "ws");
+  AddValue(*AddItem(*ws, "Win32_BIOS", "BIOS"), "Version", "Версия", {}, {"B1"});
+  THost* srv = testing::AddHost(now, "srv-01", "Сервер");
+  AddValue(*AddItem(*srv, "Win32_BIOS", "BIOS"), "Version", "Версия", {}, {"A02"});
+  TItem* disks = AddItem(*srv, "Win32_LogicalDisk", "Диски");
+  AddValue(*disks, "DeviceID", "Диск", {}, {"C:", "D:"});
+  AddValue(*disks, "Size", "Размер", {}, {"100", "200"});
+  THost* pc = testing::AddHost(now, "pc-new", "pc-new");
+  AddValue(*AddItem(*pc, "Win32_BIOS", "BIOS"), "Version", "Версия", {}, {"X"});
+  save(now, "now.dat");
+
+  const std::string csv = Path("r.csv"), html = Path("r.htm");
+  const CtlResult r =
+      Run({"report", Path("now.dat"), "--csv", csv, "--against", Path("old.dat"), "--html", html});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(csv),
+            "\xEF\xBB\xBFСетевое имя;Компьютер;Класс;Свойство;Значение;Состояние;Экземпляр\r\n"
+            "ws-02;ws;Win32_BIOS;Version;B1;без изменений;1\r\n"
+            "srv-01;Сервер;Win32_BIOS;Version;A02;изменено;1\r\n"
+            "srv-01;Сервер;Win32_LogicalDisk;DeviceID;C:;без изменений;1\r\n"
+            "srv-01;Сервер;Win32_LogicalDisk;DeviceID;D:;добавлено;2\r\n"
+            "srv-01;Сервер;Win32_LogicalDisk;Size;100;без изменений;1\r\n"
+            "srv-01;Сервер;Win32_LogicalDisk;Size;200;добавлено;2\r\n"
+            "pc-new;pc-new;Win32_BIOS;Version;X;добавлено;1\r\n");
+
+  // The window's marks after such a survey: the old lines as LastValues of the tree surveyed.
+  SetLines(now.Child(0)->Child(0)->Child(0)->LastValues, {"B1"});
+  SetLines(now.Child(1)->Child(0)->Child(0)->LastValues, {"A01"});
+  SetLines(now.Child(1)->Child(1)->Child(0)->LastValues, {"C:"});
+  SetLines(now.Child(1)->Child(1)->Child(1)->LastValues, {"100"});
+  EXPECT_EQ(Read(csv), CsvReport(now));
+  const std::string page = Read(html);
+  const size_t date = page.find("<p>Дата: ") + 13;
+  EXPECT_EQ(page, HtmlReport(now, page.substr(date, page.find("</p>", date) - date)));
+  EXPECT_NE(page.find("<span class=\"changed\"><b>↻</b> A02</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"added\"><b>+</b> D:</span>"), std::string::npos);
+
+  // An older store that cannot be read: 1, and nothing written.
+  const CtlResult missing =
+      Run({"report", Path("now.dat"), "--csv", Path("x.csv"), "--against", Path("none.dat")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find(Path("none.dat")), std::string::npos) << missing.err;
+  EXPECT_FALSE(FileExists(Path("x.csv")));
 }
 
 TEST_F(ReportCtl, WrongUsageGivesTwoAndWritesNothing) {
@@ -87,6 +155,9 @@ TEST_F(ReportCtl, WrongUsageGivesTwoAndWritesNothing) {
       {"report", s, "--pdf", out},
       {"report", s, "--html", out, "--html", Path("b.htm")},
       {"report", s, "--html", ""},
+      {"report", s, "--html", out, "--against"},
+      // The Word report shows no marks.
+      {"report", s, "--word", Path("t.doc"), Path("r"), "--against", s},
   };
   for (const auto& args : cases) {
     const CtlResult r = Run(args);

@@ -181,10 +181,13 @@ TEST_F(ReportTab, WithoutWordTheButtonIsOffUnlessAFormatWithoutWordIsChosen) {
   Sheet().UseWordApplication("Tallix.NotRegistered");
   Choose(0);
   EXPECT_FALSE(Enabled(app::kReportButton));
+  // The reason is given at once, not only after a report.
+  EXPECT_EQ(Sheet().Status(), "MS Word не установлен");
   ShowTab();  // a refreshed list keeps the state
   EXPECT_FALSE(Enabled(app::kReportButton));
   Check(app::kReportCSV, true);
   EXPECT_TRUE(Enabled(app::kReportButton));
+  EXPECT_EQ(Sheet().Status(), "");
   Check(app::kReportPlainHTML, true);
   Click(Ctl(app::kReportButton));
   EXPECT_TRUE(FileExists(ReportFile(".csv")));
@@ -214,6 +217,7 @@ TEST_F(ReportTab, AReportThroughWord) {
   Choose(0);
   EXPECT_TRUE(Enabled(app::kReportButton));
   Check(app::kReportRTF, true);
+  word_double::SetClipboardText("the user's own copy");
   Click(Ctl(app::kReportButton));
   EXPECT_TRUE(app_->Dialogs().Errors().empty());
   // The folder is made; the files carry the date.
@@ -231,12 +235,12 @@ TEST_F(ReportTab, AReportThroughWord) {
   // Placeholders of values a host does not have stay as written.
   EXPECT_EQ(filled[4],
             "srv-01 | Сервер | [Win32_OperatingSystem.Caption] | [Win32_Processor.Name] | "
-            "[Win32_ComputerSystem.TotalPhysicalMemory] | A01 | 10.0.0.1");
-  EXPECT_EQ(filled[5], "^ | ^ | ^ | ^ | ^ | ^ | 10.0.0.2");
+            "[Win32_ComputerSystem.TotalPhysicalMemory] | A01 | 10.0.0.1 | ");
+  EXPECT_EQ(filled[5], "^ | ^ | ^ | ^ | ^ | ^ | 10.0.0.2 | ^");
   EXPECT_EQ(filled[6].rfind("ws-02 | Касса | [Win32_OperatingSystem.Caption]", 0), 0u);
-  // Word's own settings stay as the report left them; the clipboard holds the template row.
+  // Word's own settings stay as the report left them; the user's clipboard is not touched.
   EXPECT_FALSE(state->checkSpelling);
-  EXPECT_EQ(word_double::ClipboardText().substr(0, 17), "[Host]\t[Caption]\t");
+  EXPECT_EQ(word_double::ClipboardText(), "the user's own copy");
 
   // With every format cleared only the working copy is written.
   Check(app::kReportDoc, false);

@@ -17,12 +17,13 @@ inline std::vector<std::vector<std::string>> SmallReportRows() {
 
 inline std::vector<std::string> SmallReportJournal() {
   return {
+      "Application.DisplayAlerts put(i4)",
       "Application.Options get()",
       "Options.CheckSpellingAsYouType put(bool)",
       "Options.CheckGrammarAsYouType put(bool)",
       "Application.Documents get()",
       "Documents.Open method(&bstr)",
-      "Document.SaveAs method(bstr)",
+      "Document.SaveAs2 method(bstr)",
       "Application.Visible put(bool)",
       "Document.Range get()",
       "Range.Find get()",
@@ -36,18 +37,31 @@ inline std::vector<std::string> SmallReportJournal() {
       "Document.Range get()",
       "Range.Tables get()",
       "Tables.Item method(i4)",
-      // Table steps: the template row copied, no paste for one host.
+      // Table steps: the template row's texts read, no row added for one host.
       "Table.Range get()",
       "Range.Rows get()",
       "Rows.Count get()",
       "Table.Range get()",
       "Range.Rows get()",
       "Rows.Item method(&i4)",
-      "Row.Range get()",
-      "Range.Copy method()",
+      "Row.Cells get()",
+      "Cells.Count get()",
+      "Row.Cells get()",
+      "Cells.Item method(i4)",
+      "Cell.Range get()",
+      "Range.[value] get()",
+      "Row.Cells get()",
+      "Cells.Item method(i4)",
+      "Cell.Range get()",
+      "Range.[value] get()",
+      "Row.Cells get()",
+      "Cells.Item method(i4)",
+      "Cell.Range get()",
+      "Range.[value] get()",
       "Table.Range get()",
       "Range.Rows get()",
       "Rows.Count get()",
+      // The host's row, filled from those texts.
       "Table.Range get()",
       "Range.Rows get()",
       "Rows.Item method(i4)",
@@ -56,21 +70,15 @@ inline std::vector<std::string> SmallReportJournal() {
       // Cell 1: [Host].
       "Row.Cells get()",
       "Cells.Item method(i4)",
-      "Cell.Range get()",
-      "Range.[value] get()",
       "Cell.Range put(bstr)",
       // Cell 2: the value placeholder, assigned again on its match.
       "Row.Cells get()",
       "Cells.Item method(i4)",
-      "Cell.Range get()",
-      "Range.[value] get()",
       "Cell.Range put(bstr)",
       "Cell.Range put(bstr)",
       // Cell 3.
       "Row.Cells get()",
       "Cells.Item method(i4)",
-      "Cell.Range get()",
-      "Range.[value] get()",
       "Cell.Range put(bstr)",
       // Split pass: cells 1 and 2 are examined (row 1 is passed over), cell 3 is the last.
       "Table.Cell method(i4,i4)",
@@ -87,9 +95,9 @@ inline std::vector<std::string> SmallReportJournal() {
       "Table.Range get()",
       "Range.Cells get()",
       "Cells.Count get()",
-      "Document.SaveAs method(bstr,i4)",
-      "Document.Close method()",
-      "Application.Quit method()",
+      "Document.SaveAs2 method(bstr,i4)",
+      "Document.Close method(i4)",
+      "Application.Quit method(i4)",
   };
 }
 

@@ -39,6 +39,12 @@ void CatalogueHosts(TTallix& root) {
           value->Values.Add("A0" + std::to_string(root.ChildCount()));
       }
     }
+    if (root.ChildCount() == 1) host.SetDescription("Стойка 2");
+    if (root.ChildCount() == 3) {
+      for (TContainer* item : host.Children())
+        for (TContainer* value : item->Children())
+          if (value->Name == "IPAddress") value->Values.Add("10.0.0.3");
+    }
   }
 }
 
@@ -69,24 +75,43 @@ class WordRender : public ::testing::Test {
   std::string template_;
 };
 
+// The shipped template's table: the multi-line column (addresses) is not the last, so every
+// host's addresses are split into rows, the last host's too.
+const Lines kShippedFilled{
+    "Компьютеры сети",
+    "Дата отчета: 21.12.2008",
+    "",
+    "Компьютер | Название | Операционная система | Процессор | Память, байт | Версия BIOS | "
+    "IP-адрес | Описание",
+    "srv-01 | Сервер бухгалтерии | Microsoft Windows 10 Pro |  |  | A01 | 192.168.0.1 | Стойка 2",
+    "^ | ^ | ^ | ^ | ^ | ^ | 10.0.0.1 | ^",
+    "ws-02 | Касса | Microsoft Windows 10 Pro |  |  | A02 | 192.168.0.2 | ",
+    "ws-03 |  | Microsoft Windows 10 Pro |  |  | A03 | 192.168.0.3 | ",
+    "^ | ^ | ^ | ^ | ^ | ^ | 10.0.0.3 | ^",
+    "",
+};
+
 TEST_F(WordRender, TheShippedTemplateGivesOneRowPerHost) {
   ASSERT_TRUE(report_.CreateWordReport(template_, dir_.File("Report"), rfRTF | rfHTML));
-  const Lines filled = word_double::Dump(*state_->documents.back());
-  EXPECT_EQ(filled, (Lines{
-                        "Компьютеры сети",
-                        "Дата отчета: 21.12.2008",
-                        "",
-                        "Компьютер | Название | Операционная система | Процессор | Память, "
-                        "байт | Версия BIOS | IP-адрес",
-                        "srv-01 | Сервер бухгалтерии | Microsoft Windows 10 Pro |  |  | A01 | "
-                        "192.168.0.1",
-                        "^ | ^ | ^ | ^ | ^ | ^ | 10.0.0.1",
-                        "ws-02 | Касса | Microsoft Windows 10 Pro |  |  | A02 | 192.168.0.2",
-                        "ws-03 |  | Microsoft Windows 10 Pro |  |  | A03 | 192.168.0.3",
-                        "",
-                    }));
+  EXPECT_EQ(word_double::Dump(*state_->documents.back()), kShippedFilled);
   EXPECT_EQ(state_->documents.back()->header, Lines{"Tallix: учет компьютеров сети"});
 }
+
+#ifndef _WIN32
+// templates\Hosts.doc itself, the Word 97 file a user gets: the double opens it by its content
+// as Word does (through LibreOffice), and the report fills it as it fills the source.
+TEST_F(WordRender, TheShippedDocFileIsFilled) {
+  if (std::system("command -v soffice >/dev/null") != 0)
+    GTEST_SKIP() << "soffice not installed (apt-get install libreoffice-writer-nogui)";
+  std::string doc;
+  ASSERT_TRUE(ReadWholeFile(TALLIX_SOURCE_DIR "/templates/Hosts.doc", doc));
+  ASSERT_EQ(doc.compare(0, 4, "\xD0\xCF\x11\xE0"), 0) << "a Word 97 file";
+  WriteWholeFile(template_, doc);
+  ASSERT_TRUE(report_.CreateWordReport(template_, dir_.File("Report"), rfDoc));
+  EXPECT_EQ(word_double::Dump(*state_->documents.back()), kShippedFilled);
+  EXPECT_TRUE(FileExists(dir_.File("Report.doc")));
+}
+#endif
 
 #ifndef _WIN32
 std::string Quote(const std::string& s) {

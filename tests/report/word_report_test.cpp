@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "report_fixture.h"
 #include "small_report.h"
 #include "text/datetime.h"
@@ -18,6 +20,8 @@ using testing::SmallReportRows;
 using testing::WriteTemplate;
 using Lines = std::vector<std::string>;
 using Rows = std::vector<std::vector<std::string>>;
+
+namespace fs = std::filesystem;
 
 class ActiveEngine : public SurveyEngine {
  public:
@@ -151,12 +155,21 @@ TEST_F(WordReportTest, SavesTheChosenFormatsInTheFixedOrderAndOpensThem) {
   const std::string tpl = Template({{"[Host]"}});
   report_.OpenReport = true;
   EXPECT_TRUE(report_.CreateWordReport(tpl, Base(), rfDoc | rfRTF | rfHTML | rfHTMLArch));
-  const std::vector<std::pair<std::string, int>> saved{{tpl + "._", -1},
-                                                       {Base() + ".doc", 0},
-                                                       {Base() + ".rtf", 6},
-                                                       {Base() + ".mht", 9},
-                                                       {Base() + ".htm", 10}};
-  EXPECT_EQ(state_->saved, saved);
+  // Word saves each format under its final name in a folder of its own beside it; the file
+  // is then moved into place and the folder removed.
+  ASSERT_EQ(state_->saved.size(), 5u);
+  EXPECT_EQ(state_->saved[0], std::make_pair(tpl + "._", -1));
+  const std::vector<std::pair<std::string, int>> formats{
+      {".doc", 0}, {".rtf", 6}, {".mht", 9}, {".htm", 10}};
+  for (size_t i = 0; i < formats.size(); ++i) {
+    const std::string& path = state_->saved[i + 1].first;
+    EXPECT_EQ(state_->saved[i + 1].second, formats[i].second);
+    EXPECT_EQ(fs::path(path).parent_path().parent_path(), fs::path(Base()).parent_path()) << path;
+    EXPECT_EQ(fs::path(path).filename(), "Report_21.12.2008" + formats[i].first) << path;
+    EXPECT_TRUE(FileExists(Base() + formats[i].first));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 6)
+      << "the template, its working copy and the four reports, no folder left";
   EXPECT_EQ(opened_, (Lines{Base() + ".doc", Base() + ".rtf", Base() + ".mht", Base() + ".htm"}));
   EXPECT_EQ(report_.SavedFiles(), opened_);
   EXPECT_TRUE(report_.SaveError().empty());
@@ -191,9 +204,10 @@ TEST_F(WordReportTest, AFailingSaveStopsTheLaterFormats) {
   Hosts(1);
   report_.OpenReport = true;
   // The first save is the working copy, the second the .doc, the third the .rtf.
-  state_->failures.push_back({"Document.SaveAs", 3, "Файл заблокирован."});
+  state_->failures.push_back({"Document.SaveAs2", 3, "Файл заблокирован."});
   EXPECT_TRUE(report_.CreateWordReport(Template({{"[Host]"}}), Base(), rfDoc | rfRTF | rfHTML));
-  EXPECT_EQ(Calls("Document.SaveAs"), 3);  // no .htm attempted
+  EXPECT_EQ(Calls("Document.SaveAs2"), 3);  // no .htm attempted
+  EXPECT_FALSE(FileExists(Base() + ".rtf"));
   EXPECT_EQ(report_.SavedFiles(), Lines{Base() + ".doc"});
   EXPECT_EQ(report_.SaveError(), "Файл заблокирован.");
   EXPECT_EQ(opened_, Lines{Base() + ".doc"});
@@ -203,7 +217,8 @@ TEST_F(WordReportTest, AFailingSaveStopsTheLaterFormats) {
 TEST_F(WordReportTest, AnErrorMidFillStillSavesClosesQuitsAndIsPassedOn) {
   Hosts(3);
   report_.OpenReport = true;
-  state_->failures.push_back({"Cells.Item", 3, "Ошибка посреди заполнения"});
+  // The template row's cell is read first (call 1), then each host's row is filled.
+  state_->failures.push_back({"Cells.Item", 4, "Ошибка посреди заполнения"});
   try {
     report_.CreateWordReport(Template({{"H"}, {"[Host]"}}), Base(), rfDoc | rfHTML);
     FAIL() << "no error";
@@ -211,7 +226,7 @@ TEST_F(WordReportTest, AnErrorMidFillStillSavesClosesQuitsAndIsPassedOn) {
     EXPECT_STREQ(e.what(), "Ошибка посреди заполнения");
   }
   // Saved as far as it got: two rows filled, the third not.
-  EXPECT_EQ(Filled(), (Lines{"H", "h1", "h2", "[Host]", ""}));
+  EXPECT_EQ(Filled(), (Lines{"H", "h1", "h2", "", ""}));
   EXPECT_EQ(report_.SavedFiles(), (Lines{Base() + ".doc", Base() + ".htm"}));
   EXPECT_EQ(Calls("Document.Close"), 1);
   EXPECT_EQ(Calls("Application.Quit"), 1);
@@ -261,10 +276,12 @@ TEST_F(WordReportTest, WordsSettingsVisibilityAndClipboardAfterAReport) {
   EXPECT_FALSE(state_->checkSpelling);
   EXPECT_FALSE(state_->checkGrammar);
   EXPECT_TRUE(state_->visible);
-  EXPECT_EQ(clipboard_, "[Host]\t[Caption]\t");
+  // Rows are added without the clipboard, which on a desk belongs to the user.
+  EXPECT_EQ(clipboard_, "");
+  EXPECT_EQ(Calls("Range.Copy") + Calls("Range.Paste"), 0);
   // Visible only once the working copy is saved.
   const auto& j = state_->journal;
-  const auto firstSave = std::find(j.begin(), j.end(), "Document.SaveAs method(bstr)");
+  const auto firstSave = std::find(j.begin(), j.end(), "Document.SaveAs2 method(bstr)");
   const auto visible = std::find(j.begin(), j.end(), "Application.Visible put(bool)");
   EXPECT_LT(firstSave, visible);
   ASSERT_NE(visible, j.end());
@@ -295,6 +312,68 @@ TEST_F(WordReportTest, TheSplitPassWalksWithTheSelection) {
                           "Application.Selection get()", "Selection.MoveEnd method(i4,i4)",
                           "Application.Selection get()", "Selection.MoveDown method(i4,i4,i4)"}));
   EXPECT_EQ(Filled(), (Lines{"H | V | Z", "h1 | a | z", "^ | b | ^", ""}));
+}
+
+// What Word does on a real desk, and what the report does about it.
+TEST_F(WordReportTest, WordNeverAsksAndRefusedTargetsFailTheReport) {
+  Hosts(2);
+  const std::string tpl = Template({{"[Host]"}});
+  // No format, a refused save, an error while filling: Word is never left with a question.
+  EXPECT_TRUE(report_.CreateWordReport(tpl, Base(), 0));
+  // Failures count the calls of the whole double: the next report's .doc is its second save.
+  state_->failures.push_back(
+      {"Document.SaveAs2", state_->calls["Document.SaveAs2"] + 2, "Диск заполнен."});
+  EXPECT_TRUE(report_.CreateWordReport(tpl, Base(), rfDoc));
+  state_->failures.push_back(
+      {"Cell.Range", state_->calls["Cell.Range"] + 3, "Ошибка посреди заполнения"});
+  EXPECT_THROW(report_.CreateWordReport(tpl, Base(), rfDoc), automation::EAutomationError);
+  EXPECT_TRUE(state_->blockingPrompts.empty()) << state_->blockingPrompts.front();
+  EXPECT_EQ(state_->displayAlerts, 0);
+
+  // A read-only report file stays as it was; nothing half-written is left beside it.
+  WriteWholeFile(Base() + ".doc", "old report");
+  fs::permissions(fs::path(Base() + ".doc"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_TRUE(report_.CreateWordReport(tpl, Base(), rfDoc | rfRTF));
+  EXPECT_NE(report_.SaveError().find("Report_21.12.2008.doc"), std::string::npos)
+      << report_.SaveError();
+  EXPECT_TRUE(report_.SavedFiles().empty());
+  std::string data;
+  ASSERT_TRUE(ReadWholeFile(Base() + ".doc", data));
+  EXPECT_EQ(data, "old report");
+  for (const auto& entry : fs::directory_iterator(dir_.Path()))
+    EXPECT_FALSE(entry.is_directory()) << entry.path();
+}
+
+TEST_F(WordReportTest, ATableWithVerticallyMergedCellsIsNamed) {
+  Hosts(2);
+  word_double::DocumentData doc;
+  doc.body.push_back({"", word_double::DocumentData::MakeTable({{"[Host]"}})});
+  doc.body.push_back({"between", nullptr});
+  auto merged = word_double::DocumentData::MakeTable({{"a\rb", "x"}, {"[Host]", "y"}});
+  merged->Split(merged->rows[0][0].cell.get(), 2);  // "x" now spans two rows
+  doc.body.push_back({"", merged});
+  WriteWholeFile(dir_.File("Merged.doc"), word_double::WriteRtf(doc));
+  try {
+    report_.CreateWordReport(dir_.File("Merged.doc"), Base(), rfDoc);
+    FAIL() << "no error";
+  } catch (const EReportError& e) {
+    EXPECT_NE(std::string(e.what()).find("Таблица 2 шаблона не заполнена: Cannot access "
+                                         "individual rows"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(state_->blockingPrompts.empty());
+}
+
+TEST_F(WordReportTest, AWordWithoutSaveAs2SavesWithSaveAs) {
+  Hosts(1);
+  state_->noSaveAs2 = true;
+  EXPECT_EQ(Make(Template({{"[Host]"}}), rfDoc | rfRTF), (Lines{"h1", ""}));
+  EXPECT_EQ(Calls("Document.SaveAs2"), 1);  // asked once, then remembered
+  EXPECT_EQ(Calls("Document.SaveAs"), 3);
+  EXPECT_EQ(report_.SavedFiles(), (Lines{Base() + ".doc", Base() + ".rtf"}));
 }
 
 }  // namespace

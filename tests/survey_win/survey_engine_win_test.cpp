@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/wmi_com.h"
 #include "base/error.h"
 #include "model/catalogue.h"
 #include "model/container.h"
 #include "platform/com_apartment.h"
-#include "platform/wmi_com.h"
 #include "silent_hosts.h"
 #include "tree_builder.h"
 #include "worker/main_thread.h"

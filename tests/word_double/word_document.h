@@ -46,6 +46,10 @@ struct DocumentData {
   std::vector<std::string> header;
   // The page's size, orientation and margins as RTF control words; empty: A4 upright.
   std::string pageSetup;
+  // Changed since it was opened or last saved: closing it unsaved makes Word ask.
+  bool modified = false;
+  bool closed = false;
+  std::string path;  // where it was opened from or last saved
 
   // A table from rows of cell texts; a "\r" in a text separates its paragraphs.
   static TableRef MakeTable(const std::vector<std::vector<std::string>>& rows);

@@ -1,8 +1,15 @@
 #include "word_double.h"
 
-#include <algorithm>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <algorithm>
+#include <filesystem>
+
+#include "converter.h"
 #include "files/files.h"
+#include "text/utf.h"
 
 namespace tallix::word_double {
 
@@ -74,7 +81,7 @@ class Node : public automation::Object {
   Value Invoke(std::string_view member, CallKind kind, Args args) final {
     Record(member, kind, args);
     const MemberSpec* rule = Find(member);
-    if (!rule) throw EAutomationError("Unknown name.");
+    if (!rule) throw automation::EUnknownMember("Unknown name.");
     const bool allowed = (kind == CallKind::Put && rule->put) ||
                          (kind == CallKind::Get && (rule->read || rule->method)) ||
                          (kind == CallKind::Method && rule->method);
@@ -214,6 +221,7 @@ class Find : public Node {
         found = true;
         if (replace == 0) return Value::Bool(true);
         p->replace(at, needle.size(), Str(args, 9));
+        doc_.doc->modified = true;
         if (replace == 1) return Value::Bool(true);
       }
     }
@@ -292,6 +300,7 @@ class Cell : public Node {
       if (kind == CallKind::Put) {
         Expect(args, "s");
         cell_->paragraphs = ParagraphsOf(Str(args, 0));
+        doc_.doc->modified = true;
         return {};
       }
       Expect(args, "");
@@ -303,12 +312,14 @@ class Cell : public Node {
       if (Int(args, 0) < 1 || Int(args, 1) != 1)
         throw EAutomationError("The value is out of range.");
       table_->Split(cell_.get(), Int(args, 0));
+      doc_.doc->modified = true;
       return {};
     }
     if (member == "Select") {
       state_->selectionTable = table_;
       state_->selectionCell = cell_;
       state_->selectionWhole = true;
+      state_->selectionParagraph = 0;
       return {};
     }
     // Next: the following cell in reading order; none after the last.
@@ -385,8 +396,8 @@ class Rows : public Node {
 
  protected:
   const std::vector<MemberSpec>& Members() const override {
-    static const std::vector<MemberSpec> m{{"Count", true, false, false},
-                                           {"Item", false, true, false}};
+    static const std::vector<MemberSpec> m{
+        {"Count", true, false, false}, {"Item", false, true, false}, {"Add", false, true, false}};
     return m;
   }
   Value Handle(std::string_view member, CallKind, Args& args) override {
@@ -395,6 +406,25 @@ class Rows : public Node {
       Expect(args, "");
       return Value::Int(count);
     }
+    if (member == "Add") {
+      // Add([BeforeRow]): only the form without a row is offered here. The new row comes
+      // after the last one, with its cells' widths and an empty paragraph in each cell.
+      Expect(args, "");
+      if (table_->rows.empty()) NoMember();
+      std::vector<Slot> added;
+      for (const Slot& slot : table_->rows.back())
+        added.push_back(Slot{std::make_shared<CellData>(), false, slot.width});
+      table_->rows.push_back(std::move(added));
+      doc_.doc->modified = true;
+      return Make<Row>(doc_, table_, count);
+    }
+    // Word refuses the rows of a table in which a cell spans rows.
+    for (const auto& row : table_->rows)
+      for (const Slot& slot : row)
+        if (slot.continuation)
+          throw EAutomationError(
+              "Cannot access individual rows in this collection because the table has "
+              "vertically merged cells.");
     Expect(args, "i");
     const int32_t i = Int(args, 0);
     if (i < 1 || i > count) NoMember();
@@ -498,11 +528,12 @@ Value Range::Handle(std::string_view member, CallKind, Args& args) {
     }
     return {};
   }
-  // Paste: the copied row goes in above this one.
+  // Paste: a range that is not collapsed (a row's is not) is replaced by what is pasted.
   if (!state_->hasCopiedRow)
     throw EAutomationError(
         "This method or property is not available because the Clipboard is empty or not valid.");
-  table_->rows.insert(table_->rows.begin() + row_, CopyRow(state_->copiedRow));
+  table_->rows[row_] = CopyRow(state_->copiedRow);
+  doc_.doc->modified = true;
   return {};
 }
 
@@ -535,12 +566,17 @@ class Selection : public Node {
         return {};
       }
       auto added = ParagraphsOf(Str(args, 0));
-      if (!s.selectionWhole) {
-        const auto& old = s.selectionCell->paragraphs;
-        added.back() += old.front();
-        added.insert(added.end(), old.begin() + 1, old.end());
+      auto& old = s.selectionCell->paragraphs;
+      doc_.doc->modified = true;
+      if (s.selectionWhole) {
+        old = added;
+        return {};
       }
-      s.selectionCell->paragraphs = added;
+      // Typing at an insertion point: the text goes in before the rest of its line.
+      const size_t at = std::min(s.selectionParagraph, old.size() - 1);
+      added.back() += old[at];
+      old.erase(old.begin() + static_cast<long>(at));
+      old.insert(old.begin() + static_cast<long>(at), added.begin(), added.end());
       return {};
     }
     if (member == "MoveEnd") {
@@ -550,10 +586,20 @@ class Selection : public Node {
     }
     Expect(args, "iii");
     if (Int(args, 0) != 5 || Int(args, 2) != 0) throw EAutomationError("Bad parameter.");
+    // By lines: within a cell of several lines (a paragraph of a template's cell is one line)
+    // to its next line, from its last line to the cell below. A whole cell selected moves
+    // from its first line.
     for (int32_t i = 0; i < Int(args, 1) && s.selectionCell; ++i) {
+      const size_t line = s.selectionWhole ? 0 : s.selectionParagraph;
+      s.selectionWhole = false;
+      if (line + 1 < s.selectionCell->paragraphs.size()) {
+        s.selectionParagraph = line + 1;
+        continue;
+      }
       int row = 0, slot = 0;
       if (!s.selectionTable->Locate(s.selectionCell.get(), row, slot)) break;
       s.selectionCell = s.selectionTable->CellAt(row + s.selectionTable->Span(row, slot), slot);
+      s.selectionParagraph = 0;
     }
     s.selectionWhole = false;
     return Value::Int(1);
@@ -576,6 +622,56 @@ class Selection : public Node {
   DocRef doc_;
 };
 
+constexpr int32_t kDoNotSaveChanges = 0;
+constexpr int32_t kSaveChanges = -1;
+constexpr int32_t kPromptToSaveChanges = -2;
+
+// Word does not save over a file that is read-only, or that another program holds open.
+void RefuseUnwritable(const std::string& path) {
+#ifdef _WIN32
+  const std::u16string wide = Utf8ToUtf16(path);
+  const auto* name = reinterpret_cast<const wchar_t*>(wide.c_str());
+  const DWORD attributes = GetFileAttributesW(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    throw EAutomationError("This file is read-only. (" + path + ")");
+  const HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION)
+      throw EAutomationError("Word cannot save this file because it is already open elsewhere. (" +
+                             path + ")");
+    return;
+  }
+  CloseHandle(h);
+#else
+  std::error_code error;
+  const auto status = std::filesystem::status(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+  if (!error && std::filesystem::exists(status) &&
+      (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    throw EAutomationError("This file is read-only. (" + path + ")");
+#endif
+}
+
+// What Word does with a document it is told to close (or quit over): false when it stays open.
+// A changed document without a saving choice makes Word ask; shown or not, nobody answers a
+// hidden Word, so the double records the question and refuses the call.
+bool EndDocument(DocumentData& doc, int32_t saveChanges, WordState& state) {
+  if (saveChanges != kDoNotSaveChanges && saveChanges != kSaveChanges &&
+      saveChanges != kPromptToSaveChanges)
+    throw EAutomationError("The value is out of range.");
+  if (!doc.modified || saveChanges == kDoNotSaveChanges) return true;
+  if (saveChanges == kPromptToSaveChanges && state.displayAlerts != 0) {
+    state.blockingPrompts.push_back("Do you want to save the changes to " +
+                                    (doc.path.empty() ? std::string("Document1") : doc.path) + "?");
+    throw EAutomationError("Word is waiting for an answer to a question nobody sees.");
+  }
+  // Saving, asked for or the default answer with the alerts off.
+  if (!doc.path.empty()) WriteWholeFile(doc.path, WriteRtf(doc));
+  doc.modified = false;
+  return true;
+}
+
 class Document : public Node {
  public:
   Document(std::shared_ptr<WordState> st, DocRef doc)
@@ -584,6 +680,7 @@ class Document : public Node {
  protected:
   const std::vector<MemberSpec>& Members() const override {
     static const std::vector<MemberSpec> m{{"SaveAs", false, true, false},
+                                           {"SaveAs2", false, true, false},
                                            {"Range", true, false, false},
                                            {"Close", false, true, false}};
     return m;
@@ -595,13 +692,19 @@ class Document : public Node {
       return Make<Range>(RangeKind::Document, doc_, nullptr, -1, nullptr);
     }
     if (member == "Close") {
-      Expect(args, "");
+      // Close([SaveChanges]): 0 discards, -1 saves, -2 (the default) asks when changed.
+      Expect(args, "|i");
+      const int32_t saveChanges = args.empty() ? kPromptToSaveChanges : Int(args, 0);
+      if (!EndDocument(*doc_.doc, saveChanges, *state_)) return {};
       *doc_.closed = true;
+      doc_.doc->closed = true;
       ++state_->documentsClosed;
       return {};
     }
+    if (member == "SaveAs2" && state_->noSaveAs2) throw automation::EUnknownMember("Unknown name.");
     Expect(args, "s|i");
     const std::string& path = Str(args, 0);
+    RefuseUnwritable(path);
     const int format = args.size() > 1 ? Int(args, 1) : -1;
     std::string data;
     switch (format) {
@@ -625,6 +728,8 @@ class Document : public Node {
       throw EAutomationError("Word cannot save or create this file. (" + path + ")");
     }
     state_->saved.emplace_back(path, format);
+    doc_.doc->path = path;
+    doc_.doc->modified = false;
     return {};
   }
 
@@ -647,9 +752,17 @@ class Documents : public Node {
     std::string data;
     if (!ReadWholeFile(path, data))
       throw EAutomationError("This file could not be found. (" + path + ")");
+    // Like Word, by the content, not by the name: a .doc may hold RTF, Word 97 or OOXML.
+    const DocumentKind kind = KindOf(data);
+    if (kind == DocumentKind::Word97 || kind == DocumentKind::Ooxml) {
+      std::string reason;
+      if (!ConvertToRtf(path, data, reason))
+        throw EAutomationError("Word found unreadable content in " + path + ". (" + reason + ")");
+    }
     auto doc = std::make_shared<DocumentData>();
     if (!ReadRtf(data, *doc))
       throw EAutomationError("Word found unreadable content in " + path + ".");
+    doc->path = path;
     state_->documents.push_back(doc);
     return Make<Document>(DocRef{doc, std::make_shared<bool>(false)});
   }
@@ -679,17 +792,31 @@ class Application : public Node {
 
  protected:
   const std::vector<MemberSpec>& Members() const override {
-    static const std::vector<MemberSpec> m{{"Options", true, false, false},
-                                           {"Documents", true, false, false},
-                                           {"Visible", false, false, true},
-                                           {"Selection", true, false, false},
-                                           {"Quit", false, true, false}};
+    static const std::vector<MemberSpec> m{
+        {"Options", true, false, false},   {"Documents", true, false, false},
+        {"Visible", false, false, true},   {"DisplayAlerts", true, false, true},
+        {"Selection", true, false, false}, {"Quit", false, true, false}};
     return m;
   }
-  Value Handle(std::string_view member, CallKind, Args& args) override {
+  Value Handle(std::string_view member, CallKind kind, Args& args) override {
     if (member == "Visible") {
       Expect(args, "b");
       state_->visible = std::get<bool>(args[0].data);
+      return {};
+    }
+    if (member == "DisplayAlerts") {
+      if (kind == CallKind::Get) return Value::Int(state_->displayAlerts);
+      Expect(args, "i");
+      state_->displayAlerts = Int(args, 0);
+      return {};
+    }
+    if (member == "Quit") {
+      // Quit([SaveChanges]): every open document ends as Close would end it.
+      Expect(args, "|i");
+      const int32_t saveChanges = args.empty() ? kPromptToSaveChanges : Int(args, 0);
+      for (const auto& doc : state_->documents)
+        if (!doc->closed) EndDocument(*doc, saveChanges, *state_);
+      state_->quit = true;
       return {};
     }
     Expect(args, "");
@@ -699,7 +826,6 @@ class Application : public Node {
       if (state_->documents.empty()) throw EAutomationError("No document is open.");
       return Make<Selection>(DocRef{state_->documents.back(), std::make_shared<bool>(false)});
     }
-    state_->quit = true;
     return {};
   }
 };
@@ -723,6 +849,7 @@ ObjectPtr DoubleLauncher::Create(const std::string& progId) {
   if (progId != progId_) throw EAutomationError("Invalid class string");
   ++started_;
   state_->quit = false;
+  state_->displayAlerts = -1;
   return NewApplication(state_);
 }
 

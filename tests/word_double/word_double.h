@@ -27,7 +27,11 @@ struct WordState {
   std::vector<Failure> failures;
   std::map<std::string, int> calls;  // "Object.Member" -> calls so far
 
+  bool noSaveAs2 = false;  // a Word before 2010, which has SaveAs only
   bool visible = false;
+  int displayAlerts = -1;  // wdAlertsAll until told otherwise
+  // A question Word would have shown (and waited on, unseen, in a hidden instance).
+  std::vector<std::string> blockingPrompts;
   bool checkSpelling = true;
   bool checkGrammar = true;
   bool quit = false;
@@ -43,6 +47,7 @@ struct WordState {
   TableRef selectionTable;
   CellRef selectionCell;
   bool selectionWhole = false;
+  size_t selectionParagraph = 0;  // the line of the cell the insertion point is on
 
   std::vector<std::pair<std::string, int>> saved;  // path, format (-1: none given)
   // Mirror of each journal line as it is made (the local server writes it to a file).

@@ -1,4 +1,4 @@
-#include "platform/locale_win.h"
+#include "backends/locale_win.h"
 
 #include <windows.h>
 

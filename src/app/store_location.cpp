@@ -1,4 +1,4 @@
-#include "app/store_file.h"
+#include "app/store_location.h"
 
 #include <windows.h>
 

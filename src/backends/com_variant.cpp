@@ -1,4 +1,4 @@
-#include "platform/com_variant.h"
+#include "backends/com_variant.h"
 
 #include <cstdio>
 

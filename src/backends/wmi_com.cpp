@@ -1,4 +1,4 @@
-#include "platform/wmi_com.h"
+#include "backends/wmi_com.h"
 
 // <windows.h> comes first.
 // clang-format off
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/com_variant.h"
+#include "backends/tcp_probe.h"
 #include "platform/bstr.h"
 #include "platform/com_error.h"
-#include "platform/com_variant.h"
-#include "platform/tcp_probe.h"
 #include "platform/unique_variant.h"
 #include "text/utf.h"
 

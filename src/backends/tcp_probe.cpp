@@ -1,4 +1,4 @@
-#include "platform/tcp_probe.h"
+#include "backends/tcp_probe.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -1,7 +1,9 @@
-#include "ctl/tree_changes.h"
+#include "history/tree_changes.h"
 
 #include <string_view>
 #include <unordered_map>
+
+#include "text/csv_text.h"
 
 namespace tallix {
 
@@ -74,28 +76,33 @@ void CompareLines(const TStrings* before, const TStrings* after, PropertyChanges
   }
   std::unordered_map<std::string_view, int> pending;  // old lines not yet met in the new
   for (int i = 0; i < oldCount; ++i) ++pending[(*before)[i]];
-  std::vector<std::string_view> added, removed;
+  struct Line {
+    int index;
+    std::string_view text;
+  };
+  std::vector<Line> added, removed;
   for (int i = 0; i < newCount; ++i) {
     auto found = pending.find((*after)[i]);
     if (found != pending.end() && found->second > 0)
       --found->second;
     else
-      added.push_back((*after)[i]);
+      added.push_back({i, (*after)[i]});
   }
   for (int i = 0; i < oldCount; ++i) {
     auto found = pending.find((*before)[i]);
     if (found->second > 0) {
       --found->second;
-      removed.push_back((*before)[i]);
+      removed.push_back({i, (*before)[i]});
     }
   }
   size_t i = 0;
   for (; i < added.size() && i < removed.size(); ++i)
-    out.lines.push_back({LineChange::Changed, std::string(removed[i]), std::string(added[i])});
+    out.lines.push_back({LineChange::Changed, std::string(removed[i].text),
+                         std::string(added[i].text), added[i].index});
   for (size_t j = i; j < added.size(); ++j)
-    out.lines.push_back({LineChange::Added, {}, std::string(added[j])});
+    out.lines.push_back({LineChange::Added, {}, std::string(added[j].text), added[j].index});
   for (size_t j = i; j < removed.size(); ++j)
-    out.lines.push_back({LineChange::Removed, std::string(removed[j]), {}});
+    out.lines.push_back({LineChange::Removed, std::string(removed[j].text), {}, removed[j].index});
 }
 
 const std::string& NameOf(const TContainer* a, const TContainer* b) { return (b ? b : a)->Name; }
@@ -122,16 +129,6 @@ std::string Quoted(std::string_view s) {
     } else {
       out += ch;
     }
-  }
-  return out + '"';
-}
-
-std::string CsvField(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (const char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
   }
   return out + '"';
 }
@@ -194,18 +191,35 @@ std::string ChangesText(const TreeChanges& changes) {
 }
 
 std::string ChangesCsv(const TreeChanges& changes) {
-  std::string out = "change,host,class,property,old,new\n";
-  for (const auto& h : changes.hostsAdded) out += "host added," + CsvField(h) + ",,,,\n";
-  for (const auto& h : changes.hostsRemoved) out += "host removed," + CsvField(h) + ",,,,\n";
-  static const char* const kKinds[] = {"line added", "line removed", "line changed"};
-  for (const PropertyChanges& p : changes.properties) {
-    const std::string where =
-        CsvField(p.host) + "," + CsvField(p.item) + "," + CsvField(p.property) + ",";
+  std::string out(kCsvBom);
+  AppendCsvRecord(out,
+                  {"Изменение", "Сетевое имя", "Класс", "Свойство", "Было", "Стало", "Экземпляр"});
+  for (const auto& h : changes.hostsAdded)
+    AppendCsvRecord(out, {"компьютер добавлен", h, "", "", "", "", ""});
+  for (const auto& h : changes.hostsRemoved)
+    AppendCsvRecord(out, {"компьютер удален", h, "", "", "", "", ""});
+  // The words of the report's "Состояние", so that the two files read alike.
+  static const std::string_view kKinds[] = {"добавлено", "удалено", "изменено"};
+  for (const PropertyChanges& p : changes.properties)
     for (const LineChange& line : p.lines)
-      out += std::string(kKinds[line.kind]) + "," + where + CsvField(line.before) + "," +
-             CsvField(line.after) + "\n";
-  }
+      AppendCsvRecord(out, {kKinds[line.kind], p.host, p.item, p.property, line.before, line.after,
+                            std::to_string(line.line + 1)});
   return out;
+}
+
+void MarkAgainst(TContainer& tree, const TContainer& before) {
+  for (TContainer* host : tree.Children())
+    for (TContainer* item : host->Children())
+      for (TContainer* value : item->Children()) value->LastValues.Clear();
+  Pair<THost>(&before, &tree, [](const THost* oldHost, const THost* newHost) {
+    if (!oldHost || !newHost) return;
+    Pair<TItem>(oldHost, newHost, [](const TItem* oldItem, const TItem* newItem) {
+      if (!oldItem || !newItem) return;
+      Pair<TValue>(oldItem, newItem, [](const TValue* oldValue, TValue* newValue) {
+        if (oldValue && newValue) newValue->LastValues.Assign(oldValue->Values);
+      });
+    });
+  });
 }
 
 }  // namespace tallix

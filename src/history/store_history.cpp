@@ -1,4 +1,4 @@
-#include "ctl/store_history.h"
+#include "history/store_history.h"
 
 #include <algorithm>
 #include <cmath>

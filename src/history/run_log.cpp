@@ -1,4 +1,4 @@
-#include "ctl/run_log.h"
+#include "history/run_log.h"
 
 #include <cerrno>
 #include <cstdio>

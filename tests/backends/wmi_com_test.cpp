@@ -1,4 +1,4 @@
-#include "platform/wmi_com.h"
+#include "backends/wmi_com.h"
 
 #include <gtest/gtest.h>
 #include <winsock2.h>

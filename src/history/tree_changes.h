@@ -21,6 +21,9 @@ struct LineChange {
   Kind kind = Added;
   std::string before;  // Removed, Changed
   std::string after;   // Added, Changed
+  // The line's index in the new value (Added, Changed) or the old one (Removed), from 0: line i
+  // of each property of a class belongs to the class's instance i.
+  int line = 0;
 };
 
 struct PropertyChanges {
@@ -38,10 +41,18 @@ struct TreeChanges {
 
 TreeChanges CompareTrees(const TContainer& before, const TContainer& after);
 
+// Marks `tree` against `before` as a survey marks what it found against the survey before (a
+// saved store keeps no marks): the LastValues of each property of `tree` become the lines, with
+// their change hashes, of its match in `before` (matched as CompareTrees matches), or none
+// where nothing matches, so that those lines count as added. LineMark then gives the marks.
+void MarkAgainst(TContainer& tree, const TContainer& before);
+
 // The changes as text: the hosts added and removed, one block per property with its value
 // lines between quotes (quotes, backslashes and control characters escaped), and a summary.
 std::string ChangesText(const TreeChanges& changes);
-// The changes as CSV (RFC 4180 quoting, UTF-8): change,host,class,property,old,new.
+// The changes as CSV, in the dialect of the report's CSV (a BOM, ";" between fields, CR LF,
+// the same quoting): change, host, class, property, old, new, instance (from 1; empty for a
+// host added or removed), below a header line in Russian.
 std::string ChangesCsv(const TreeChanges& changes);
 
 }  // namespace tallix

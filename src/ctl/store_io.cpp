@@ -1,4 +1,4 @@
-#include "ctl/store_file.h"
+#include "ctl/store_io.h"
 
 #include "files/file_errors.h"
 #include "files/files.h"

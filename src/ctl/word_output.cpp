@@ -1,11 +1,11 @@
-#include "ctl/word_report.h"
+#include "ctl/word_output.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/automation_com.h"
+#include "backends/automation_com.h"
+#include "backends/locale_win.h"
 #include "platform/com_apartment.h"
-#include "platform/locale_win.h"
 #include "text/utf.h"
 #endif
 
