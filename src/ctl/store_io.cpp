@@ -4,6 +4,7 @@
 #include "files/files.h"
 #include "store/codec.h"
 #include "store/store.h"
+#include "store/store_header.h"
 
 namespace tallix {
 
@@ -11,6 +12,19 @@ namespace {
 
 // The component reader's text for reading past the end of its stream.
 constexpr std::string_view kStreamReadError = "Stream read error";
+
+// " (файл обрывается после N байт)" for a store that failed to load and was cut short, else
+// nothing. The codec writes whole blocks after the header, so a file of a plausible header
+// that is no whole number of blocks, or whose stream ran out, ends too soon.
+std::string CutShortNote(const std::string& path, std::string_view what) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.size() < kStoreHeaderSize) return {};
+  const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(bytes.data()));
+  if (h.BlockSize <= 0 || static_cast<uint64_t>(h.BlockSize) > bytes.size()) return {};
+  const uint64_t body = bytes.size() - kStoreHeaderSize;
+  if (body % static_cast<uint64_t>(h.BlockSize) == 0 && what != kStreamReadError) return {};
+  return " (файл обрывается после " + std::to_string(bytes.size()) + " байт)";
+}
 
 }  // namespace
 
@@ -22,12 +36,8 @@ bool LoadStoreIfExists(TTallix& root, const std::string& path) {
     throw;  // names the file already
   } catch (const std::exception& e) {
     // The codec's and the reader's texts say what is wrong, not with which file.
-    std::string what = e.what();
-    // The reader's "Stream read error" is a stream that ends too soon: say where the file does.
-    std::string bytes;
-    if (what == kStreamReadError && ReadWholeFile(path, bytes))
-      what += " (файл обрывается после " + std::to_string(bytes.size()) + " байт)";
-    throw Exception(Format("Файл базы \"%s\": %s", {path, what}));
+    throw Exception(
+        Format("Файл базы \"%s\": %s", {path, e.what() + CutShortNote(path, e.what())}));
   }
 }
 

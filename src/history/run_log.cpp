@@ -48,12 +48,12 @@ std::string GivenUpLine(const GivenUp& entry) {
 }
 
 std::string RunLogText(const RunRecord& record) {
-  std::string text = RunLogLine(record) + "\r\n";
-  for (const GivenUp& g : record.givenUpList) text += GivenUpLine(g) + "\r\n";
+  std::string text = RunLogLine(record);
+  for (const GivenUp& g : record.givenUpList) text += "\r\n" + GivenUpLine(g);
   return text;
 }
 
-void AppendRunLog(const std::string& path, const std::string& text) {
+void AppendRunLog(const std::string& path, const std::string& lines) {
 #ifdef _WIN32
   const std::u16string wide = Utf8ToUtf16(path);
   std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"ab");
@@ -69,6 +69,7 @@ void AppendRunLog(const std::string& path, const std::string& text) {
   if (!f)
     throw Exception("не удается открыть журнал прогонов \"" + path +
                     "\": " + SystemErrorText(error));
+  const std::string text = lines + "\r\n";
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) throw Exception("не удается записать журнал прогонов \"" + path + "\"");

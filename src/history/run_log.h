@@ -30,11 +30,11 @@ std::string RunLogLine(const RunRecord& record);
 // lines keep this wording in every language: scripts read them.
 std::string GivenUpLine(const GivenUp& entry);
 
-// The run's line and then a given-up line for each entry, every line ended by CR LF.
+// The run's line and then a given-up line for each entry, joined by CR LF.
 std::string RunLogText(const RunRecord& record);
 
-// Appends `text` to the file (made when missing) in one write. Throws tallix::Exception when
-// the file cannot be opened or written.
-void AppendRunLog(const std::string& path, const std::string& text);
+// Appends `lines` and CR LF to the file (made when missing) in one write, so that a run's
+// lines stay together. Throws tallix::Exception when the file cannot be opened or written.
+void AppendRunLog(const std::string& path, const std::string& lines);
 
 }  // namespace tallix

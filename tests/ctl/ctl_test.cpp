@@ -268,11 +268,12 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
   EXPECT_EQ(text.err.rfind("tallixctl: Текстовый файл \"" + Path("bad.txt") + "\": ", 0), 0u)
       << text.err;
 
-  // A store cut short a few bytes into its stream says where the file ends. (A cut further on
-  // may leave garbage that the reader takes for a wrong name instead: that is its message then.)
-  const std::string whole = Read(Path("s.dat"));
-  ASSERT_GT(whole.size(), 60u);
-  const size_t kept = 48;  // the 40-byte header and 8 bytes of the stream
+  // A store cut short says where the file ends, whatever the reader made of its last bytes.
+  // (A host with the whole catalogue: many blocks, so that half of it still holds one.)
+  ASSERT_EQ(Run({"add", Path("big.dat"), ".", "Этот компьютер"}).status, 0);
+  const std::string whole = Read(Path("big.dat"));
+  ASSERT_GT(whole.size(), 1000u);
+  const size_t kept = 40 + (whole.size() - 40) / 2;
   Write("short.dat", whole.substr(0, kept));
   const CtlResult cut = Run({"export", Path("short.dat"), Path("out.txt")});
   EXPECT_EQ(cut.status, 1);
