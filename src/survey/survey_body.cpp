@@ -91,7 +91,7 @@ class HostSurvey {
       else
         services =
             locator->ConnectServer(plan.name, kWmiNamespace, plan.user, plan.password, "", "", 0);
-      if (!services) throw wmi::EWmiError("no services");
+      if (!services) throw wmi::EWmiError("WMI не вернул служб");
       for (int c = 0; c < plan.classCount; ++c) SurveyClass(host, c, *services, plan.limit);
       // Every class asked failed: the host gave nothing, for the last class's reason.
       if (!recorded_ && !classFailure_.empty()) givenUp = classFailure_;
@@ -139,9 +139,9 @@ class HostSurvey {
     try {
       std::unique_ptr<wmi::ClassObject> classObject =
           services.Get(plan.name, kWmiAmendedQualifiers);
-      if (!classObject) throw wmi::EWmiError("no class object");
+      if (!classObject) throw wmi::EWmiError("WMI не вернул класса");
       std::unique_ptr<wmi::ObjectSet> instances = classObject->Instances(0);
-      if (!instances) throw wmi::EWmiError("no instances");
+      if (!instances) throw wmi::EWmiError("WMI не вернул экземпляров");
       for (int32_t k = 1; limit <= 0 || k <= limit; ++k) {
         std::unique_ptr<wmi::Object> instance = instances->Next();
         if (!instance) break;
