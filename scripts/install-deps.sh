@@ -4,6 +4,8 @@ set -e
 pkgs="cmake make g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 xvfb xauth imagemagick nftables"
 # LibreOffice Writer and Ghostscript lay out the reports in the tests that check what a reader sees.
 pkgs="$pkgs libreoffice-writer-nogui ghostscript"
+# The tests run in a network namespace of their own with only loopback up (unshare, ip).
+pkgs="$pkgs util-linux iproute2"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -47,6 +47,8 @@ enum ControlId : int {
   kNetRange = 1204,
   kNetRangeCaption = 1205,
   kNetProgress = 1206,
+  kNetSource = 1207,
+  kNetSourceCaption = 1208,
   kTemplatesLabel = 1300,  // Label2
   kTemplates = 1301,       // cbTemplates
   kReportType = 1302,      // gbReportType

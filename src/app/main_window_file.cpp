@@ -7,6 +7,7 @@
 #include "files/files.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
+#include "model/catalogue.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
 
@@ -67,7 +68,7 @@ void MainWindow::ImportFromHopvaneClick() {
       // The whole scheme and the catalogue are read first: a bad file leaves every host.
       PrivateProfile profile;
       const PreparedScheme scheme =
-          PrepareSchemeImport(profile, fileName, DataFolder() + "WMI.lst");
+          PrepareSchemeImport(profile, fileName, DataFolder() + kCatalogueFileName);
       ForgetContainers();
       ReplaceHosts(*root_, scheme);
     }

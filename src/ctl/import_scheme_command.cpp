@@ -4,7 +4,6 @@
 #include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
-#include "files/program_folder.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
 #include "model/catalogue.h"
@@ -13,7 +12,7 @@ namespace tallix {
 
 int ImportSchemeCommand(const Arguments& args) {
   const std::vector<std::string>& positional = args.Operands();
-  const std::string catalogue = args.Text("--catalogue", ProgramFolder() + "WMI.lst");
+  const std::string catalogue = args.Text("--catalogue", ProgramCatalogueFile());
 
   TTallix root;
   LoadStoreIfExists(root, positional[1]);

@@ -88,10 +88,12 @@ const std::vector<Command>& Commands() {
         1,
         "RANGE",
         {NumberOption("--port", 1, 65535), NumberOption("--timeout", 1, 60000),
-         NumberOption("--parallel", 1, net::kMaxSweepParallel), TextOption("--add"),
-         TextOption("--catalogue", "--add")}},
-       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
-       "вывести адреса RANGE, отвечающие на порт TCP N (135); --add добавляет их в STORE со\n"
+         NumberOption("--parallel", 1, net::kMaxSweepParallel), Flag("--no-names"),
+         TextOption("--add"), TextOption("--catalogue", "--add")}},
+       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--no-names] [--add STORE "
+       "[--catalogue FILE]]",
+       "вывести адреса RANGE, отвечающие на порт TCP N (135), в порядке диапазона, с DNS-именем\n"
+       "      (его ждут не дольше 2 с; --no-names: без имён); --add добавляет их в STORE со\n"
        "      всеми классами каталога, пропуская имена, которые в STORE уже есть",
        DiscoverCommand},
       {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue")}},

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "files/files.h"
 #include "ini/ini_api.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"
@@ -100,19 +99,14 @@ PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fil
   PreparedScheme scheme;
   scheme.units = ReadScheme(reader, fileName);
   // Read once, before any old host goes (LoadPropertyList's own message).
-  if (!scheme.units.empty() && !ReadWholeFile(catalogueFile, scheme.catalogue))
-    throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + catalogueFile);
+  if (!scheme.units.empty()) scheme.catalogue = ReadCatalogue(catalogueFile);
   return scheme;
 }
 
 void ReplaceHosts(TTallix& root, const PreparedScheme& scheme) {
   root.Clear();
-  for (const SchemeUnit& unit : scheme.units) {
-    auto* host = root.Add<THost>();
-    host->Name = unit.host;
-    host->Caption = unit.caption;
-    LoadPropertyListFromText(*host, scheme.catalogue);
-  }
+  for (const SchemeUnit& unit : scheme.units)
+    AddCatalogueHost(root, {unit.host, unit.caption, "", false}, scheme.catalogue);
 }
 
 void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,

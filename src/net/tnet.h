@@ -39,9 +39,10 @@ class TNet {
   // Starts a walk on a new thread; nothing while one runs.
   void StartEnum();
   // Starts a sweep of `targets` (ParseAddressRange's addresses) on a new thread in place of
-  // the walk, with the same events: each answering address is a server, Name its DNS name or
-  // else the address, Comment the address, Provider "TCP " and the port. Nothing while a walk
-  // or a sweep runs.
+  // the walk, with the same events: each answering address is a server, in the order of the
+  // targets, Name its DNS name (when it came in time, see SweepOptions) or else the address,
+  // Comment the address, Provider "TCP " and the port. Nothing while a walk or a sweep runs.
+  // The caller says which of the two it wants: neither is picked for it.
   void StartSweep(std::vector<std::string> targets, SweepOptions options = {});
   // Stops a running walk: OnEnumTerminate(nullptr) is raised once before it returns, and no
   // event of that walk follows. Nothing when no walk runs.

@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 using testing::Read;
 using testing::Utf8;
 
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 class CtlNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,10 +50,14 @@ TEST_F(CtlNetwork, DiscoverPrintsTheAnsweringAddresses) {
   net::test::Listener a("127.77.213.10", 0);
   net::test::Listener b("127.77.213.20", a.Port());
   const std::string port = std::to_string(a.Port());
-  const CtlResult r = Run({"discover", "127.77.213.1-127.77.213.30", "--port", port});
+  net::test::Listener c("127.77.213.3", a.Port());
+  // In the order of the range, whichever answers first; no name is asked.
+  const CtlResult r = Run({"discover", "127.77.213.1-127.77.213.30", "--port", port, "--no-names"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(SortedLines(r.out), (std::vector<std::string>{"127.77.213.10", "127.77.213.20"}));
-  EXPECT_EQ(r.err, "ответили по TCP " + port + ": 2 из 30\n");
+  EXPECT_EQ(r.out, "127.77.213.3\n127.77.213.10\n127.77.213.20\n");
+  EXPECT_EQ(r.err, "ответили по TCP " + port + ": 3 из 30\n");
+  // --no-names is a flag.
+  EXPECT_EQ(Run({"discover", "127.77.213.3", "--no-names=yes"}).status, 2);
 }
 
 TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
@@ -72,7 +65,7 @@ TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
   net::test::Listener b("127.77.213.41", a.Port());
   const std::string store = StoreWithHost("127.77.213.41");
   const CtlResult r = Run({"discover", "127.77.213.40/29", "--port=" + std::to_string(a.Port()),
-                           "--add", store, "--catalogue", catalogue_});
+                           "--no-names", "--add", store, "--catalogue", catalogue_});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Text(store);
   // The old host stays first; the new one follows, enabled with its classes, its address noted.
@@ -86,6 +79,17 @@ TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
   EXPECT_NE(newHost.find("Description = '127.77.213.42'"), std::string::npos) << newHost;
   EXPECT_NE(newHost.find("Name = 'Win32_BIOS'"), std::string::npos) << newHost;
   EXPECT_NE(newHost.find("Enabled = True"), std::string::npos) << newHost;
+  EXPECT_NE(r.err.find("Добавлено в \"" + store + "\": 1, пропущено (уже есть): 1\n"),
+            std::string::npos)
+      << r.err;
+
+  // Every host known already: exit 0, the count said, the store left byte for byte.
+  const std::string before = Read(store);
+  const CtlResult again = Run({"discover", "127.77.213.40/29", "--port=" + std::to_string(a.Port()),
+                               "--no-names", "--add", store, "--catalogue", catalogue_});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find(": 0, пропущено (уже есть): 2\n"), std::string::npos) << again.err;
+  EXPECT_EQ(Read(store), before);
 }
 
 TEST_F(CtlNetwork, DiscoverWithAMissingCatalogueLeavesTheStore) {

@@ -396,6 +396,35 @@ TEST_F(Ctl, AddBuildsEnabledHostsFromTheCatalogue) {
                 host("    Name = 'pc2'", "    Caption = 'pc2'") + Lines({"end"}));
 }
 
+TEST_F(Ctl, AddSkipsANameTheStoreHasAlready) {
+  const std::string catalogue = Write("small.lst", "[Win32_BIOS]\r\nVersion=\r\n");
+  const std::string store = Path("s.dat");
+  const CtlResult first = Run({"add", store, "pc01.corp.test", "--catalogue", catalogue});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "Добавлено: 1, пропущено: 0\n");
+  const std::string before = Read(store);
+  // The same host under another spelling: skipped with exit 0, the store left byte for byte.
+  for (const char* name : {"pc01.corp.test", "PC01.Corp.Test", "PC01"}) {
+    const CtlResult again = Run({"add", store, name, "Другой", "--catalogue", catalogue});
+    EXPECT_EQ(again.status, 0) << name << ": " << again.err;
+    EXPECT_EQ(again.err, "Узел \"pc01.corp.test\" уже есть в \"" + store +
+                             "\", пропущен.\nДобавлено: 0, пропущено: 1\n")
+        << name;
+    EXPECT_EQ(Read(store), before) << name;
+  }
+  // Another host is added after it.
+  const CtlResult other = Run({"add", store, "pc02", "--catalogue", catalogue});
+  ASSERT_EQ(other.status, 0) << other.err;
+  ASSERT_EQ(Run({"export", store, Path("out.txt")}).status, 0);
+  const std::string text = Read(Path("out.txt"));
+  EXPECT_NE(text.find("Name = 'pc02'"), std::string::npos) << text;
+  size_t hosts = 0;
+  for (size_t at = text.find("object THost"); at != std::string::npos;
+       at = text.find("object THost", at + 1))
+    ++hosts;
+  EXPECT_EQ(hosts, 2u) << text;
+}
+
 TEST_F(Ctl, ListWritesTheTreeListing) {
   // Cyrillic file names reach the program intact (on Windows through the wide command line).
   fs::create_directories(dir_ / fs::path(u8"папка"));
