@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/files.h"
 #include "ini/ini_api.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"

@@ -331,7 +331,7 @@ TEST_P(SurveyAtOnce, HostsGivenUpAreToldWithTheirReasonBeforeTheirDisconnection)
   wmi->hosts["bare"];  // answers, but has none of the classes asked for
   wmi->hosts["."].classes["Win32_OK"].instances = {{Str("Q", "q")}};
   root->OnHostGivenUp = [this](THost& h, const std::string& reason) {
-    Log("given up " + h.Caption + ": " + reason);
+    Log("gave-up " + h.Caption + " (" + reason + ")");
   };
   Class(Host("down"), "Win32_BIOS", {"Version"});
   root->User = "admin";
@@ -346,9 +346,9 @@ TEST_P(SurveyAtOnce, HostsGivenUpAreToldWithTheirReasonBeforeTheirDisconnection)
 
   RunToEnd();
 
-  ExpectEvents({"connect down", "given up down: The RPC server is unavailable.", "disconnect down",
-                "connect pc", "given up pc: Access denied", "disconnect pc", "connect bare",
-                "given up bare: Win32_AlsoGone: Not found", "disconnect bare", "connect .",
+  ExpectEvents({"connect down", "gave-up down (The RPC server is unavailable.)", "disconnect down",
+                "connect pc", "gave-up pc (Access denied)", "disconnect pc", "connect bare",
+                "gave-up bare (Win32_AlsoGone: Not found)", "disconnect bare", "connect .",
                 "info . Win32_OK Q 1/1", "disconnect .", "end"});
 }
 
