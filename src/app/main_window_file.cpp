@@ -69,8 +69,16 @@ void MainWindow::ImportFromHopvaneClick() {
       PrivateProfile profile;
       const PreparedScheme scheme =
           PrepareSchemeImport(profile, fileName, DataFolder() + kCatalogueFileName);
-      ForgetContainers();
-      ReplaceHosts(*root_, scheme);
+      // A scheme with no unit would empty the tree: only when the user says so.
+      const std::string why = WhyImportEmptiesTheTree(*root_, scheme);
+      const bool go =
+          why.empty() ||
+          dialogs_.Message(hwnd_, why + "\n\rВсе равно очистить список оборудования?",
+                           kQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+      if (go) {
+        ForgetContainers();
+        ReplaceHosts(*root_, scheme);
+      }
     }
   } catch (...) {
     failure = std::current_exception();

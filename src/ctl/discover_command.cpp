@@ -18,6 +18,7 @@
 #include "model/host_names.h"
 #include "net/address_range.h"
 #include "net/tcp_sweep.h"
+#include "store/store.h"
 
 namespace tallix {
 
@@ -54,10 +55,13 @@ int DiscoverCommand(const Arguments& args) {
     throw UsageError(e.what());
   }
 
-  // The store and the catalogue are read before the probes, so that either stops at once.
+  // The store and the catalogue are read before the probes, so that either stops at once;
+  // the store is held from then until it is written, so that no other writer's tree is lost.
+  FileLock lock;
   TTallix root;
   std::string classes;
   if (a.store) {
+    lock = LockStore(*a.store);
     LoadStoreIfExists(root, *a.store);
     classes = ReadCatalogue(a.catalogue ? *a.catalogue : ProgramCatalogueFile(), true);
   }

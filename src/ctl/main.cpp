@@ -96,9 +96,10 @@ const std::vector<Command>& Commands() {
        "      (его ждут не дольше 2 с; --no-names: без имён); --add добавляет их в STORE со\n"
        "      всеми классами каталога, пропуская имена, которые в STORE уже есть",
        DiscoverCommand},
-      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue")}},
-       "import-scheme SCHEME STORE [--catalogue FILE]",
-       "заменить компьютеры STORE узлами файла схемы Hopvane",
+      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue"), Flag("--allow-empty")}},
+       "import-scheme SCHEME STORE [--catalogue FILE] [--allow-empty]",
+       "заменить компьютеры STORE узлами файла схемы Hopvane и вывести их число; схема без\n"
+       "      узлов, которая очистила бы STORE, не принимается без --allow-empty",
        ImportSchemeCommand},
       {{"neighbourhood", 0, 0, "", {}},
        "neighbourhood",

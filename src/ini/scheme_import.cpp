@@ -56,7 +56,7 @@ bool IsUtf16WithoutBom(const std::string& fileName) {
 
 }  // namespace
 
-std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fileName) {
+SchemeContent ReadScheme(ProfileReader& reader, const std::string& fileName) {
   // A file name typed wrong would otherwise read as a scheme without units and empty the tree.
   if (!reader.Exists(fileName))
     throw ESchemeError(Format("Файл схемы не найден:\n\r%s", {fileName}));
@@ -84,21 +84,25 @@ std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fil
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-  std::vector<SchemeUnit> units;
+  SchemeContent content;
+  content.count = count;
   for (int32_t n : numbers) {
     ini.IniSection = std::string(kUnitSection) + std::to_string(n);
     SchemeUnit unit;
     unit.host = ini.ReadIniString("Host");
     unit.caption = ini.ReadIniString("Caption");
-    if (IsUnitType(ini.ReadIniString("UnitType"))) units.push_back(std::move(unit));
+    if (IsUnitType(ini.ReadIniString("UnitType"))) content.units.push_back(std::move(unit));
   }
-  return units;
+  return content;
 }
 
 PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fileName,
                                    const std::string& catalogueFile) {
   PreparedScheme scheme;
-  scheme.units = ReadScheme(reader, fileName);
+  SchemeContent content = ReadScheme(reader, fileName);
+  scheme.fileName = fileName;
+  scheme.count = content.count;
+  scheme.units = std::move(content.units);
   // Read once, before any old host goes (LoadPropertyList's own message).
   if (!scheme.units.empty()) scheme.catalogue = ReadCatalogue(catalogueFile);
   return scheme;
@@ -110,9 +114,26 @@ void ReplaceHosts(TTallix& root, const PreparedScheme& scheme) {
     AddCatalogueHost(root, {unit.host, unit.caption, "", false}, scheme.catalogue);
 }
 
-void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
-                  const std::string& catalogueFile) {
-  ReplaceHosts(root, PrepareSchemeImport(reader, fileName, catalogueFile));
+std::string WhyImportEmptiesTheTree(const TTallix& root, const PreparedScheme& scheme) {
+  if (!scheme.units.empty() || root.ChildCount() == 0) return {};
+  const std::string loss = "импорт удалил бы все компьютеры дерева (" +
+                           std::to_string(root.ChildCount()) + ") и не добавил бы ни одного";
+  if (scheme.count <= 0)
+    return Format("В файле схемы число узлов (count) равно %s: %s:\n\r%s",
+                  {std::to_string(scheme.count), loss, scheme.fileName});
+  return Format("В файле схемы нет ни одного узла типа tClient, tServer или tCustom: %s:\n\r%s",
+                {loss, scheme.fileName});
+}
+
+size_t ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
+                    const std::string& catalogueFile, EmptyScheme empty) {
+  const PreparedScheme scheme = PrepareSchemeImport(reader, fileName, catalogueFile);
+  if (empty == EmptyScheme::Refuse) {
+    const std::string why = WhyImportEmptiesTheTree(root, scheme);
+    if (!why.empty()) throw EEmptySchemeError(why);
+  }
+  ReplaceHosts(root, scheme);
+  return scheme.units.size();
 }
 
 }  // namespace tallix

@@ -112,6 +112,7 @@ TEST_F(CtlNetwork, ImportSchemeReplacesTheHosts) {
             "[TAdminUnit2]\r\nHost=srv\r\nCaption=Srv\r\nUnitType=tServer\r\n");
   const CtlResult r = Run({"import-scheme", scheme, store, "--catalogue", catalogue_});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Импортировано узлов: 2\n");
   const std::string text = Text(store);
   EXPECT_EQ(text.find("old-pc"), std::string::npos) << text;
   const size_t pc1 = text.find("Name = 'pc1'");
@@ -121,6 +122,15 @@ TEST_F(CtlNetwork, ImportSchemeReplacesTheHosts) {
   EXPECT_LT(pc1, srv);
   EXPECT_EQ(text.find("hub"), std::string::npos) << text;
   EXPECT_NE(text.find("Caption = #1055#1077#1088#1074#1099#1081"), std::string::npos) << text;
+}
+
+TEST_F(CtlNetwork, ImportSchemeEmptiesTheStoreOnlyWhenAsked) {
+  const std::string store = StoreWithHost("old-pc");
+  const std::string scheme = Write("zero.ini", "[main]\r\ncount=0\r\n");
+  const CtlResult r = Run({"import-scheme", scheme, store, "--allow-empty"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Импортировано узлов: 0\n");
+  EXPECT_EQ(Text(store).find("old-pc"), std::string::npos);
 }
 
 TEST_F(CtlNetwork, FailuresAndWrongUsage) {
@@ -135,6 +145,22 @@ TEST_F(CtlNetwork, FailuresAndWrongUsage) {
        1,
        "'many' is not a valid integer value"},
       {{"import-scheme", Path("none.ini"), store}, 1, "Файл схемы не найден"},
+      {{"import-scheme", Path("none.ini"), store, "--allow-empty"}, 1, "Файл схемы не найден"},
+      // A scheme that would replace the hosts by none.
+      {{"import-scheme", Write("zero.ini", "[main]\r\ncount=0\r\n"), store},
+       1,
+       "число узлов (count) равно 0: импорт удалил бы все компьютеры дерева (1)"},
+      {{"import-scheme",
+        Write("negative.ini",
+              "[main]\r\ncount=-5\r\n[TAdminUnit0]\r\nHost=a\r\nUnitType=tClient\r\n"),
+        store},
+       1,
+       "равно -5"},
+      {{"import-scheme",
+        Write("hubs.ini", "[main]\r\ncount=1\r\n[TAdminUnit0]\r\nHost=a\r\nUnitType=tHub\r\n"),
+        store, "--catalogue", catalogue_},
+       1,
+       "укажите --allow-empty"},
       {{"import-scheme", Path("none.ini")}, 2, "tallixctl import-scheme --help"},
       {{"import-scheme", Path("a.ini"), store, "--catalogue"},
        2,
