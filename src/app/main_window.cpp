@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <chrono>
+
 #include "app/command_ids.h"
 #include "app/long_work.h"
 #include "app/net_sheet.h"
@@ -16,6 +18,7 @@
 #include "files/program_folder.h"
 #include "store/codec.h"
 #include "store/store.h"
+#include "survey/survey_engine.h"
 #include "worker/error_box.h"
 
 namespace tallix::app {
@@ -65,6 +68,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   if (!dataFolder_.empty() && dataFolder_.back() != '\\' && dataFolder_.back() != '/')
     dataFolder_ += '\\';
   storeLock_ = LockStoreOrExplain(StorePath());
+  settings_ = ReadSurveySettings(dataFolder_ + kSettingsFileName);
   SetApplicationTitle(kProgramTitle);
   RegisterWindowClass(&MainWindow::WndProc);
 
@@ -157,10 +161,22 @@ bool MainWindow::RefusedWhileSurveying() {
 }
 
 void MainWindow::StartSurvey() {
+  if (auto* engine = dynamic_cast<WmiSurveyEngine*>(root_->Engine()))
+    engine->SetLimits(settings_.parallel, std::chrono::seconds(settings_.classTimeout),
+                      std::chrono::seconds(settings_.hostTimeout));
   root_->StartSurvey();
   // A survey over nothing may have ended inside StartSurvey already.
   if (root_->Active()) NotifySurveyState(true);
 }
+
+void MainWindow::SkipHost(const THost& host) {
+  if (auto* engine = dynamic_cast<WmiSurveyEngine*>(root_->Engine()))
+    engine->SkipOneHost(*root_, host);
+  else
+    root_->SkipHost();
+}
+
+void MainWindow::SaveSettings() { WriteSurveySettings(dataFolder_ + kSettingsFileName, settings_); }
 
 void MainWindow::NotifySurveyState(bool running) {
   for (const auto& sheet : sheets_) sheet->OnSurveyStateChanged(running);

@@ -1,5 +1,7 @@
-// tallixctl survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]:
-// surveys every enabled host of STORE as the window does (N hosts at once), prints the
+// tallixctl survey STORE [--parallel N] [--class-timeout S] [--host-timeout S]
+// [--history DIR [--keep K]] [--log FILE] [--timings]:
+// surveys every enabled host of STORE as the window does (N hosts at once, no class longer
+// than S seconds and no host longer than its S), prints the
 // window's progress texts, keeps the store as it was in DIR, writes STORE back, and appends
 // a line about the run to FILE. Ctrl+C stops the survey; STORE is written all the same.
 #include <windows.h>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
+#include "ctl/publish_store.h"
 #include "ctl/store_io.h"
 #include "history/run_log.h"
 #include "history/store_history.h"
@@ -28,6 +32,7 @@
 #include "platform/com_apartment.h"
 #include "store/store.h"
 #include "survey/survey_body.h"
+#include "survey/survey_progress.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
 #include "worker/main_thread.h"
@@ -44,7 +49,10 @@ struct SurveyArguments {
   int parallel = 8;
   std::string history;  // empty: none kept
   int keep = 30;
-  std::string log;  // empty: none written
+  std::string log;        // empty: none written
+  int classTimeout = 60;  // seconds
+  int hostTimeout = 300;
+  std::optional<PublishRequest> publish;
 };
 
 SurveyArguments ReadSurveyArguments(const Arguments& args) {
@@ -55,6 +63,13 @@ SurveyArguments ReadSurveyArguments(const Arguments& args) {
   out.history = args.Text("--history", "");
   out.keep = static_cast<int>(args.Number("--keep", out.keep));
   out.log = args.Text("--log", "");
+  out.classTimeout = static_cast<int>(args.Number("--class-timeout", out.classTimeout));
+  out.hostTimeout = static_cast<int>(args.Number("--host-timeout", out.hostTimeout));
+  if (args.Has("--publish")) {
+    out.publish = PublishRequest{*args.Text("--publish"), args.Text("--site", ""),
+                                 static_cast<int>(args.Number("--keep-runs", 0))};
+    if (args.Has("--site") && out.publish->site.empty()) throw UsageError("--site: пустое имя");
+  }
   return out;
 }
 
@@ -116,6 +131,7 @@ class TimedServices : public wmi::Services {
   TimedServices(std::unique_ptr<wmi::Services> inner, std::shared_ptr<ClassTimes> times,
                 std::string server)
       : inner_(std::move(inner)), times_(std::move(times)), server_(std::move(server)) {}
+  void GiveUp() override { inner_->GiveUp(); }
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
     const Clock::time_point start = Clock::now();
     try {
@@ -136,15 +152,8 @@ class TimedLocator : public wmi::Locator {
  public:
   TimedLocator(std::unique_ptr<wmi::Locator> inner, std::shared_ptr<ClassTimes> times)
       : inner_(std::move(inner)), times_(std::move(times)) {}
-  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
-                                               const std::string& nameSpace,
-                                               const std::string& user, const std::string& password,
-                                               const std::string& locale,
-                                               const std::string& authority,
-                                               int32_t securityFlags) override {
-    return std::make_unique<TimedServices>(
-        inner_->ConnectServer(server, nameSpace, user, password, locale, authority, securityFlags),
-        times_, server);
+  std::unique_ptr<wmi::Services> ConnectServer(const wmi::ConnectRequest& request) override {
+    return std::make_unique<TimedServices>(inner_->ConnectServer(request), times_, request.server);
   }
 
  private:
@@ -157,7 +166,10 @@ struct Tally {
   std::set<const THost*> recorded;  // hosts that recorded at least one value
   long long values = 0;
   std::map<const THost*, std::string> reasons;  // why the survey gave a host up
-  std::vector<GivenUp> givenUp;                 // the hosts given up, in the order they ended
+  // What was given up, as the log names it: hosts with their reason, classes at their
+  // deadline, in the order they happened.
+  std::vector<std::string> givenUp;
+  long long classesGivenUp = 0;
 };
 
 bool HasEnabledClass(const THost& host) {
@@ -170,6 +182,8 @@ bool HasEnabledClass(const THost& host) {
 RunRecord CountRun(const TTallix& root, const Tally& tally) {
   RunRecord r;
   r.hostsSurveyed = static_cast<long long>(tally.connected.size());
+  r.classesGivenUp = tally.classesGivenUp;
+  r.givenUpItems = tally.givenUp;
   for (const THost* h : tally.connected)
     if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++r.givenUp;
   ForEachValueLine(root, [&](const ValueLine& line) {
@@ -184,7 +198,8 @@ std::string Summary(const RunRecord& r, long long values) {
          ", не удалось опросить: " + std::to_string(r.givenUp) +
          ", значений получено: " + std::to_string(values) +
          ", строк добавлено: " + std::to_string(r.linesAdded) +
-         ", изменено: " + std::to_string(r.linesChanged) + "\n";
+         ", изменено: " + std::to_string(r.linesChanged) + "\n" +
+         "классов не ответило в срок: " + std::to_string(r.classesGivenUp) + "\n";
 }
 
 // The console's line for a host given up: its caption as the progress lines name it, and its
@@ -216,7 +231,10 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   const FileLock lock = LockStore(a.store);
   TTallix root;
   LoadStore(root, a.store);
-  SurveyEngineOptions engine{.parallel = a.parallel, .decorate = {}};
+  SurveyEngineOptions engine{.parallel = a.parallel,
+                             .decorate = {},
+                             .classTimeout = std::chrono::seconds(a.classTimeout),
+                             .hostTimeout = std::chrono::seconds(a.hostTimeout)};
   if (a.timings)
     engine.decorate = [times](std::unique_ptr<wmi::Locator> inner) {
       return std::unique_ptr<wmi::Locator>(std::make_unique<TimedLocator>(std::move(inner), times));
@@ -225,14 +243,13 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
 
   root.OnConnect = [&](THost& host) {
     tally.connected.insert(&host);
-    WriteText(stdout, "Соединение к " + host.Caption + "\n");
+    WriteText(stdout, ConnectText(host) + "\n");
   };
   root.OnGetInfo = [&](THost& host, TItem& item, TValue& value, int32_t valIndex,
                        int32_t valCount) {
     ++tally.values;
     tally.recorded.insert(&host);
-    WriteText(stdout, std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
-                          host.Caption + " -> " + item.Caption + " -> " + value.Caption + "\n");
+    WriteText(stdout, ValueText(host, item, value, valIndex, valCount) + "\n");
   };
   root.OnHostGivenUp = [&](THost& host, const std::string& reason) {
     tally.reasons[&host] = reason;
@@ -244,16 +261,21 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
       const std::string reason =
           found != tally.reasons.end() ? found->second : "ни один класс не вернул значений";
       WriteText(stdout, GivenUpText(host, reason));
-      tally.givenUp.push_back({host.Name, reason});
+      tally.givenUp.push_back(host.Name + ": " + reason);
     }
-    WriteText(stdout, "Отключение от " + host.Caption + "\n");
+    WriteText(stdout, DisconnectText(host) + "\n");
+  };
+  root.OnClassGivenUp = [&](THost& host, TItem& item, int32_t seconds) {
+    ++tally.classesGivenUp;
+    tally.givenUp.push_back(ClassGivenUpLogText(host, item, seconds));
+    WriteText(stdout, ClassGivenUpText(host, item, seconds) + "\n");
   };
   root.OnGetInfoTerminate = [&] { ended = true; };
 
   ConsoleStop stop([] { MainThread::Post([] {}); });  // wakes the main thread's wait
   bool stopped = false;
   const Clock::time_point start = Clock::now();
-  WriteText(stdout, "Подготовка к поиску...\n");
+  WriteText(stdout, std::string(kPreparingText) + "\n");
   // The window sets the limit the same way: a survey reads every instance.
   root.Limit = -1;
   // The command never has the account's password (it is not stored, and a command line is
@@ -276,10 +298,9 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
 
   const double started = record.started;
   record = CountRun(root, tally);
-  record.givenUpList = tally.givenUp;
   record.started = started;
   record.stopped = stopped;
-  WriteText(stdout, stopped ? "Поиск прерван\n" : "Поиск завершен\n");
+  WriteText(stdout, std::string(stopped ? kStoppedText : kFinishedText) + "\n");
   WriteText(stdout, Summary(record, tally.values));
   if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("всего", total));
   // The tree of the survey before, as the store holds it, goes into the history first; a
@@ -294,7 +315,19 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   }
   // Written after a stop as well, as the window does.
   SaveStore(root, a.store);
+  // Published only once the store is safe: a database that fails costs the survey nothing.
+  std::string publishFailure;
+  if (a.publish) {
+    try {
+      WriteText(stdout, PublishSummaryText(PublishStore(root, a.store, *a.publish)));
+    } catch (const std::exception& e) {
+      publishFailure = e.what();
+    }
+  }
+  if (!historyFailure.empty() && !publishFailure.empty())
+    throw Exception(historyFailure + "; " + publishFailure);
   if (!historyFailure.empty()) throw Exception(historyFailure);
+  if (!publishFailure.empty()) throw Exception(publishFailure);
   return 0;
 }
 

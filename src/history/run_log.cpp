@@ -43,13 +43,9 @@ std::string RunLogLine(const RunRecord& r) {
   return line;
 }
 
-std::string GivenUpLine(const GivenUp& entry) {
-  return "  given up: " + OneLine(entry.what) + ": " + OneLine(entry.reason);
-}
-
-std::string RunLogText(const RunRecord& record) {
-  std::string text = RunLogLine(record);
-  for (const GivenUp& g : record.givenUpList) text += "\r\n" + GivenUpLine(g);
+std::string RunLogText(const RunRecord& r) {
+  std::string text = RunLogLine(r);
+  for (const std::string& item : r.givenUpItems) text += "\r\n  given up: " + OneLine(item);
   return text;
 }
 

@@ -6,31 +6,25 @@
 
 namespace tallix {
 
-// What a run gave up, and why: `what` is a host's name.
-struct GivenUp {
-  std::string what;
-  std::string reason;
-};
-
 struct RunRecord {
   double started = 0;  // TDateTime, local time
   long long hostsSurveyed = 0, givenUp = 0, linesAdded = 0, linesChanged = 0;
   double seconds = 0;
   bool stopped = false;
-  std::string failure;               // non-empty: the run failed with this message
-  std::vector<GivenUp> givenUpList;  // in the order they were given up
+  std::string failure;  // non-empty: the run failed with this message
+  long long classesGivenUp = 0;
+  // What was given up and why ("HOST/CLASS: timed out after S s", "HOST: the system's
+  // reason"), each logged on a line of its own below the run's.
+  std::vector<std::string> givenUpItems;
 };
 
 // "YYYY-MM-DD HH:MM:SS  hosts surveyed: N, given up: N, lines added: N, changed: N,
 // duration: S s", with "stopped; " or "failed: MESSAGE; " after the time. One line: any
 // line break in the message becomes a blank.
 std::string RunLogLine(const RunRecord& record);
-
-// "  given up: HOST: reason", one line (line breaks in the reason become blanks). The log's
-// lines keep this wording in every language: scripts read them.
-std::string GivenUpLine(const GivenUp& entry);
-
-// The run's line and then a given-up line for each entry, joined by CR LF.
+// The run's line, then "  given up: ITEM" for every item given up (line breaks in it become
+// blanks), joined by CR LF. The log keeps this English wording in every language: scripts
+// read it.
 std::string RunLogText(const RunRecord& record);
 
 // Appends `lines` and CR LF to the file (made when missing) in one write, so that a run's

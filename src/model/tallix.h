@@ -33,6 +33,8 @@ using TGetInfoTerminate = std::function<void()>;
 // A host the survey gave up (it could not be reached, refused, or no class of it answered),
 // with the reason the system or WMI gave; raised before its OnDisconnect.
 using THostGivenUp = std::function<void(THost& host, const std::string& reason)>;
+// A class given up at its deadline (of `seconds`): it keeps the lines it had before.
+using TClassGivenUp = std::function<void(THost& host, TItem& item, int32_t seconds)>;
 
 class TTallix;
 
@@ -75,6 +77,7 @@ class TTallix : public TContainer {
   TGetInfo OnGetInfo;
   TGetInfoTerminate OnGetInfoTerminate;
   THostGivenUp OnHostGivenUp;
+  TClassGivenUp OnClassGivenUp;
 
  private:
   std::unique_ptr<SurveyEngine> engine_;

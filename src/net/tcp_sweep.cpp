@@ -277,6 +277,7 @@ class Sweep {
     p.socket.Reset();
     ++done_;
     SweepHit& hit = hits_[p.target];
+    hit.target = p.target;
     hit.address = NumericText(p.endpoints[p.current]);
     if (hit.address.empty()) hit.address = targets_[p.target];
     if (!reverseNames_) {

@@ -12,6 +12,7 @@ namespace tallix::net {
 struct SweepHit {
   std::string address;  // the numeric address that accepted
   std::string dnsName;  // its name by reverse lookup; empty when it has none
+  size_t target = 0;    // its position among the targets
 };
 
 struct SweepOptions {

@@ -49,6 +49,9 @@ class TNet {
   void StopEnum();
   // From StartEnum until OnEnumTerminate has been raised.
   bool Running() const { return walk_ != nullptr; }
+  // The answer to opening the top of the network in the last walk that ended by itself
+  // (WalkNeighbourhood's): 0 when it could start, ERROR_NO_NETWORK when there is no network.
+  unsigned long WalkResult() const { return walkResult_; }
 
   // Where failures of the walk are reported (nullptr: the system message box).
   void SetErrorBox(ErrorBox* box) { errorBox_ = box; }
@@ -70,6 +73,7 @@ class TNet {
   std::unique_ptr<THProcess> retired_;  // the previous walk's: its end event may be running
   std::shared_ptr<Walk> walk_;          // the current walk; nullptr when idle
   ErrorBox* errorBox_ = nullptr;
+  unsigned long walkResult_ = 0;
 };
 
 }  // namespace tallix::net

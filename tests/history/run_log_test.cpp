@@ -45,8 +45,8 @@ TEST(RunLog, OneLinePerRunWithHowItEnded) {
 TEST(RunLog, HostsGivenUpFollowTheRunsLineOneLineEach) {
   RunRecord run;
   run.givenUp = 2;
-  run.givenUpList = {{"pc-store", "соединение с pc-store: Сервер RPC недоступен (0x800706BA)"},
-                     {"10.0.0.7", "Win32_BIOS: Отказано\r\nв доступе\t(0x80070005)"}};
+  run.givenUpItems = {"pc-store: соединение с pc-store: Сервер RPC недоступен (0x800706BA)",
+                      "10.0.0.7: Win32_BIOS: Отказано\r\nв доступе\t(0x80070005)"};
   const std::string text = RunLogText(run);
   EXPECT_EQ(text.substr(0, RunLogLine(run).size() + 2), RunLogLine(run) + "\r\n");
   EXPECT_EQ(text.substr(RunLogLine(run).size() + 2),
