@@ -332,8 +332,15 @@ TEST_F(CtlSurvey, AStuckClassIsGivenUpAtItsDeadline) {
     std::string text;
     ASSERT_TRUE(ReadWholeFile(log, text));
     const auto lines = SplitLines(text);
-    ASSERT_EQ(lines.size(), 2u) << text;
+    // Alone, the class was all the host had: the host is given up too, for that reason.
+    const bool alone = c.classes.size() == 1;
+    ASSERT_EQ(lines.size(), alone ? 3u : 2u) << text;
     EXPECT_EQ(lines[1], "  given up: ./CIM_DataFile: timed out after 2 s\r");
+    if (alone) {
+      EXPECT_EQ(lines[2], "  given up: .: CIM_DataFile: нет ответа за 2 с\r");
+      EXPECT_TRUE(Has(out, "Не удалось опросить Этот (.): CIM_DataFile: нет ответа за 2 с"))
+          << r.out;
+    }
 
     TTallix back;
     UseStoreCodec(back);
