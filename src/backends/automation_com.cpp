@@ -56,7 +56,7 @@ class Arguments {
       held->boolVal = *b ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (const auto* o = std::get_if<automation::ObjectPtr>(&v.data)) {
       const auto* d = dynamic_cast<const DispatchObject*>(o->get());
-      if (!d) throw EAutomationError("An object of another kind cannot be passed to COM.");
+      if (!d) throw EAutomationError("Объект другого вида нельзя передать через COM.");
       held->vt = VT_DISPATCH;
       held->pdispVal = d->Dispatch();
       held->pdispVal->AddRef();
@@ -150,7 +150,7 @@ Value FromResult(const VARIANT& v, DWORD busyLimitMs) {
   if (SUCCEEDED(ChangeType(converted, v, VT_I4))) return Value::Int(converted.Get().lVal);
   if (SUCCEEDED(ChangeType(converted, v, VT_BSTR)))
     return Value::Str(Bstr::ToUtf8(converted.Get().bstrVal));
-  throw EAutomationError("The application returned a value of an unknown kind.");
+  throw EAutomationError("Приложение вернуло значение неизвестного вида.");
 }
 
 }  // namespace

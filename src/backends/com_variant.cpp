@@ -25,7 +25,8 @@ Variant Unsigned(uint64_t v, uint8_t bits) {
 
 [[noreturn]] void Unsupported(VARTYPE vt) {
   char text[64];
-  std::snprintf(text, sizeof text, "Unsupported variant type 0x%04X", static_cast<unsigned>(vt));
+  std::snprintf(text, sizeof text, "неподдерживаемый тип значения 0x%04X",
+                static_cast<unsigned>(vt));
   throw wmi::EWmiError(text);
 }
 
@@ -122,7 +123,7 @@ size_t ElementSize(VARTYPE vt) {
 Variant FromArray(VARTYPE elementType, SAFEARRAY* array) {
   if (!array) return Variant::Arr({});
   const UINT dims = SafeArrayGetDim(array);
-  if (dims != 1) throw wmi::EWmiError("Arrays of more than one dimension are not supported");
+  if (dims != 1) throw wmi::EWmiError("массивы больше чем одного измерения не поддерживаются");
   LONG lower = 0, upper = -1;
   CheckHr(SafeArrayGetLBound(array, 1, &lower), "SafeArrayGetLBound");
   CheckHr(SafeArrayGetUBound(array, 1, &upper), "SafeArrayGetUBound");
@@ -130,7 +131,7 @@ Variant FromArray(VARTYPE elementType, SAFEARRAY* array) {
   if (upper < lower) return Variant::Arr({});
   const size_t count = static_cast<size_t>(static_cast<int64_t>(upper) - lower + 1);
   const size_t size = SafeArrayGetElemsize(array);
-  if (size != ElementSize(elementType)) throw wmi::EWmiError("Malformed array");
+  if (size != ElementSize(elementType)) throw wmi::EWmiError("неправильный массив");
   SafeArrayAccess access(array);
   const auto* data = static_cast<const unsigned char*>(access.Data());
   elements.reserve(count);

@@ -29,7 +29,7 @@ using Microsoft::WRL::ComPtr;
 
 // A failed WMI call: the survey gives up the class or the host.
 [[noreturn]] void ThrowWmi(HRESULT hr, const std::string& what) {
-  throw wmi::EWmiError(what + " failed: " + HResultText(hr));
+  throw wmi::EWmiError(what + ": " + HResultText(hr));
 }
 void CheckWmi(HRESULT hr, const std::string& what) {
   if (FAILED(hr)) ThrowWmi(hr, what);
@@ -303,7 +303,7 @@ class ComLocator : public wmi::Locator {
     const std::string& password = request.password;
     // The name becomes part of the object path: it must not be able to pick the namespace.
     if (server.find_first_of(std::string("\\/\0", 3)) != std::string::npos)
-      throw wmi::EWmiError("Invalid host name: " + server);
+      throw wmi::EWmiError("недопустимое имя компьютера: " + server);
     // The computer's own name is this machine too: no probe of ourselves, and no account,
     // which WMI refuses for a local connection.
     const bool local = server.empty() || wmi::IsLocalHostName(server) || NamesThisComputer(server);
@@ -312,13 +312,13 @@ class ComLocator : public wmi::Locator {
         !local && (request.reach == wmi::Reach::Silent ||
                    (request.reach == wmi::Reach::Unknown &&
                     !ProbeTcp(server, options_.probePort, options_.probeTimeoutMs)));
-    if (silent) ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "Connecting to " + server);
+    if (silent) ThrowWmi(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), "соединение с " + server);
 
     TurnHold turn(local);
     ComPtr<IWbemLocator> locator;
     CheckHr(
         CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&locator)),
-        "Creating the WMI locator");
+        "создание локатора WMI");
     const std::string resource =
         "\\\\" + (local ? std::string(".") : server) + "\\" + request.nameSpace;
     const Bstr bResource(resource);
@@ -354,7 +354,8 @@ void ReadEnumeration(IEnumWbemClassObject& enumerator,
   constexpr ULONG kChunk = 32;
   for (;;) {
     const wmi::Clock::time_point now = wmi::Clock::now();
-    if (now >= deadline) throw wmi::EWmiTimeout("Enumerating " + className + ": timed out");
+    if (now >= deadline)
+      throw wmi::EWmiTimeout("перечисление " + className + ": время ожидания истекло");
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     const long timeout = static_cast<long>(std::max<long long>(1, std::min(left, wait).count()));
     IWbemClassObject* chunk[kChunk] = {};
@@ -365,7 +366,7 @@ void ReadEnumeration(IEnumWbemClassObject& enumerator,
       object.Attach(chunk[i]);
       out.push_back(std::move(object));
     }
-    if (FAILED(hr)) ThrowWmi(hr, "Enumerating " + className);
+    if (FAILED(hr)) ThrowWmi(hr, "перечисление " + className);
     // Not yet: the set goes on, and so does the wait, up to the deadline.
     if (hr == WBEM_S_TIMEDOUT) continue;
     // A full chunk: there may be more. WBEM_S_FALSE (fewer than asked for): the set is done.

@@ -78,9 +78,9 @@ int DiscoverCommand(const Arguments& args) {
         hits.push_back(hit);
       });
   stop.Remove();
-  WriteText(stderr, std::to_string(hits.size()) + " of " + std::to_string(targets.size()) +
-                        " answered on TCP " + std::to_string(a.options.port) +
-                        (stop.Requested() ? " (stopped)" : "") + "\n");
+  WriteText(stderr, "ответили по TCP " + std::to_string(a.options.port) + ": " +
+                        std::to_string(hits.size()) + " из " + std::to_string(targets.size()) +
+                        (stop.Requested() ? " (прервано)" : "") + "\n");
   if (!a.store) return 0;
 
   HostNameSet known;

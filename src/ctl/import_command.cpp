@@ -13,7 +13,7 @@ int ImportCommand(const Arguments& args) {
   const std::string& store = args.Operand(1);
   // The window ignores a missing file; here it would silently rewrite the store unchanged.
   if (!FileExists(text))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {text, WhyNotAFile(text)}));
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {text, WhyNotAFile(text)}));
   RefuseOutputOverInput(text, store);
   // Held from before the read until after the write, so that no other writer's tree is lost.
   const FileLock lock = LockStore(store);
@@ -29,7 +29,7 @@ int ImportCommand(const Arguments& args) {
   } catch (const EFOpenError&) {
     throw;
   } catch (const std::exception& e) {
-    throw Exception(Format("Text file \"%s\": %s", {text, e.what()}));
+    throw Exception(Format("Текстовый файл \"%s\": %s", {text, e.what()}));
   }
   SaveStore(root, store);
   return 0;

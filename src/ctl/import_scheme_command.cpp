@@ -2,6 +2,7 @@
 // of STORE by the units of a Hopvane scheme file, as the window's "Импорт схемы из Hopvane"
 // does, and prints how many it imported. A scheme that cannot be read leaves STORE untouched,
 // and so does one that would replace the hosts by none, unless --allow-empty.
+#include "base/error.h"
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/store_io.h"
@@ -29,6 +30,13 @@ int ImportSchemeCommand(const Arguments& args) {
   } catch (const EEmptySchemeError& e) {
     throw Exception(std::string(e.what()) +
                     "\nБаза не изменена. Чтобы все же очистить ее, укажите --allow-empty.");
+  } catch (const ESchemeError&) {
+    throw;  // names the file already
+  } catch (const EHostError&) {
+    throw;  // names the catalogue
+  } catch (const std::exception& e) {
+    // The conversion error of a count says what is wrong, not in which file.
+    throw Exception(Format("Файл схемы \"%s\": %s", {scheme, e.what()}));
   }
   SaveStore(root, store);
   WriteText(stdout, "Импортировано узлов: " + std::to_string(imported) + "\n");

@@ -11,7 +11,7 @@
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
 #include "net/neighbourhood_walk.h"
-#include "text/utf.h"
+#include "platform/system_message.h"
 
 namespace tallix {
 
@@ -25,21 +25,12 @@ std::string Field(const std::string& text) {
   return out;
 }
 
-std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message;
-  if (n && text) {
-    message = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n));
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
-      message.pop_back();
-  }
-  if (text) LocalFree(text);
-  return message.empty() ? "error " + std::to_string(code)
-                         : message + " (error " + std::to_string(code) + ")";
+// The system's reason and its code: a script can test the number, a reader the words.
+std::string SystemReason(DWORD code) {
+  std::string text = platform::SystemMessage(code);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text.empty() ? "ошибка " + std::to_string(code)
+                      : text + " (ошибка " + std::to_string(code) + ")";
 }
 
 }  // namespace
@@ -57,13 +48,13 @@ int NeighbourhoodCommand(const Arguments&) {
         failures.push_back(f);
         // Named at once, so that a long walk shows where it could not look.
         PrintError("не удалось открыть \"" + Field(net::RowCaption(f.Name)) +
-                   "\": " + SystemMessage(f.Code));
+                   "\": " + SystemReason(f.Code));
       });
   stop.Remove();
   // No network at all is an empty neighbourhood; any other refusal of the top is a failure,
   // so that an empty answer is never taken for an empty network.
   if (top != NO_ERROR && top != ERROR_NO_NETWORK)
-    throw Exception("сетевое окружение не удалось просмотреть: " + SystemMessage(top));
+    throw Exception("сетевое окружение не удалось просмотреть: " + SystemReason(top));
   return 0;
 }
 

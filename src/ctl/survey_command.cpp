@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,7 +90,7 @@ class ClassTimes {
   static std::string Line(const std::string& what, double seconds) {
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.3f", seconds);
-    return "time " + what + ": " + figure + " s\n";
+    return "время " + what + ": " + figure + " с\n";
   }
 
  private:
@@ -136,7 +137,7 @@ class TimedServices : public wmi::Services {
     try {
       return std::make_unique<TimedClass>(inner_->Get(path, flags), times_, server_, path, start);
     } catch (...) {
-      times_->Add(server_, path + " (failed)", SecondsSince(start));
+      times_->Add(server_, path + " (сбой)", SecondsSince(start));
       throw;
     }
   }
@@ -164,7 +165,11 @@ struct Tally {
   std::set<const THost*> connected;
   std::set<const THost*> recorded;  // hosts that recorded at least one value
   long long values = 0;
-  std::vector<std::string> classesGivenUp;  // as the log names them
+  std::map<const THost*, std::string> reasons;  // why the survey gave a host up
+  // What was given up, as the log names it: hosts with their reason, classes at their
+  // deadline, in the order they happened.
+  std::vector<std::string> givenUp;
+  long long classesGivenUp = 0;
 };
 
 bool HasEnabledClass(const THost& host) {
@@ -177,8 +182,8 @@ bool HasEnabledClass(const THost& host) {
 RunRecord CountRun(const TTallix& root, const Tally& tally) {
   RunRecord r;
   r.hostsSurveyed = static_cast<long long>(tally.connected.size());
-  r.classesGivenUp = static_cast<long long>(tally.classesGivenUp.size());
-  r.givenUpItems = tally.classesGivenUp;
+  r.classesGivenUp = tally.classesGivenUp;
+  r.givenUpItems = tally.givenUp;
   for (const THost* h : tally.connected)
     if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++r.givenUp;
   ForEachValueLine(root, [&](const ValueLine& line) {
@@ -189,17 +194,25 @@ RunRecord CountRun(const TTallix& root, const Tally& tally) {
 }
 
 std::string Summary(const RunRecord& r, long long values) {
-  return "hosts surveyed: " + std::to_string(r.hostsSurveyed) +
-         ", given up: " + std::to_string(r.givenUp) +
-         ", values recorded: " + std::to_string(values) +
-         ", lines added: " + std::to_string(r.linesAdded) +
-         ", changed: " + std::to_string(r.linesChanged) + "\n" +
+  return "компьютеров опрошено: " + std::to_string(r.hostsSurveyed) +
+         ", не удалось опросить: " + std::to_string(r.givenUp) +
+         ", значений получено: " + std::to_string(values) +
+         ", строк добавлено: " + std::to_string(r.linesAdded) +
+         ", изменено: " + std::to_string(r.linesChanged) + "\n" +
          "классов не ответило в срок: " + std::to_string(r.classesGivenUp) + "\n";
 }
 
+// The console's line for a host given up: its caption as the progress lines name it, and its
+// network name when that differs.
+std::string GivenUpText(const THost& host, const std::string& reason) {
+  std::string who = host.Caption;
+  if (host.Name != host.Caption) who += " (" + host.Name + ")";
+  return "Не удалось опросить " + who + ": " + reason + "\n";
+}
+
 void ReportHistory(const HistoryReport& report) {
-  for (const std::string& d : report.damaged) PrintError("history: damaged store " + d);
-  for (const std::string& n : report.notRemoved) PrintError("history: cannot remove " + n);
+  for (const std::string& d : report.damaged) PrintError("история: поврежденная база " + d);
+  for (const std::string& n : report.notRemoved) PrintError("история: не удается удалить " + n);
 }
 
 // The survey itself; fills `record` as far as it got.
@@ -238,9 +251,23 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
     tally.recorded.insert(&host);
     WriteText(stdout, ValueText(host, item, value, valIndex, valCount) + "\n");
   };
-  root.OnDisconnect = [&](THost& host) { WriteText(stdout, DisconnectText(host) + "\n"); };
+  root.OnHostGivenUp = [&](THost& host, const std::string& reason) {
+    tally.reasons[&host] = reason;
+  };
+  root.OnDisconnect = [&](THost& host) {
+    // Given up as the summary counts it: connected, with a class to ask, and nothing recorded.
+    if (!tally.recorded.count(&host) && HasEnabledClass(host)) {
+      const auto found = tally.reasons.find(&host);
+      const std::string reason =
+          found != tally.reasons.end() ? found->second : "ни один класс не вернул значений";
+      WriteText(stdout, GivenUpText(host, reason));
+      tally.givenUp.push_back(host.Name + ": " + reason);
+    }
+    WriteText(stdout, DisconnectText(host) + "\n");
+  };
   root.OnClassGivenUp = [&](THost& host, TItem& item, int32_t seconds) {
-    tally.classesGivenUp.push_back(ClassGivenUpLogText(host, item, seconds));
+    ++tally.classesGivenUp;
+    tally.givenUp.push_back(ClassGivenUpLogText(host, item, seconds));
     WriteText(stdout, ClassGivenUpText(host, item, seconds) + "\n");
   };
   root.OnGetInfoTerminate = [&] { ended = true; };
@@ -275,7 +302,7 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   record.stopped = stopped;
   WriteText(stdout, std::string(stopped ? kStoppedText : kFinishedText) + "\n");
   WriteText(stdout, Summary(record, tally.values));
-  if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("total", total));
+  if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("всего", total));
   // The tree of the survey before, as the store holds it, goes into the history first; a
   // history that fails is reported, and this survey's tree is written all the same.
   std::string historyFailure;

@@ -40,13 +40,13 @@ void WordReport(TTallix& root, const std::string& templatePath, const std::strin
   builder.CreateWordReport(FullPath(templatePath), FullPath(base), formats);
   for (const std::string& file : builder.SavedFiles()) WriteText(stdout, file + "\n");
   if (!builder.SaveError().empty())
-    throw Exception("the report was filled but saving stopped: " + builder.SaveError());
+    throw Exception("отчет заполнен, но сохранение прервано: " + builder.SaveError());
 }
 
 #else
 
 void WordReport(TTallix&, const std::string&, const std::string&, report::TReportFormats) {
-  throw Exception("--word needs the Windows build: Word is reached through its automation");
+  throw Exception("--word есть только в сборке для Windows: Word доступен через автоматизацию");
 }
 
 #endif

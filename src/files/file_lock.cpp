@@ -14,17 +14,17 @@ std::string DescribeHolder(const std::string& content) {
     if (line.size() >= 200) break;
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (line.empty()) return "another program";
+  if (line.empty()) return "другая программа";
   const size_t blank = line.rfind(' ');
   if (blank != std::string::npos && blank + 1 < line.size() &&
       line.find_first_not_of("0123456789", blank + 1) == std::string::npos)
-    return line.substr(0, blank) + " (process " + line.substr(blank + 1) + ")";
+    return line.substr(0, blank) + " (процесс " + line.substr(blank + 1) + ")";
   return line;
 }
 
 std::string LockHolder(const std::string& path) {
   std::string content;
-  if (!ReadWholeFile(path, content)) return "another program";
+  if (!ReadWholeFile(path, content)) return "другая программа";
   return DescribeHolder(content);
 }
 

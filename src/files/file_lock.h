@@ -26,7 +26,7 @@ class FileLock {
  public:
   FileLock() = default;  // holds nothing
   // Takes the lock of `path`, creating the file. Held elsewhere (another process, or another
-  // FileLock of this one): EFileLocked "File "%s" is locked by %s."; a lock file that cannot
+  // FileLock of this one): EFileLocked "Файл "%s" занят: его держит %s."; a lock file that cannot
   // be made: EFCreateError. Something other than a regular file of one name at `path` (a
   // symbolic or hard link, a device, a FIFO, a folder) is never written, followed or removed:
   // EFCreateError with kNotALockFile as the reason.

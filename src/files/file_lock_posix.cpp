@@ -85,7 +85,7 @@ FileLock FileLock::Acquire(const std::string& path) {
       if (err == EINTR) continue;
       if (err != EWOULDBLOCK) CannotCreate(path, err);
       const std::string holder = LockHolder(path);
-      throw EFileLocked(Format("File \"%s\" is locked by %s.", {path, holder}), holder);
+      throw EFileLocked(Format("Файл \"%s\" занят: его держит %s.", {path, holder}), holder);
     }
     if (SameEntry(fd, path)) {
       const std::string content = ThisProcessAsHolder() + "\n";

@@ -107,7 +107,7 @@ FileLock FileLock::Acquire(const std::string& path) {
       if (!held && FolderExists(path)) NotALockFile(path);
       if (!held) CannotCreate(path, err);
       const std::string holder = LockHolder(path);
-      throw EFileLocked(Format("File \"%s\" is locked by %s.", {path, holder}), holder);
+      throw EFileLocked(Format("Файл \"%s\" занят: его держит %s.", {path, holder}), holder);
     }
     // Nothing is truncated or written before the file is known to be a lock file of its own.
     if (!IsLockFile(h, path)) {

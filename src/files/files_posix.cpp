@@ -102,10 +102,10 @@ bool FolderExists(const std::string& path) {
 }
 
 std::string WhyNotAFile(const std::string& path) {
-  if (FolderExists(path)) return "It is a folder, not a file.";
+  if (FolderExists(path)) return "Это папка, а не файл.";
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Reason(errno);
-  return "It is not a regular file.";
+  return "Это не обычный файл.";
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string* reason) {
@@ -183,17 +183,18 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
     if (!fd && errno != EEXIST)
       throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(errno)}));
   }
-  if (!fd) throw EFCreateError(Format("Cannot create file \"%s\". %s", {temp, Reason(EEXIST)}));
+  // The user asked for the target: the temporary is ours, and gone.
+  if (!fd) throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(EEXIST)}));
 
-  auto fail = [&](int err, const std::string& what) {
+  auto fail = [&](int err) {
     fd.Close();
     ::unlink(temp.c_str());
-    throw EWriteError(Format("Cannot write file \"%s\". %s", {what, Reason(err)}));
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
   };
-  if (const int err = WriteAll(fd.Get(), data)) fail(err, temp);
+  if (const int err = WriteAll(fd.Get(), data)) fail(err);
   // A file that did not reach the disk must not replace the one that did.
-  if (::fsync(fd.Get()) != 0) fail(errno, temp);
-  if (fd.Close() != 0) fail(errno, temp);
+  if (::fsync(fd.Get()) != 0) fail(errno);
+  if (fd.Close() != 0) fail(errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());

@@ -155,7 +155,7 @@ bool FolderExists(const std::string& path) {
 std::string WhyNotAFile(const std::string& path) {
   const DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
-  if (a & FILE_ATTRIBUTE_DIRECTORY) return "It is a folder, not a file.";
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return "Это папка, а не файл.";
   return Reason(ERROR_FILE_NOT_FOUND);
 }
 
@@ -238,18 +238,19 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
       throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));
   }
   if (!f)
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {temp, Reason(ERROR_FILE_EXISTS)}));
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(ERROR_FILE_EXISTS)}));
 
   const std::wstring wideTemp = Wide(temp);
-  auto fail = [&](DWORD err, const std::string& what) {
+  // Failures name the target: the temporary is ours, and gone.
+  auto fail = [&](DWORD err) {
     f.Close();
     DeleteFileW(wideTemp.c_str());
-    throw EWriteError(Format("Cannot write file \"%s\". %s", {what, Reason(err)}));
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
   };
-  if (const DWORD err = WriteAll(f.Get(), data)) fail(err, temp);
+  if (const DWORD err = WriteAll(f.Get(), data)) fail(err);
   // A file that did not reach the disk must not replace the one that did.
-  if (!FlushFileBuffers(f.Get())) fail(GetLastError(), temp);
-  if (!f.Close()) fail(GetLastError(), temp);
+  if (!FlushFileBuffers(f.Get())) fail(GetLastError());
+  if (!f.Close()) fail(GetLastError());
   if (!MoveIntoPlace(wideTemp, Wide(target))) {
     const DWORD err = GetLastError();
     DeleteFileW(wideTemp.c_str());

@@ -2,15 +2,26 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "base/error.h"
+#include "files/system_error_text.h"
 #include "text/datetime.h"
 #ifdef _WIN32
 #include "text/utf.h"
 #endif
 
 namespace tallix {
+
+namespace {
+
+// One line of the log, whatever the message holds.
+std::string OneLine(std::string message) {
+  for (char& c : message)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return message;
+}
+
+}  // namespace
 
 std::string RunLogLine(const RunRecord& r) {
   const CivilTime t = DecodeDateTime(r.started);
@@ -19,10 +30,7 @@ std::string RunLogLine(const RunRecord& r) {
                 t.hour, t.minute, t.second);
   std::string line = std::string(stamp) + "  ";
   if (!r.failure.empty()) {
-    std::string message = r.failure;
-    for (char& c : message)
-      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    line += "failed: " + message + "; ";
+    line += "failed: " + OneLine(r.failure) + "; ";
   } else if (r.stopped) {
     line += "stopped; ";
   }
@@ -37,26 +45,30 @@ std::string RunLogLine(const RunRecord& r) {
 
 std::string RunLogText(const RunRecord& r) {
   std::string text = RunLogLine(r);
-  for (std::string item : r.givenUpItems) {
-    for (char& c : item)
-      if (c == '\n' || c == '\r') c = ' ';
-    text += "\r\n  given up: " + item;
-  }
+  for (const std::string& item : r.givenUpItems) text += "\r\n  given up: " + OneLine(item);
   return text;
 }
 
-void AppendRunLog(const std::string& path, const std::string& line) {
+void AppendRunLog(const std::string& path, const std::string& lines) {
 #ifdef _WIN32
   const std::u16string wide = Utf8ToUtf16(path);
   std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"ab");
 #else
   std::FILE* f = std::fopen(path.c_str(), "ab");
 #endif
-  if (!f) throw Exception("Cannot open the run log \"" + path + "\": " + std::strerror(errno));
-  const std::string record = line + "\r\n";
-  const bool written = std::fwrite(record.data(), 1, record.size(), f) == record.size();
+#ifdef _WIN32
+  // The system's own code, for the system's own text.
+  const uint32_t error = static_cast<uint32_t>(_doserrno);
+#else
+  const uint32_t error = static_cast<uint32_t>(errno);
+#endif
+  if (!f)
+    throw Exception("не удается открыть журнал прогонов \"" + path +
+                    "\": " + SystemErrorText(error));
+  const std::string text = lines + "\r\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) throw Exception("Cannot write the run log \"" + path + "\"");
+  if (!written || !closed) throw Exception("не удается записать журнал прогонов \"" + path + "\"");
 }
 
 }  // namespace tallix

@@ -13,8 +13,8 @@ struct RunRecord {
   bool stopped = false;
   std::string failure;  // non-empty: the run failed with this message
   long long classesGivenUp = 0;
-  // What was given up and why ("HOST/CLASS: timed out after S s"), each logged on a line of
-  // its own below the run's.
+  // What was given up and why ("HOST/CLASS: timed out after S s", "HOST: the system's
+  // reason"), each logged on a line of its own below the run's.
   std::vector<std::string> givenUpItems;
 };
 
@@ -22,11 +22,13 @@ struct RunRecord {
 // duration: S s", with "stopped; " or "failed: MESSAGE; " after the time. One line: any
 // line break in the message becomes a blank.
 std::string RunLogLine(const RunRecord& record);
-// The run's line, then "  given up: ITEM" for every item given up, joined by CR LF.
+// The run's line, then "  given up: ITEM" for every item given up (line breaks in it become
+// blanks), joined by CR LF. The log keeps this English wording in every language: scripts
+// read it.
 std::string RunLogText(const RunRecord& record);
 
-// Appends `line` and CR LF to the file (made when missing) in one write. Throws
-// tallix::Exception when the file cannot be opened or written.
-void AppendRunLog(const std::string& path, const std::string& line);
+// Appends `lines` and CR LF to the file (made when missing) in one write, so that a run's
+// lines stay together. Throws tallix::Exception when the file cannot be opened or written.
+void AppendRunLog(const std::string& path, const std::string& lines);
 
 }  // namespace tallix

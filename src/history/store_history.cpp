@@ -53,11 +53,11 @@ bool ParseHistoryName(const std::string& name, HistoryKey& key) {
 // Why a file that begins with `head` and is `size` bytes long cannot be a store, as the codec
 // would refuse it; empty when it may be one.
 std::string HeaderFault(const std::string& head, uintmax_t size) {
-  if (head.size() < kStoreHeaderSize) return "shorter than a store header";
+  if (head.size() < kStoreHeaderSize) return "короче заголовка базы";
   const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(head.data()));
-  if (h.Version != 1) return "not a store file of version 1";
+  if (h.Version != 1) return "не файл базы версии 1";
   if (h.BlockSize <= 0 || static_cast<uintmax_t>(h.BlockSize) > size)
-    return "damaged header (block length " + std::to_string(h.BlockSize) + ")";
+    return "поврежденный заголовок (размер блока " + std::to_string(h.BlockSize) + ")";
   return {};
 }
 
@@ -65,13 +65,13 @@ std::string HeaderFault(const std::string& head, uintmax_t size) {
 std::string HeaderFaultOfFile(const fs::path& path) {
   std::error_code error;
   const uintmax_t size = fs::file_size(path, error);
-  if (error) return "cannot be read";
+  if (error) return "не читается";
 #ifdef _WIN32
   std::FILE* f = _wfopen(path.c_str(), L"rb");
 #else
   std::FILE* f = std::fopen(path.c_str(), "rb");
 #endif
-  if (!f) return "cannot be opened";
+  if (!f) return "не открывается";
   std::string head(kStoreHeaderSize, '\0');
   head.resize(std::fread(head.data(), 1, head.size(), f));
   std::fclose(f);
@@ -98,12 +98,12 @@ HistoryReport KeepInHistory(const std::string& store, const std::string& folder,
   HistoryReport report;
   std::string bytes, reason;
   if (!ReadWholeFile(store, bytes, &reason))
-    throw Exception("Cannot keep \"" + store + "\" in the history: " + reason);
+    throw Exception("не удается сохранить \"" + store + "\" в истории: " + reason);
   const fs::path dir = PathOf(folder);
   std::error_code error;
   fs::create_directories(dir, error);
   if (error || !fs::is_directory(dir, error))
-    throw Exception("Cannot make the history folder \"" + folder + "\"");
+    throw Exception("не удается создать папку истории \"" + folder + "\"");
 
   double stamp = now;
   if (HeaderFault(bytes, bytes.size()).empty()) {
@@ -111,7 +111,8 @@ HistoryReport KeepInHistory(const std::string& store, const std::string& folder,
     if (IsFileTime(h.Date)) stamp = h.Date;
   }
   for (int n = 1;; ++n) {
-    if (n > 999) throw Exception("Cannot keep \"" + store + "\" in the history: no free name");
+    if (n > 999)
+      throw Exception("не удается сохранить \"" + store + "\" в истории: нет свободного имени");
     const fs::path target = dir / PathOf(HistoryFileName(stamp, n));
     if (fs::exists(target, error)) {
       std::string there;

@@ -169,25 +169,25 @@ TreeChanges CompareTrees(const TContainer& before, const TContainer& after) {
 
 void WriteChangesText(const TreeChanges& changes, ByteSink& sink) {
   std::string& out = sink.Buffer();
-  for (const auto& h : changes.hostsAdded) out += "host added: " + h + "\n";
-  for (const auto& h : changes.hostsRemoved) out += "host removed: " + h + "\n";
+  for (const auto& h : changes.hostsAdded) out += "добавлен компьютер: " + h + "\n";
+  for (const auto& h : changes.hostsRemoved) out += "удален компьютер: " + h + "\n";
   for (const PropertyChanges& p : changes.properties) {
     out += p.host + " -> " + p.item + " -> " + p.property + "\n";
     for (const LineChange& line : p.lines) {
       if (line.kind == LineChange::Changed)
-        out += "  changed: " + Quoted(line.before) + " -> " + Quoted(line.after) + "\n";
+        out += "  изменена: " + Quoted(line.before) + " -> " + Quoted(line.after) + "\n";
       else if (line.kind == LineChange::Added)
-        out += "  added: " + Quoted(line.after) + "\n";
+        out += "  добавлена: " + Quoted(line.after) + "\n";
       else
-        out += "  removed: " + Quoted(line.before) + "\n";
+        out += "  удалена: " + Quoted(line.before) + "\n";
     }
     sink.Written();
   }
-  out += "hosts added: " + std::to_string(changes.hostsAdded.size()) +
-         ", removed: " + std::to_string(changes.hostsRemoved.size()) +
-         "; lines added: " + std::to_string(changes.linesAdded) +
-         ", removed: " + std::to_string(changes.linesRemoved) +
-         ", changed: " + std::to_string(changes.linesChanged) + "\n";
+  out += "компьютеров добавлено: " + std::to_string(changes.hostsAdded.size()) +
+         ", удалено: " + std::to_string(changes.hostsRemoved.size()) +
+         "; строк добавлено: " + std::to_string(changes.linesAdded) +
+         ", удалено: " + std::to_string(changes.linesRemoved) +
+         ", изменено: " + std::to_string(changes.linesChanged) + "\n";
   sink.Finish();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/files.h"
 #include "ini/ini_api.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"
@@ -40,6 +41,19 @@ std::optional<int32_t> UnitNumber(std::string_view name) {
   return static_cast<int32_t>(n);
 }
 
+// UTF-16 text without its byte order mark: the profile reader takes it for single bytes and
+// finds nothing in it. Told apart by the zero bytes that ASCII characters leave in UTF-16.
+bool IsUtf16WithoutBom(const std::string& fileName) {
+  std::string bytes;
+  if (!ReadWholeFile(fileName, bytes) || bytes.size() < 4) return false;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) return false;
+  const size_t n = std::min<size_t>(bytes.size() & ~size_t{1}, 512);
+  size_t zeros = 0;
+  for (size_t i = 0; i < n; ++i) zeros += byte(i) == 0;
+  return zeros * 4 >= n;  // at least half of the characters are ASCII ones
+}
+
 }  // namespace
 
 SchemeContent ReadScheme(ProfileReader& reader, const std::string& fileName) {
@@ -49,6 +63,11 @@ SchemeContent ReadScheme(ProfileReader& reader, const std::string& fileName) {
   IniAPI ini(reader);
   ini.IniFileName = fileName;
   ini.IniSection = "main";
+  if (reader.ReadString(fileName, ini.IniSection, "count").empty() && IsUtf16WithoutBom(fileName))
+    throw ESchemeError(
+        Format("Файл схемы в кодировке UTF-16 без метки порядка байтов (BOM), "
+               "его нельзя прочитать; сохраните его в UTF-16 с BOM или в UTF-8:\n\r%s",
+               {fileName}));
   if (reader.ReadString(fileName, ini.IniSection, "count").empty())
     throw ESchemeError(
         Format("Файл не похож на схему Hopvane: в разделе [main] нет числа узлов (count):\n\r%s",

@@ -30,6 +30,9 @@ using TGetInfo = std::function<void(THost& host, TItem& item, TValue& value, int
 using TConnect = std::function<void(THost& host)>;
 using TDisconnect = std::function<void(THost& host)>;
 using TGetInfoTerminate = std::function<void()>;
+// A host the survey gave up (it could not be reached, refused, or no class of it answered),
+// with the reason the system or WMI gave; raised before its OnDisconnect.
+using THostGivenUp = std::function<void(THost& host, const std::string& reason)>;
 // A class given up at its deadline (of `seconds`): it keeps the lines it had before.
 using TClassGivenUp = std::function<void(THost& host, TItem& item, int32_t seconds)>;
 
@@ -73,6 +76,7 @@ class TTallix : public TContainer {
   TDisconnect OnDisconnect;
   TGetInfo OnGetInfo;
   TGetInfoTerminate OnGetInfoTerminate;
+  THostGivenUp OnHostGivenUp;
   TClassGivenUp OnClassGivenUp;
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
-// HRESULT failures of COM calls as EComError: "what failed: 0x80070005 (Access is denied)".
+// HRESULT failures of COM calls as EComError: "what: Access is denied (0x80070005)", the
+// reason in the system's language.
 // The WMI backend throws its own EWmiError with the same text.
 #include <windows.h>
 
@@ -12,7 +13,8 @@ namespace tallix::platform {
 
 TALLIX_EXCEPTION(EComError, Exception);
 
-// "0x80041010 (Invalid class)": the code in hex and, where known, what it means.
+// "Invalid class (0x80041010)": the system's (or WMI's) text for the code, where it has one, and
+// the code in hex.
 std::string HResultText(HRESULT hr);
 [[noreturn]] void ThrowHr(HRESULT hr, std::string_view what);
 inline void CheckHr(HRESULT hr, std::string_view what) {

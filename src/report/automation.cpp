@@ -15,14 +15,14 @@ std::string Value::AsText() const {
 int32_t Value::AsInt() const {
   if (const auto* i = std::get_if<int32_t>(&data)) return *i;
   if (const auto* b = std::get_if<bool>(&data)) return *b ? -1 : 0;
-  throw EAutomationError("The application returned no number where one was expected.");
+  throw EAutomationError("Приложение не вернуло числа там, где оно ожидалось.");
 }
 
 ObjectPtr Value::AsObject() const {
   if (const auto* o = std::get_if<ObjectPtr>(&data)) {
     if (*o) return *o;
   }
-  throw EAutomationError("The application returned no object where one was expected.");
+  throw EAutomationError("Приложение не вернуло объекта там, где он ожидался.");
 }
 
 }  // namespace tallix::automation

@@ -27,7 +27,8 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
   if (!FileExists(fileName)) {
     // A folder by that name is no missing file: say what it is.
     if (FolderExists(fileName))
-      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+      throw EFOpenError(
+          Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
     return false;
   }
   std::string data, reason;
@@ -35,11 +36,11 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
     // A file the codec could never decode is refused by its start before it is read whole.
     uint64_t size = 0;
     if (!ReadFileStart(fileName, root.OnCode().StartSize(), data, size, &reason))
-      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
+      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
     root.OnCode().CheckStart(data, size);
   }
   if (!ReadWholeFile(fileName, data, &reason))
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}));
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
   if (useCode && root.OnCode().DecoderInPlace()) {
     // No second copy of a large file: the plain stream takes the coded one's place.
     (*root.OnCode().DecoderInPlace())(data);
@@ -101,7 +102,8 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
   if (!FileExists(fileName)) {
     // A folder by that name is no missing file, and no reason to lose the tree either.
     if (FolderExists(fileName))
-      throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+      throw EFOpenError(
+          Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
     return false;
   }
   root.DestroyChildren();
@@ -150,8 +152,8 @@ FileLock LockStore(const std::string& storeFileName) {
   try {
     return FileLock::Acquire(lockName);
   } catch (const EFileLocked& e) {
-    throw EFileLocked(Format("The store file \"%s\" is in use: %s writes it. Try again when it "
-                             "has finished.",
+    throw EFileLocked(Format("Файл базы \"%s\" занят: его пишет %s. Повторите, когда запись "
+                             "закончится.",
                              {storeFileName, e.Holder()}),
                       e.Holder());
   }

@@ -60,6 +60,8 @@ class HostWalker {
   std::unique_ptr<WmiThread> wmi_;
   bool connected_ = false;
   const THost* current_ = nullptr;  // the host being surveyed
+  bool recorded_ = false;           // the host wrote at least one value
+  std::string classFailure_;        // the host's last class given up, and why
 };
 
 }  // namespace tallix::survey_detail

@@ -39,6 +39,17 @@ HostPlan PlanHost(TTallix& root, int index) {
 
 namespace {
 
+// The message of a failure, as the system or WMI gave it.
+std::string FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return *e.what() ? e.what() : "неизвестная ошибка";
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+}
+
 // Raises an event on the main thread; a handler's failure comes back here to give up the
 // class or the host. The call owns all it touches after the handler: a stop inside the
 // handler lets this thread unwind (and end) while the handler still runs.
@@ -116,7 +127,7 @@ void HostWalker::Connect(const HostPlan& plan, std::chrono::steady_clock::time_p
       connected_ = true;
       return;
     case WmiThread::Outcome::TimedOut:
-      throw wmi::EWmiTimeout("Connecting to " + plan.name + " timed out");
+      throw wmi::EWmiTimeout("соединение с " + plan.name + ": время ожидания истекло");
     case WmiThread::Outcome::Failed:
       std::rethrow_exception(failure);
   }
@@ -126,6 +137,9 @@ void HostWalker::Survey(const HostPlan& plan) {
   THost& host = *plan.host;
   current_ = plan.host;
   const auto hostDeadline = std::chrono::steady_clock::now() + tools_->hostTimeout;
+  recorded_ = false;
+  classFailure_.clear();
+  std::string givenUp;  // non-empty: why the host was given up
   try {
     Raise(run_, [root = root_, &host] {
       if (root->OnConnect) root->OnConnect(host);
@@ -138,10 +152,23 @@ void HostWalker::Survey(const HostPlan& plan) {
       if (!connected_) Connect(plan, hostDeadline);  // the last class was left behind
       SurveyClass(host, c, plan, hostDeadline);
     }
+    // Every class asked failed: the host gave nothing, for the last class's reason.
+    if (!recorded_) givenUp = classFailure_;
   } catch (const RunAbandoned&) {
     throw;
   } catch (...) {
     // The host cannot be reached or refused us: the rest of it is given up.
+    givenUp = FailureText(std::current_exception());
+  }
+  if (!givenUp.empty()) {
+    try {
+      Raise(run_, [root = root_, &host, givenUp] {
+        if (root->OnHostGivenUp) root->OnHostGivenUp(host, givenUp);
+      });
+    } catch (const RunAbandoned&) {
+      throw;
+    } catch (...) {
+    }
   }
   try {
     Raise(run_, [root = root_, &host] {
@@ -191,6 +218,7 @@ void HostWalker::SurveyClass(THost& host, int index, const HostPlan& hostPlan,
           value->Values.Add(std::move(line.text), tag);
           value->LastUpdate = NowDateTime();
         });
+        recorded_ = true;
         const int32_t k = line.instance, valCount = line.count;
         Raise(run_, [root = root_, &host, &item, value, k, valCount] {
           if (root->OnGetInfo) root->OnGetInfo(host, item, *value, k, valCount);
@@ -199,6 +227,8 @@ void HostWalker::SurveyClass(THost& host, int index, const HostPlan& hostPlan,
       failure);
   if (outcome != WmiThread::Outcome::TimedOut) {
     // Done, or given up: what it added stays, the rest stays cleared.
+    if (outcome == WmiThread::Outcome::Failed && failure)
+      classFailure_ = plan.query.className + ": " + FailureText(failure);
     return;
   }
   if (!wmi_->Usable()) connected_ = false;
@@ -211,6 +241,7 @@ void HostWalker::SurveyClass(THost& host, int index, const HostPlan& hostPlan,
     }
   });
   const int32_t seconds = Seconds(deadline - start);
+  classFailure_ = plan.query.className + ": нет ответа за " + std::to_string(seconds) + " с";
   try {
     Raise(run_, [root = root_, &host, &item, seconds] {
       if (root->OnClassGivenUp) root->OnClassGivenUp(host, item, seconds);

@@ -230,7 +230,7 @@ WmiThread::Outcome WmiThread::Connect(WorkerRun& run, const wmi::ConnectRequest&
     try {
       s->locator = s->tools->locators();
       std::unique_ptr<wmi::Services> services = s->locator->ConnectServer(request);
-      if (!services) throw wmi::EWmiError("no services");
+      if (!services) throw wmi::EWmiError("WMI не вернул служб");
       {
         std::lock_guard lock(s->mutex);
         if (!s->leaving) {
@@ -257,13 +257,13 @@ WmiThread::Outcome WmiThread::Query(WorkerRun& run, const ClassQuery& query,
                                     std::exception_ptr& failure) {
   const uint64_t id = Submit([s = state_, query](uint64_t job) {
     try {
-      if (!s->services) throw wmi::EWmiError("not connected");
+      if (!s->services) throw wmi::EWmiError("нет соединения с WMI");
       // Released here, on the thread that got them, before the end is told.
       std::unique_ptr<wmi::ClassObject> classObject =
           s->services->Get(query.className, kWmiAmendedQualifiers);
-      if (!classObject) throw wmi::EWmiError("no class object");
+      if (!classObject) throw wmi::EWmiError("WMI не вернул класса");
       std::unique_ptr<wmi::ObjectSet> instances = classObject->Instances(0);
-      if (!instances) throw wmi::EWmiError("no instances");
+      if (!instances) throw wmi::EWmiError("WMI не вернул экземпляров");
       for (int32_t k = 1; query.limit <= 0 || k <= query.limit; ++k) {
         if (!s->Wanted(job)) return;
         std::unique_ptr<wmi::Object> instance = instances->Next();

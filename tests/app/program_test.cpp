@@ -103,8 +103,8 @@ TEST(Program, RunningWindowHoldsTheStoreUntilItEndsEvenWhenKilled) {
   // A scheduled survey or import meanwhile would be lost at the window's close: refused.
   const CtlResult refused = RunCtl(folder.Path(), {"import", text, store});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("is in use: Tallix.exe (process " +
-                             std::to_string(window.info.dwProcessId) + ") writes it"),
+  EXPECT_NE(refused.err.find("занят: его пишет Tallix.exe (процесс " +
+                             std::to_string(window.info.dwProcessId) + ")"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(ReadFile(store), before);

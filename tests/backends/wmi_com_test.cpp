@@ -199,7 +199,7 @@ TEST_F(WmiCom, HostNameCannotChooseTheNamespace) {
   for (const char* name : {"host\\root\\default", "host/x"})
     EXPECT_NE(ErrorOf([&] {
                 locator_->ConnectServer(Request(name, "root\\CIMV2", "", ""));
-              }).find("Invalid host name"),
+              }).find("недопустимое имя компьютера"),
               std::string::npos)
         << name;
 }
@@ -280,7 +280,7 @@ TEST(WmiEnumeration, ReadsThroughTimeoutsToTheEndAndStopsAtAFailure) {
       } catch (const wmi::EWmiTimeout&) {
         ADD_FAILURE() << "a failure is no timeout";
       } catch (const wmi::EWmiError& err) {
-        EXPECT_NE(std::string(err.what()).find("Enumerating X"), std::string::npos);
+        EXPECT_NE(std::string(err.what()).find("перечисление X"), std::string::npos);
       }
     } else {
       EXPECT_NO_THROW(read());

@@ -73,20 +73,20 @@ TEST_F(Changes, ListsHostsAddedAndRemovedAndEveryLineThatDiffers) {
   const CtlResult text = RunCtl(Utf8(folder), {"changes", before, after});
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out,
-            "host added: pc-new\n"
-            "host added: twin\n"
-            "host removed: pc-old\n"
+            "добавлен компьютер: pc-new\n"
+            "добавлен компьютер: twin\n"
+            "удален компьютер: pc-old\n"
             "pc1 -> Win32_BIOS -> Version\n"
-            "  changed: \"A01\" -> \"A02 \\\"beta\\\", рус\"\n"
+            "  изменена: \"A01\" -> \"A02 \\\"beta\\\", рус\"\n"
             "pc1 -> Win32_BIOS -> Gone\n"
-            "  removed: \"x\"\n"
+            "  удалена: \"x\"\n"
             "pc1 -> Win32_LogicalDisk -> Name\n"
-            "  changed: \"D:\" -> \"E:\"\n"
-            "  changed: \"D:\" -> \"F:\"\n"
-            "  added: \"\\tG:\"\n"
+            "  изменена: \"D:\" -> \"E:\"\n"
+            "  изменена: \"D:\" -> \"F:\"\n"
+            "  добавлена: \"\\tG:\"\n"
             "pc1 -> Win32_Processor -> Name\n"
-            "  added: \"CPU\"\n"
-            "hosts added: 2, removed: 1; lines added: 2, removed: 1, changed: 3\n");
+            "  добавлена: \"CPU\"\n"
+            "компьютеров добавлено: 2, удалено: 1; строк добавлено: 2, удалено: 1, изменено: 3\n");
 
   // The report's CSV dialect: a BOM, ";" between fields, CR LF, quotes doubled, and a
   // formula's text behind an apostrophe; the instance says which disk a line is.
@@ -121,7 +121,8 @@ TEST_F(Changes, ListsHostsAddedAndRemovedAndEveryLineThatDiffers) {
 
   // A store against itself: nothing differs.
   const CtlResult same = RunCtl(Utf8(folder), {"changes", after, after});
-  EXPECT_EQ(same.out, "hosts added: 0, removed: 0; lines added: 0, removed: 0, changed: 0\n");
+  EXPECT_EQ(same.out,
+            "компьютеров добавлено: 0, удалено: 0; строк добавлено: 0, удалено: 0, изменено: 0\n");
 }
 
 TEST_F(Changes, BadArgumentsAndUnreadableStoresAreRefused) {

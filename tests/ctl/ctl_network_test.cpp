@@ -55,7 +55,7 @@ TEST_F(CtlNetwork, DiscoverPrintsTheAnsweringAddresses) {
   const CtlResult r = Run({"discover", "127.77.213.1-127.77.213.30", "--port", port, "--no-names"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "127.77.213.3\n127.77.213.10\n127.77.213.20\n");
-  EXPECT_EQ(r.err, "3 of 30 answered on TCP " + port + "\n");
+  EXPECT_EQ(r.err, "ответили по TCP " + port + ": 3 из 30\n");
   // --no-names is a flag.
   EXPECT_EQ(Run({"discover", "127.77.213.3", "--no-names=yes"}).status, 2);
 }

@@ -178,7 +178,7 @@ TEST_F(Ctl, OneArgumentGrammarForEveryCommand) {
 
 TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
   const std::string missing = Path("missing.dat");
-  const std::string cannotOpen = "Cannot open file \"" + missing + "\"";
+  const std::string cannotOpen = "Не удается открыть файл \"" + missing + "\"";
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -188,7 +188,7 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
       {"list of a missing store", {"list", missing, Path("out.txt")}, cannotOpen},
       {"import of a missing text",
        {"import", Path("missing.txt"), Path("new.dat")},
-       "Cannot open file \"" + Path("missing.txt") + "\""},
+       "Не удается открыть файл \"" + Path("missing.txt") + "\""},
       {"add with a missing catalogue",
        {"add", Path("new.dat"), "pc", "--catalogue", Path("none.lst")},
        "tallixctl: Не удается загрузить файл WMI свойств:\n" + Path("none.lst")},
@@ -253,7 +253,7 @@ TEST_F(Ctl, OutputThatIsTheInputIsRefused) {
     for (const std::string& output : sameFile) {
       const CtlResult r = Run({command, Path("db.dat"), output});
       EXPECT_EQ(r.status, 1) << command << " " << output;
-      EXPECT_NE(r.err.find("it is the input file"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("это сам входной файл"), std::string::npos) << r.err;
       EXPECT_EQ(Read(Path("db.dat")), before) << command << " " << output;
     }
   // The text to import is no store to write either.
@@ -267,13 +267,26 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
   Write("junk.dat", "not a store, but longer than its forty-byte header would be");
   const CtlResult store = Run({"import", Path("good.txt"), Path("junk.dat")});
   EXPECT_EQ(store.status, 1);
-  EXPECT_EQ(store.err.rfind("tallixctl: Store file \"" + Path("junk.dat") + "\": ", 0), 0u)
+  EXPECT_EQ(store.err.rfind("tallixctl: Файл базы \"" + Path("junk.dat") + "\": ", 0), 0u)
       << store.err;
   const CtlResult text =
       Run({"import", Write("bad.txt", "object TTallix\r\n  Limit = \r\n"), Path("s.dat")});
   EXPECT_EQ(text.status, 1);
-  EXPECT_EQ(text.err.rfind("tallixctl: Text file \"" + Path("bad.txt") + "\": ", 0), 0u)
+  EXPECT_EQ(text.err.rfind("tallixctl: Текстовый файл \"" + Path("bad.txt") + "\": ", 0), 0u)
       << text.err;
+
+  // A store cut short says where the file ends, whatever the reader made of its last bytes.
+  // (A host with the whole catalogue: many blocks, so that half of it still holds one.)
+  ASSERT_EQ(Run({"add", Path("big.dat"), ".", "Этот компьютер"}).status, 0);
+  const std::string whole = Read(Path("big.dat"));
+  ASSERT_GT(whole.size(), 1000u);
+  const size_t kept = 40 + (whole.size() - 40) / 2;
+  Write("short.dat", whole.substr(0, kept));
+  const CtlResult cut = Run({"export", Path("short.dat"), Path("out.txt")});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("\"" + Path("short.dat") + "\": "), std::string::npos) << cut.err;
+  EXPECT_NE(cut.err.find("обрывается после " + std::to_string(kept) + " байт"), std::string::npos)
+      << cut.err;
 
   // A folder given as the store is said to be one.
   fs::create_directory(dir_ / "folder.dat");
@@ -283,7 +296,7 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
         {"import", Path("folder.dat"), Path("s.dat")}}) {
     const CtlResult r = Run(args);
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_NE(r.err.find("It is a folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Это папка, а не файл."), std::string::npos) << r.err;
   }
 }
 
@@ -311,7 +324,7 @@ TEST_F(Ctl, StoreHeldByAnotherProcessIsRefusedUntilItsHolderEnds) {
        {std::vector<std::string>{"import", other, store}, {"add", store, "pc9"}}) {
     const CtlResult r = Run(args);
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_NE(r.err.find("is in use: ctl_tests (process " + std::to_string(holder) + ") writes it"),
+    EXPECT_NE(r.err.find("занят: его пишет ctl_tests (процесс " + std::to_string(holder) + ")"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(Read(store), before) << args[0];
@@ -356,7 +369,7 @@ TEST_F(Ctl, EveryWriterIsRefusedWhileTheStoreIsHeld) {
   for (const std::vector<std::string>& args : writers) {
     const CtlResult r = Run(args);
     EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
-    EXPECT_NE(r.err.find("is in use"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find("занят: его пишет"), std::string::npos) << args[0] << ": " << r.err;
     EXPECT_EQ(Read(store), before) << args[0];
   }
 }
@@ -407,7 +420,7 @@ TEST_F(Ctl, ImportsAtOnceIntoOneStoreEndAsTheyReport) {
     for (int i = 0; i < 2; ++i) {
       if (results[i].status == 0) continue;
       EXPECT_EQ(results[i].status, 1) << results[i].err;
-      EXPECT_NE(results[i].err.find("is in use"), std::string::npos) << results[i].err;
+      EXPECT_NE(results[i].err.find("занят: его пишет"), std::string::npos) << results[i].err;
       // Refused: the store holds the other's tree, which said it succeeded.
       EXPECT_EQ(results[1 - i].status, 0);
       EXPECT_TRUE(i == 0 ? hasB : hasA) << round;

@@ -1,5 +1,6 @@
 #include "run_ctl.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -59,8 +60,9 @@ CtlResult RunCtl(const std::string& /*folder*/, const std::vector<std::string>& 
   // Output files of their own for every run, outside the test's folder: a program the command
   // started (the Word double's local server, a service Wine starts on first use) may outlive it
   // with the redirected output still open. Under Wine the next run could then not open a file of
-  // that name at all, and the test's folder could not be removed.
-  static int runs = 0;
+  // that name at all, and the test's folder could not be removed. Tests run commands from two
+  // threads at once, so the count is atomic: two runs must never share a name.
+  static std::atomic<int> runs{0};
   const std::string name =
       (std::filesystem::temp_directory_path() /
        ("tallix-ctl-" + std::to_string(ProcessId()) + "-" + std::to_string(++runs)))

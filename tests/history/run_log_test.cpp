@@ -42,6 +42,20 @@ TEST(RunLog, OneLinePerRunWithHowItEnded) {
       "lines added: 0, changed: 0, duration: 0.00 s");
 }
 
+TEST(RunLog, HostsGivenUpFollowTheRunsLineOneLineEach) {
+  RunRecord run;
+  run.givenUp = 2;
+  run.givenUpItems = {"pc-store: соединение с pc-store: Сервер RPC недоступен (0x800706BA)",
+                      "10.0.0.7: Win32_BIOS: Отказано\r\nв доступе\t(0x80070005)"};
+  const std::string text = RunLogText(run);
+  EXPECT_EQ(text.substr(0, RunLogLine(run).size() + 2), RunLogLine(run) + "\r\n");
+  EXPECT_EQ(text.substr(RunLogLine(run).size() + 2),
+            "  given up: pc-store: соединение с pc-store: Сервер RPC недоступен (0x800706BA)\r\n"
+            "  given up: 10.0.0.7: Win32_BIOS: Отказано  в доступе (0x80070005)");
+  RunRecord none;
+  EXPECT_EQ(RunLogText(none), RunLogLine(none));
+}
+
 TEST(RunLog, AppendsCrLfLinesAndNamesALogThatCannotBeOpened) {
   testing::ScratchDir scratch;
   const std::string log = scratch.File("журнал.log");

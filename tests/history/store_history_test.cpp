@@ -131,9 +131,9 @@ TEST_F(History, DamagedStoresAreReportedAndStillAgeOut) {
   HistoryReport report = KeepInHistory(store, history, 10, At(1, 4, 0, 0));
   ASSERT_EQ(report.damaged.size(), 3u);
   std::sort(report.damaged.begin(), report.damaged.end());
-  EXPECT_NE(report.damaged[0].find("000000.dat: shorter than a store header"), std::string::npos);
-  EXPECT_NE(report.damaged[1].find("000001.dat: not a store file"), std::string::npos);
-  EXPECT_NE(report.damaged[2].find("000002.dat: damaged header"), std::string::npos);
+  EXPECT_NE(report.damaged[0].find("000000.dat: короче заголовка базы"), std::string::npos);
+  EXPECT_NE(report.damaged[1].find("000001.dat: не файл базы"), std::string::npos);
+  EXPECT_NE(report.damaged[2].find("000002.dat: поврежденный заголовок"), std::string::npos);
   EXPECT_FALSE(report.kept.empty());
 
   report = KeepInHistory(store, history, 1, At(1, 4, 0, 0));

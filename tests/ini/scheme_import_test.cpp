@@ -25,6 +25,13 @@ std::string Crlf(std::initializer_list<const char*> lines) {
   return text;
 }
 
+// ASCII text as UTF-16LE, without the byte order mark Notepad would write.
+std::string Utf16WithoutBom(const std::string& ascii) {
+  std::string bytes;
+  for (char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
 // Two classes, the second with a code page 1251 caption ("Диски").
 const char kCatalogue[] =
     "[Win32_BIOS]\r\nWin32_BIOS=BIOS\r\nVersion=\r\n"
@@ -179,6 +186,9 @@ TEST_F(SchemeImport, BadSchemesLeaveTheTreeAsItWas) {
       {"an empty count", Write("e.ini", Crlf({"[main]", "count="}) + unit), "нет числа узлов"},
       {"no profile file at all", Write("f.ini", std::string("\x89PNG\r\n\x1a\n\0\0", 10)),
        "нет числа узлов"},
+      {"UTF-16 without a byte order mark",
+       Write("h.ini", Utf16WithoutBom(Crlf({"[main]", "count=1"}) + unit)),
+       "UTF-16 без метки порядка байтов (BOM)"},
       {"a missing catalogue", Write("g.ini", Crlf({"[main]", "count=1"}) + unit),
        "Не удается загрузить файл WMI свойств:\n\r" + Path("no.lst")},
   };

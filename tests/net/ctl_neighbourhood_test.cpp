@@ -52,7 +52,7 @@ TEST(CtlNeighbourhood, AContainerThatCannotBeOpenedIsNamedAndTheWalkGoesOn) {
             "D\t\tTallix Test Network\tserver\n"
             "WELL\t\tTallix Test Network\tdomain\n");
   EXPECT_NE(r.err.find("не удалось открыть \"ЗАКРЫТЫЙ\": "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(error 5)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(ошибка 5)"), std::string::npos) << r.err;
 }
 
 TEST(CtlNeighbourhood, ATopLevelThatRefusesIsAFailureWithTheSystemsReason) {
@@ -63,7 +63,7 @@ TEST(CtlNeighbourhood, ATopLevelThatRefusesIsAFailureWithTheSystemsReason) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("сетевое окружение не удалось просмотреть: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(error 5)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(ошибка 5)"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST(ComApartment, StartsAreCheckedAndBalanced) {
         ComApartment other(COINIT_APARTMENTTHREADED);
         ADD_FAILURE() << "a second apartment model was accepted";
       } catch (const EComError& e) {
-        EXPECT_NE(std::string(e.what()).find("CoInitializeEx failed: 0x80010106"),
-                  std::string::npos)
-            << e.what();
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("CoInitializeEx: ", 0), 0u) << message;
+        EXPECT_NE(message.find("0x80010106"), std::string::npos) << message;
       }
     }
     // Both starts were left: the thread may now enter the other model.
@@ -81,7 +81,9 @@ TEST(ComError, ComFailuresAreNoWmiFailures) {
   } catch (const wmi::EWmiError&) {
     ADD_FAILURE() << "a COM failure was thrown as a WMI failure";
   } catch (const EComError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Opening failed: 0x80070005", 0), 0u) << e.what();
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Opening: ", 0), 0u) << message;
+    EXPECT_NE(message.find("0x80070005"), std::string::npos) << message;
     EXPECT_EQ(e.ClassName(), "EComError");
   }
   EXPECT_NO_THROW(CheckHr(S_FALSE, "Not a failure"));

@@ -175,7 +175,8 @@ TEST_F(ReportCtl, FailuresGiveOneAndKeepTheOldFile) {
   WriteWholeFile(out, "old");
   const CtlResult missing = Run({"report", Path("missing.dat"), "--csv", out});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("Cannot open file \"" + Path("missing.dat") + "\""), std::string::npos)
+  EXPECT_NE(missing.err.find("Не удается открыть файл \"" + Path("missing.dat") + "\""),
+            std::string::npos)
       << missing.err;
   EXPECT_EQ(Read(out), "old");
 

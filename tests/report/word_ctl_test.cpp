@@ -61,7 +61,7 @@ TEST_F(WordCtl, FailuresGiveOne) {
   const CtlResult unsaved =
       Run({"report", dir_.File("s.dat"), "--word", template_, dir_.File("no/such/R")});
   EXPECT_EQ(unsaved.status, 1);
-  EXPECT_NE(unsaved.err.find("saving stopped"), std::string::npos) << unsaved.err;
+  EXPECT_NE(unsaved.err.find("сохранение прервано"), std::string::npos) << unsaved.err;
 }
 
 #else

@@ -218,7 +218,7 @@ TEST(StoreFile, FolderIsNoMissingFile) {
       load(root, dir.File("db.dat"));
       ADD_FAILURE() << "read a folder";
     } catch (const EFOpenError& e) {
-      EXPECT_NE(std::string(e.what()).find("It is a folder"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Это папка, а не файл."), std::string::npos) << e.what();
     }
   }
   EXPECT_EQ(root.ChildCount(), 1);
@@ -232,7 +232,7 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
     LockStore(store);
     ADD_FAILURE() << "two writers";
   } catch (const EFileLocked& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("The store file \"" + store + "\" is in use: ", 0), 0u)
+    EXPECT_EQ(std::string(e.what()).rfind("Файл базы \"" + store + "\" занят: его пишет ", 0), 0u)
         << e.what();
     EXPECT_NE(std::string(e.what()).find(e.Holder()), std::string::npos);
   }

@@ -335,6 +335,32 @@ TEST_P(SurveyAtOnce, FailuresGiveUpOnlyTheirHostOrClass) {
   }
 }
 
+TEST_P(SurveyAtOnce, HostsGivenUpAreToldWithTheirReasonBeforeTheirDisconnection) {
+  wmi->hosts["pc"].account = {{"admin", "right"}};
+  wmi->hosts["bare"];  // answers, but has none of the classes asked for
+  wmi->hosts["."].classes["Win32_OK"].instances = {{Str("Q", "q")}};
+  root->OnHostGivenUp = [this](THost& h, const std::string& reason) {
+    Log("gave-up " + h.Caption + " (" + reason + ")");
+  };
+  Class(Host("down"), "Win32_BIOS", {"Version"});
+  root->User = "admin";
+  root->Password = "wrong";
+  Class(Host("pc"), "Win32_BIOS", {"Version"});
+  THost* bare = Host("bare");
+  Class(bare, "Win32_Gone", {"X"});
+  Class(bare, "Win32_AlsoGone", {"Y"});
+  THost* local = Host(".");
+  Class(local, "Win32_Gone", {"X"});  // one class failing does not give the host up
+  Class(local, "Win32_OK", {"Q"});
+
+  RunToEnd();
+
+  ExpectEvents({"connect down", "gave-up down (The RPC server is unavailable.)", "disconnect down",
+                "connect pc", "gave-up pc (Access denied)", "disconnect pc", "connect bare",
+                "gave-up bare (Win32_AlsoGone: Not found)", "disconnect bare", "connect .",
+                "info . Win32_OK Q 1/1", "disconnect .", "end"});
+}
+
 TEST_P(SurveyAtOnce, LimitCapsTheInstancesReadButNotTheirCount) {
   struct Case {
     int32_t limit;

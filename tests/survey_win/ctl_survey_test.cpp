@@ -80,6 +80,13 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   EXPECT_TRUE(Has(out, "Отключение от Этот компьютер"));
   EXPECT_TRUE(Has(out, "Соединение к Нет такого"));
   EXPECT_TRUE(Has(out, "Отключение от Нет такого"));
+  // The host given up is named, with the reason, as it happens: before its disconnection.
+  const auto givenUp = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+    return l.rfind("Не удалось опросить Нет такого (tallix-no-such-host): ", 0) == 0;
+  });
+  ASSERT_NE(givenUp, out.end()) << r.out;
+  EXPECT_EQ(*(givenUp + 1), "Отключение от Нет такого");
+  EXPECT_NE(givenUp->find("tallix-no-such-host: "), std::string::npos) << *givenUp;
   EXPECT_TRUE(Has(out, "Поиск завершен"));
   int values = 0;
   for (const auto& line : out)
@@ -87,13 +94,13 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   ASSERT_GT(values, 0);
   // Every line is new on the first survey.
   const std::string summary =
-      "hosts surveyed: 2, given up: 1, values recorded: " + std::to_string(values) +
-      ", lines added: " + std::to_string(values) + ", changed: 0";
+      "компьютеров опрошено: 2, не удалось опросить: 1, значений получено: " +
+      std::to_string(values) + ", строк добавлено: " + std::to_string(values) + ", изменено: 0";
   EXPECT_TRUE(Has(out, summary)) << r.out;
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
-    return l.rfind("time . -> Win32_BIOS: ", 0) == 0;
+    return l.rfind("время . -> Win32_BIOS: ", 0) == 0;
   }));
-  EXPECT_EQ(out.back().rfind("time total: ", 0), 0u);
+  EXPECT_EQ(out.back().rfind("время всего: ", 0), 0u);
 
   TTallix back;
   UseStoreCodec(back);
@@ -107,11 +114,11 @@ TEST_F(CtlSurvey, SurveysEveryEnabledHostAndWritesTheStore) {
   // A second survey adds no line: every value already has its lines.
   r = RunCtl(Utf8(folder), {"survey", store});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("given up: 1, values recorded: " + std::to_string(values) +
-                       ", lines added: 0, changed: "),
+  EXPECT_NE(r.out.find("не удалось опросить: 1, значений получено: " + std::to_string(values) +
+                       ", строк добавлено: 0, изменено: "),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(r.out.find("time total"), std::string::npos);
+  EXPECT_EQ(r.out.find("время всего"), std::string::npos);
 }
 
 TEST_F(CtlSurvey, BadArgumentsAndMissingStoresAreRefused) {
@@ -173,8 +180,19 @@ TEST_F(CtlSurvey, ManyHostsAtOnceGiveTheTreeOfOneAfterTheOther) {
   ASSERT_GE(b.size(), 2u);
   EXPECT_EQ(a[a.size() - 2], b[b.size() - 2]);
   EXPECT_EQ(b.back(), "классов не ответило в срок: 0");
-  EXPECT_NE(b[b.size() - 2].find("hosts surveyed: 9, given up: 4,"), std::string::npos)
+  EXPECT_NE(b[b.size() - 2].find("компьютеров опрошено: 9, не удалось опросить: 4,"),
+            std::string::npos)
       << atOnce.out;
+  for (const auto& address : silent.Addresses())
+    EXPECT_EQ(std::count_if(b.begin(), b.end(),
+                            [&](const std::string& l) {
+                              return l.rfind("Не удалось опросить Узел " + address + " (" +
+                                                 address + "): ",
+                                             0) == 0;
+                            }),
+              1)
+        << address << "\n"
+        << atOnce.out;
   EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& l) { return l.find(" из ") != l.npos; }),
             std::count_if(b.begin(), b.end(), [](auto& l) { return l.find(" из ") != l.npos; }));
   for (const auto& h : hosts) {
@@ -203,7 +221,9 @@ TEST_F(CtlSurvey, KeepsTheStoreAsItWasAndLogsTheRun) {
     TTallix root;
     UseStoreCodec(root);
     AddHost(root, ".", "Этот компьютер");
-    for (TContainer* c : root.Child(0)->Children()) c->Enabled = c->Name == "Win32_BIOS";
+    AddHost(root, "tallix-no-such-host", "Нет такого");
+    for (TContainer* h : root.Children())
+      for (TContainer* c : h->Children()) c->Enabled = c->Name == "Win32_BIOS";
     SaveToFile(root, store, true);
   }
   std::string before;
@@ -226,18 +246,21 @@ TEST_F(CtlSurvey, KeepsTheStoreAsItWasAndLogsTheRun) {
   ASSERT_TRUE(ReadWholeFile(Utf8(history / kept[0]), copy));
   EXPECT_EQ(copy, before);  // the tree of the survey before, byte for byte
 
-  // The run left one line; a failed run leaves one too, with its reason.
+  // The run left its line and one for the host given up; a failed run leaves one too, with
+  // its reason.
   r = RunCtl(Utf8(folder), {"survey", Utf8(folder / "missing.dat"), "--log", log});
   EXPECT_EQ(r.status, 1);
   std::string text;
   ASSERT_TRUE(ReadWholeFile(log, text));
   const auto lines = SplitLines(text);
-  ASSERT_EQ(lines.size(), 2u) << text;
-  EXPECT_NE(lines[0].find("  hosts surveyed: 1, given up: 0, lines added: "), std::string::npos)
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_NE(lines[0].find("  hosts surveyed: 2, given up: 1, lines added: "), std::string::npos)
       << lines[0];
   EXPECT_NE(lines[0].find(", duration: "), std::string::npos);
-  EXPECT_NE(lines[1].find("  failed: Cannot open file"), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[1].back(), '\r');  // CR LF, as Notepad wants it
+  EXPECT_EQ(lines[1].rfind("  given up: tallix-no-such-host: ", 0), 0u) << lines[1];
+  EXPECT_GT(lines[1].size(), std::string("  given up: tallix-no-such-host: \r").size());
+  EXPECT_NE(lines[2].find("  failed: Не удается открыть файл"), std::string::npos) << lines[2];
+  for (const auto& line : lines) EXPECT_EQ(line.back(), '\r');  // CR LF, as Notepad wants it
 }
 
 TEST_F(CtlSurvey, ParallelAndHistoryOptionsAreChecked) {
@@ -309,8 +332,15 @@ TEST_F(CtlSurvey, AStuckClassIsGivenUpAtItsDeadline) {
     std::string text;
     ASSERT_TRUE(ReadWholeFile(log, text));
     const auto lines = SplitLines(text);
-    ASSERT_EQ(lines.size(), 2u) << text;
+    // Alone, the class was all the host had: the host is given up too, for that reason.
+    const bool alone = c.classes.size() == 1;
+    ASSERT_EQ(lines.size(), alone ? 3u : 2u) << text;
     EXPECT_EQ(lines[1], "  given up: ./CIM_DataFile: timed out after 2 s\r");
+    if (alone) {
+      EXPECT_EQ(lines[2], "  given up: .: CIM_DataFile: нет ответа за 2 с\r");
+      EXPECT_TRUE(Has(out, "Не удалось опросить Этот (.): CIM_DataFile: нет ответа за 2 с"))
+          << r.out;
+    }
 
     TTallix back;
     UseStoreCodec(back);
@@ -368,7 +398,8 @@ TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {
     const FileLock window = LockStore(store);  // as the open window holds it
     const CtlResult r = RunCtl(Utf8(folder), {"survey", store});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("is in use: " + DescribeHolder(ThisProcessAsHolder())), std::string::npos)
+    EXPECT_NE(r.err.find("занят: его пишет " + DescribeHolder(ThisProcessAsHolder())),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(r.out, "");  // refused before the survey starts
     std::string after;
@@ -383,7 +414,7 @@ TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {
     std::string text;
     ASSERT_TRUE(ReadWholeFile(log, text));
     EXPECT_NE(text.find("  failed: "), std::string::npos) << text;
-    EXPECT_NE(text.find("is in use: "), std::string::npos) << text;
+    EXPECT_NE(text.find("занят: его пишет "), std::string::npos) << text;
   }
   EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store}).status, 0);
 }

@@ -82,7 +82,8 @@ TEST_F(ScaleBench, FortyHostsThirtyOfThemOffOneAfterTheOtherAndSixteenAtOnce) {
       one, sixteen, one / sixteen);
   std::printf("  %s\n", LastLine(outAtOnce).c_str());
   EXPECT_EQ(LastLine(outInTurn), LastLine(outAtOnce));
-  EXPECT_NE(outAtOnce.find("hosts surveyed: 40, given up: 30,"), std::string::npos);
+  EXPECT_NE(outAtOnce.find("компьютеров опрошено: 40, не удалось опросить: 30,"),
+            std::string::npos);
 }
 
 // 200 hosts, 180 of them switched off, at the default --parallel 8: the silent hosts are found
@@ -147,7 +148,9 @@ TEST_F(ScaleBench, ChangesOfTwoThousandHostStores) {
       "tallixctl changes of two stores of 1,000 hosts (400,000 lines each):\n"
       "  text: %.2f s (%zu bytes)\n  csv:  %.2f s\n  %s\n",
       text, out.size(), csv, summary.c_str());
-  EXPECT_EQ(summary, "hosts added: 10, removed: 10; lines added: 0, removed: 0, changed: 3960");
+  EXPECT_EQ(
+      summary,
+      "компьютеров добавлено: 10, удалено: 10; строк добавлено: 0, удалено: 0, изменено: 3960");
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ TEST_F(Files, WriteFailingHalfWayLeavesThePreviousFile) {
   }
   limit.Lift();
   EXPECT_NE(message.find(SystemErrorText(EFBIG)), std::string::npos) << message;
+  // The target is named, not the temporary that is gone.
+  EXPECT_NE(message.find("\"" + target + "\""), std::string::npos) << message;
   EXPECT_EQ(Read(target), "previous export");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.txt"});
 }
@@ -274,7 +276,7 @@ TEST_F(Files, ReasonsAreTheSystemsText) {
   EXPECT_NE(reason.back(), '\n');
   fs::create_directory(dir_ / "folder");
   EXPECT_FALSE(ReadWholeFile(File("folder"), data, &reason));
-  EXPECT_EQ(reason, "It is a folder, not a file.");
+  EXPECT_EQ(reason, "Это папка, а не файл.");
   EXPECT_EQ(WhyNotAFile(File("folder")), reason);
 }
 
@@ -285,7 +287,7 @@ TEST_F(Files, LockIsExclusiveAndSaysWhoHoldsIt) {
   // Readable by others while held.
   const std::string me = DescribeHolder(ThisProcessAsHolder());
   EXPECT_EQ(LockHolder(path), me);
-  EXPECT_NE(me.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << me;
+  EXPECT_NE(me.find("(процесс " + std::to_string(getpid()) + ")"), std::string::npos) << me;
   try {
     FileLock second = FileLock::Acquire(path);
     ADD_FAILURE() << "taken twice";
@@ -306,10 +308,10 @@ TEST(LockHolderText, OutsideWordsAreShownSafely) {
   const struct {
     std::string content, shown;
   } cases[] = {
-      {"Tallix.exe 1234\r\n", "Tallix.exe (process 1234)"},
-      {"my tool.exe 77\n", "my tool.exe (process 77)"},
-      {"", "another program"},
-      {"\x01\x02\r\nsecond line", "another program"},
+      {"Tallix.exe 1234\r\n", "Tallix.exe (процесс 1234)"},
+      {"my tool.exe 77\n", "my tool.exe (процесс 77)"},
+      {"", "другая программа"},
+      {"\x01\x02\r\nsecond line", "другая программа"},
       {"odd\x07text", "oddtext"},
       {std::string(5000, 'x'), std::string(200, 'x')},
   };
@@ -335,7 +337,7 @@ TEST_F(Files, LockHeldByAnotherProcessIsFreedWhenItIsKilled) {
     FileLock mine = FileLock::Acquire(path);
     ADD_FAILURE() << "taken while held";
   } catch (const EFileLocked& e) {
-    EXPECT_NE(e.Holder().find("(process " + std::to_string(child) + ")"), std::string::npos)
+    EXPECT_NE(e.Holder().find("(процесс " + std::to_string(child) + ")"), std::string::npos)
         << e.Holder();
   }
   // Killed, it cannot clean up: the system drops the lock all the same.
