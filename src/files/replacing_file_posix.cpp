@@ -26,7 +26,7 @@ struct ReplacingFile::Impl {
 
   [[noreturn]] void Fail(int err) {
     Discard();
-    throw EWriteError(Format("Cannot write file \"%s\". %s", {temp, Reason(err)}));
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
   }
   void Discard() {
     if (fd >= 0) ::close(fd);

@@ -54,7 +54,7 @@ struct ReplacingFile::Impl {
 
   [[noreturn]] void Fail(DWORD err) {
     Discard();
-    throw EWriteError(Format("Cannot write file \"%s\". %s", {temp, Reason(err)}));
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
   }
   void Discard() {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
