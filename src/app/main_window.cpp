@@ -146,7 +146,13 @@ void MainWindow::RunHandler(const std::function<void()>& handler) {
 }
 
 void MainWindow::ShowError(const std::string& message) {
+  // The box gives the activation back to the window, not to the control in use: the focus
+  // goes back where it was, as after a dialog box.
+  HWND focus = GetFocus();
   dialogs_.Message(hwnd_, message, kProgramTitle, MB_OK | MB_ICONERROR);
+  if (focus && focus != hwnd_ && GetFocus() != focus && IsWindow(focus) && IsChild(hwnd_, focus) &&
+      IsWindowVisible(focus) && IsWindowEnabled(focus))
+    SetFocus(focus);
 }
 
 bool MainWindow::RefusedWhileSurveying() {
@@ -157,12 +163,23 @@ bool MainWindow::RefusedWhileSurveying() {
 }
 
 void MainWindow::StartSurvey() {
-  root_->StartSurvey();
+  // From before the worker starts: it writes the values from then on.
+  equipment_->SetSurveying(true);
+  try {
+    root_->StartSurvey();
+  } catch (...) {
+    equipment_->SetSurveying(root_->Active());
+    throw;
+  }
   // A survey over nothing may have ended inside StartSurvey already.
-  if (root_->Active()) NotifySurveyState(true);
+  if (root_->Active())
+    NotifySurveyState(true);
+  else
+    equipment_->SetSurveying(false);
 }
 
 void MainWindow::NotifySurveyState(bool running) {
+  equipment_->SetSurveying(running);
   for (const auto& sheet : sheets_) sheet->OnSurveyStateChanged(running);
 }
 
@@ -301,6 +318,13 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Smaller than its design size the tabs would wrap and the labels be cut.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
+      limits->ptMinTrackSize.x = ui::Scale(kWindowWidth, dpi_);
+      limits->ptMinTrackSize.y = ui::Scale(kWindowHeight, dpi_);
+      return 0;
+    }
     case WM_DPICHANGED:
       RunHandler([&] { OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); });
       return 0;
@@ -406,7 +430,7 @@ void MainWindow::SurveyTerminate() {
   } catch (...) {
     failure = std::current_exception();
   }
-  SaveToFile(*root_, StorePath(), true);
+  RunKeepingPaint([&] { SaveToFile(*root_, StorePath(), true); });
   if (failure) std::rethrow_exception(failure);
 }
 

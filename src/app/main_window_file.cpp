@@ -26,7 +26,7 @@ void MainWindow::ExportOpenClick() {
   std::string fileName;
   if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Экспорт в открытый формат...", IsLargeTree(*root_));
-  ExportToFile(*root_, fileName, false);
+  RunKeepingPaint([&] { ExportToFile(*root_, fileName, false); });
 }
 
 void MainWindow::ImportOpenClick() {
@@ -39,7 +39,7 @@ void MainWindow::ImportOpenClick() {
       work.emplace(hwnd_, "Импорт из открытого формата...", IsLargeFile(fileName));
       // A failed import leaves the tree as it was; one that succeeds has destroyed every
       // host, so a pending edit must not reach its old target.
-      ImportFromFile(*root_, fileName, false);
+      RunKeepingPaint([&] { ImportFromFile(*root_, fileName, false); });
       if (FileExists(fileName)) ForgetEditTarget();
     }
   } catch (...) {
@@ -55,7 +55,8 @@ void MainWindow::SaveTreeClick() {
   if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
   // The lines the view shows, taken from the tree as tallixctl does.
-  ReplaceFileAtomically(fileName, TreeListing(ListingLines(TreeLines(*root_))));
+  RunKeepingPaint(
+      [&] { ReplaceFileAtomically(fileName, TreeListing(ListingLines(TreeLines(*root_)))); });
 }
 
 void MainWindow::ImportFromHopvaneClick() {

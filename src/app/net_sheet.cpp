@@ -152,6 +152,10 @@ void NetSheet::NetProgress(size_t done, size_t total) {
 
 void NetSheet::NetEnumTerminate() {
   NetBatchEnd();  // a walk stopped in the middle of a batch
+  // A sweep that found nothing says so, not only how far it got.
+  if (sweeping_ && tvResources_.Count() == 0)
+    progress_.SetCaption(progress_.Caption() + ", ответивших нет");
+  sweeping_ = false;
   btNetEnum_.SetEnabled(true);
   btNetEnum_.SetCaption("Обновить");
   tvResources_.SelectAll();
@@ -167,6 +171,7 @@ void NetSheet::btNetEnumClick() {
     return;
   }
   const std::string range = Trimmed(edRange_.Text());
+  sweeping_ = !range.empty();
   if (range.empty()) {
     progress_.SetCaption("");
     btNetEnum_.SetCaption("Прервать");

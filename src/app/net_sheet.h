@@ -76,6 +76,7 @@ class NetSheet : public TabSheet {
   ui::Label progress_;
   ui::AnchorLayout layout_;
   net::SweepOptions sweep_;
+  bool sweeping_ = false;  // the walk running is a sweep of addresses
 };
 
 }  // namespace tallix::app

@@ -151,6 +151,7 @@ TEST_F(TreeTest, EditOfAClassChangesItsNameAndNodeText) {
   TItem* item = AddItem(*host, "Win32_BIOS");
   item->SetDescription("d");
   W().ShowTree(Root());
+  Tree().Expand(Node(0));  // a host's classes are inserted when it is first expanded
   Tree().Select(Node(1));
   Command(W().Handle(), kTreeEdit);
   EXPECT_EQ(WindowText(app.Control(kEditHost)), "Win32_BIOS");
@@ -221,6 +222,7 @@ TEST_F(TreeTest, DeleteRemovesEverySelectedHostAndClass) {
   AddValue(*b2, "V", {}, {"1"});
   AddHost(Root(), "c");
   W().ShowTree(Root());
+  Tree().Expand(Node(0));
   // Nodes: a, A1, b, B1, B2, V: 1, c. Select a, B1 and the value line.
   Tree().Select(Node(0));
   BYTE keys[256];
@@ -369,6 +371,10 @@ TEST_F(TreeTest, IndexOfNodeDataCountsLinesNotInsertedYet) {
   TItem* second = AddItem(*first, "B");
   THost* last = AddHost(Root(), "last");
   W().ShowTree(Root());
+  EXPECT_EQ(Tree().Count(), 2u);  // the hosts only
+  EXPECT_EQ(W().IndexOfNodeData(second), 7);
+  EXPECT_EQ(W().IndexOfNodeData(last), 8);
+  Tree().Expand(Node(0));
   EXPECT_EQ(Tree().Count(), 4u);
   EXPECT_EQ(W().IndexOfNodeData(second), 7);
   EXPECT_EQ(W().IndexOfNodeData(last), 8);

@@ -1,7 +1,11 @@
-// The window at 1,000 hosts x 11 classes (4 properties, 2 instances each: about 111,000 view
-// lines): how long each action of an administrator takes. Prints the figures; nothing here
-// is a timed assertion, the README keeps the figures and their targets.
+// The window at 1,000 and at 10,000 hosts x 11 classes (4 properties, 2 instances each: about
+// 111,000 view lines a thousand hosts): how long each action of an administrator takes, and
+// the process's peak memory. Prints the figures; nothing here is a timed assertion, the README
+// keeps the figures and their targets.
+#include <windows.h>
 #include <gtest/gtest.h>
+// (needs windows.h first)
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include "files/files.h"
 #include "gui_harness.h"
 #include "model/hash.h"
+#include "platform/wide.h"
 #include "store/codec.h"
 #include "store/store.h"
 
@@ -19,13 +24,12 @@ namespace {
 using namespace tallix::app;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kHosts = 1000;
 constexpr int kClasses = 11;
 constexpr int kProperties = 4;
 constexpr int kInstances = 2;
 
-void BuildLargeTree(TTallix& root) {
-  for (int h = 0; h < kHosts; ++h) {
+void BuildLargeTree(TTallix& root, int hosts) {
+  for (int h = 0; h < hosts; ++h) {
     auto* host = root.Add<THost>();
     host->Name = "pc-" + std::to_string(h);
     host->Caption = "Компьютер " + std::to_string(h);
@@ -55,35 +59,51 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+int benchHosts = 0;  // of the run under way, for the figures
+
 void Print(const char* action, double seconds, const char* goal) {
-  std::printf("window at %d hosts: %6.3f s (goal %s)  %s\n", kHosts, seconds, goal, action);
+  std::printf("window at %d hosts: %6.3f s (goal %s)  %s\n", benchHosts, seconds, goal, action);
   std::fflush(stdout);
 }
 
-TEST(WindowBench, ThousandHostsElevenClasses) {
+double FileMegabytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(platform::Wide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return ((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) / 1e6;
+}
+
+size_t PeakMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.PeakWorkingSetSize;
+}
+
+void RunWindowBench(int hosts) {
+  benchHosts = hosts;
   TempFolder folder;
   {
     TTallix root;
     UseStoreCodec(root);
-    BuildLargeTree(root);
+    BuildLargeTree(root, hosts);
     SaveToFile(root, folder.File("db.dat"), true);
     ExportToFile(root, folder.File("tree.txt"), false);
   }
-  std::string text;
-  ASSERT_TRUE(ReadWholeFile(folder.File("tree.txt"), text));
-  std::printf("store %s: %zu hosts, open text form %.1f MB\n", folder.File("db.dat").c_str(),
-              static_cast<size_t>(kHosts), text.size() / 1e6);
+  const double store = FileMegabytes(folder.File("db.dat"));
+  std::printf("store %s: %d hosts, %.1f MB, open text form %.1f MB; peak memory so far %.0f MB\n",
+              folder.File("db.dat").c_str(), hosts, store, FileMegabytes(folder.File("tree.txt")),
+              PeakMemory() / 1e6);
 
   auto start = Clock::now();
   auto app = std::make_unique<AppUnderTest>(nullptr, nullptr, &folder);
   Print("start until the window shows", Seconds(start), "1.5 s");
   MainWindow& w = app->Window();
-  ASSERT_EQ(w.Root().ChildCount(), kHosts);
+  ASSERT_EQ(w.Root().ChildCount(), hosts);
 
   start = Clock::now();
   Command(w.Handle(), kCheckAll);
   Print("\"Отметить все\"", Seconds(start), "0.5 s");
-  EXPECT_TRUE(w.Root().Child(kHosts - 1)->Child(kClasses - 1)->Enabled);
+  EXPECT_TRUE(w.Root().Child(hosts - 1)->Child(kClasses - 1)->Enabled);
 
   start = Clock::now();
   Command(w.Handle(), kUncheckAll);
@@ -98,18 +118,18 @@ TEST(WindowBench, ThousandHostsElevenClasses) {
 
   TTreeCheckListView& tree = w.TreeView();
   HTREEITEM middle = tree.FirstChild(nullptr);
-  for (int i = 0; i < kHosts / 2; ++i) middle = tree.NextSibling(middle);
+  for (int i = 0; i < hosts / 2; ++i) middle = tree.NextSibling(middle);
   tree.Select(middle);
   start = Clock::now();
   Command(w.Handle(), kTreeDelete);
   Print("delete one host", Seconds(start), "0.2 s");
-  EXPECT_EQ(w.Root().ChildCount(), kHosts - 1);
+  EXPECT_EQ(w.Root().ChildCount(), hosts - 1);
 
   start = Clock::now();
   app->Dialogs().files = {folder.File("tree.txt")};
   Command(w.Handle(), kImportOpen);
   Print("import of the open text form and rebuild", Seconds(start), "2 s");
-  EXPECT_EQ(w.Root().ChildCount(), kHosts);
+  EXPECT_EQ(w.Root().ChildCount(), hosts);
 
   start = Clock::now();
   w.ShowTree(w.Root());
@@ -125,7 +145,14 @@ TEST(WindowBench, ThousandHostsElevenClasses) {
   Print("close, with the store written", Seconds(start), "1 s");
   std::printf("  of which the close sequence %.3f s, releasing window and tree %.3f s\n", closed,
               Seconds(start) - closed);
+  std::printf("peak memory of the process %.0f MB (the store %.0f MB; goal 3 times)\n",
+              PeakMemory() / 1e6, store);
 }
+
+TEST(WindowBench, ThousandHostsElevenClasses) { RunWindowBench(1000); }
+
+// About a minute under Wine: run by hand (README, Performance).
+TEST(WindowBench, DISABLED_TenThousandHostsElevenClasses) { RunWindowBench(10000); }
 
 }  // namespace
 }  // namespace tallix::test
