@@ -87,6 +87,25 @@ TEST(Frame, TabsMenusAndHintsAsDesigned) {
   EXPECT_NEAR((rc.top + rc.bottom) / 2, (work.top + work.bottom) / 2, 2);
 }
 
+// Made smaller than its design size, the tabs would wrap and the progress label be cut: the
+// window keeps that size as its least.
+TEST(Frame, TheWindowKeepsItsDesignSizeAsItsLeast) {
+  AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; });
+  MainWindow& w = app.Window();
+  const UINT dpi = GetDpiForWindow(w.Handle());
+  SetWindowPos(w.Handle(), nullptr, 0, 0, 250, 250, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT rc{};
+  GetWindowRect(w.Handle(), &rc);
+  EXPECT_EQ(rc.right - rc.left, ui::Scale(327, dpi));
+  EXPECT_EQ(rc.bottom - rc.top, ui::Scale(349, dpi));
+  EXPECT_EQ(SendMessageW(app.Control(kPageControl), TCM_GETROWCOUNT, 0, 0), 1);
+  // Larger stays possible.
+  SetWindowPos(w.Handle(), nullptr, 0, 0, 500, 450, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(w.Handle(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 500);
+}
+
 TEST(Frame, TabClickShowsItsSheet) {
   AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; });
   HWND tabs = app.Control(kPageControl);

@@ -369,6 +369,12 @@ TEST_F(NetTab, ARangeIsSweptAndBadTextIsRefused) {
   };
   EXPECT_EQ(rows, (std::vector<std::string>{row("127.77.222.10"), row("127.77.222.20")}));
   EXPECT_EQ(List().SelectedRows().size(), 2u);
+
+  // Nobody listens there: the sweep says that no address answered.
+  SetWindowTextW(app->Control(kNetRange), L"127.77.223.1-127.77.223.2");
+  Refresh();
+  EXPECT_EQ(Caption(kNetProgress), "Проверено 2 из 2, ответивших нет");
+  EXPECT_TRUE(Rows().empty());
 }
 
 // The window brought to the front and painted afresh, then saved as the screen shows it.

@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 // (needs windows.h first)
+#include <commctrl.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/command_ids.h"
 #include "files/files.h"
@@ -150,6 +153,86 @@ void RunWindowBench(int hosts) {
 }
 
 TEST(WindowBench, ThousandHostsElevenClasses) { RunWindowBench(1000); }
+
+// An import with its rebuild into a window that already shows a large tree: the old tree goes,
+// the new one is shown, and the window keeps painting meanwhile (it once stopped for minutes
+// while the old tree was being freed).
+TEST(WindowScale, ImportIntoALargeTreeKeepsPaintingAndShowsTheNewTree) {
+  constexpr int kOld = 4000, kNew = 3000;
+  TempFolder folder;
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    BuildLargeTree(root, kOld);
+    SaveToFile(root, folder.File("db.dat"), true);
+    root.Clear();
+    BuildLargeTree(root, kNew);
+    for (TContainer* host : root.Children()) host->Caption = "Новый " + host->Name;
+    ExportToFile(root, folder.File("new.txt"), false);
+  }
+  AppUnderTest app(nullptr, nullptr, &folder);
+  MainWindow& w = app.Window();
+  w.Show(SW_SHOWNORMAL);
+  TTreeCheckListView& tree = w.TreeView();
+  ASSERT_EQ(w.Root().ChildCount(), kOld);
+  EXPECT_EQ(tree.Count(), static_cast<size_t>(kOld));  // the hosts; the rest on expansion
+  HTREEITEM host = tree.FirstChild(nullptr);
+  tree.Expand(host);
+  tree.Expand(tree.FirstChild(host));
+  tree.Select(tree.FirstChild(tree.FirstChild(host)));
+  Pump();
+
+  // Counts the view's paints from the moment another thread has made part of it stale.
+  struct Paints {
+    std::atomic<bool> stale{false};
+    int count = 0;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                 DWORD_PTR data) {
+      auto* self = reinterpret_cast<Paints*>(data);
+      if (msg == WM_PAINT && self->stale) ++self->count;
+      return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+  } paints;
+  SetWindowSubclass(tree.Handle(), Paints::Proc, 1, reinterpret_cast<DWORD_PTR>(&paints));
+  std::atomic<bool> importing{true};
+  std::thread spoiler([&] {
+    Sleep(200);
+    InvalidateRect(tree.Handle(), nullptr, TRUE);
+    paints.stale = true;
+    while (importing) Sleep(10);
+  });
+  app.Dialogs().files = {folder.File("new.txt")};
+  const auto start = Clock::now();
+  Command(w.Handle(), kImportOpen);
+  const double seconds = Seconds(start);
+  const int paintedDuring = paints.count;
+  importing = false;
+  spoiler.join();
+  RemoveWindowSubclass(tree.Handle(), Paints::Proc, 1);
+  std::printf("import of %d hosts into a window of %d: %.2f s, %d paints meanwhile\n", kNew, kOld,
+              seconds, paintedDuring);
+
+  EXPECT_TRUE(app.Dialogs().Errors().empty());
+  ASSERT_EQ(w.Root().ChildCount(), kNew);
+  EXPECT_EQ(tree.Count(), static_cast<size_t>(kNew));
+  EXPECT_EQ(tree.Text(tree.FirstChild(nullptr)), "Новый pc-0");
+  // The import took longer than the spoiler's wait; the view was drawn while it ran.
+  if (seconds > 0.5) {
+    EXPECT_GE(paintedDuring, 1);
+  }
+  // Shown and drawn afterwards, nothing left to paint.
+  EXPECT_TRUE(IsWindowVisible(tree.Handle()));
+  Pump();
+  EXPECT_FALSE(GetUpdateRect(tree.Handle(), nullptr, FALSE));
+  // The new tree's nodes work as the old ones did.
+  HTREEITEM last = tree.FirstChild(nullptr);
+  while (tree.NextSibling(last)) last = tree.NextSibling(last);
+  tree.Expand(last, true);
+  EXPECT_EQ(tree.Data(tree.FirstChild(last)), w.Root().Child(kNew - 1)->Child(0));
+  // Each class: its line, and per instance a line of each property, with a blank between.
+  const int classLines = 1 + kProperties * kInstances + (kInstances - 1);
+  EXPECT_EQ(tree.Count(), static_cast<size_t>(kNew + kClasses * classLines));
+}
 
 // About a minute under Wine: run by hand (README, Performance).
 TEST(WindowBench, DISABLED_TenThousandHostsElevenClasses) { RunWindowBench(10000); }
