@@ -17,6 +17,7 @@ void ListView::Create(const ListViewArgs& args) {
   ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   columns_ = 0;
   widths_.clear();
+  headerWidths_.clear();
   for (const std::string& caption : args.columns) {
     std::wstring text = platform::Wide(caption);
     LVCOLUMNW c{};
@@ -26,6 +27,7 @@ void ListView::Create(const ListViewArgs& args) {
     c.iSubItem = columns_;
     SendMessageW(hwnd_, LVM_INSERTCOLUMNW, columns_, reinterpret_cast<LPARAM>(&c));
     widths_.push_back(TextWidth(caption));
+    headerWidths_.push_back(widths_.back());
     ++columns_;
   }
   SizeColumnsToContent();
@@ -127,9 +129,17 @@ void ListView::EnsureVisible(int row) { SendMessageW(hwnd_, LVM_ENSUREVISIBLE, r
 void ListView::SizeColumnsToContent() {
   // The padding the control draws on both sides of a text (and of the first column's label).
   const int dpi = static_cast<int>(GetDpiForWindow(hwnd_));
+  // A header draws its text inside its margins and, as a button, within a raised edge on
+  // either side: more room than a row's text needs.
+  HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  const int headerFrame =
+      header ? 2 * static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) +
+                   2 * GetSystemMetricsForDpi(SM_CXEDGE, static_cast<UINT>(dpi))
+             : 0;
   for (int c = 0; c < columns_; ++c) {
     const int margin = MulDiv(c == 0 ? 16 : 14, dpi, 96);
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c, widths_[c] + margin);
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c,
+                 std::max(widths_[c] + margin, headerWidths_[c] + headerFrame));
   }
 }
 
