@@ -55,8 +55,18 @@ void MainWindow::SaveTreeClick() {
   if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
   // The lines the view shows, taken from the tree as tallixctl does.
-  RunKeepingPaint(
-      [&] { ReplaceFileAtomically(fileName, TreeListing(ListingLines(TreeLines(*root_)))); });
+  RunKeepingPaint([&] {
+    // One host's lines at a time: only the file's bytes are held whole, not every line of a
+    // large tree as well (the same bytes as the listing of TreeLines).
+    std::string listing;
+    std::vector<TreeLine> lines;
+    for (const TContainer* host : root_->Children()) {
+      lines.clear();
+      AppendHostLines(*host, lines);
+      listing += TreeListing(ListingLines(lines));
+    }
+    ReplaceFileAtomically(fileName, listing);
+  });
 }
 
 void MainWindow::ImportFromHopvaneClick() {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/command_ids.h"
@@ -64,8 +65,11 @@ double Seconds(Clock::time_point since) {
 
 int benchHosts = 0;  // of the run under way, for the figures
 
+size_t PeakMemory();
+
 void Print(const char* action, double seconds, const char* goal) {
-  std::printf("window at %d hosts: %6.3f s (goal %s)  %s\n", benchHosts, seconds, goal, action);
+  std::printf("window at %d hosts: %6.3f s (goal %s)  %s; peak memory so far %.0f MB\n", benchHosts,
+              seconds, goal, action, PeakMemory() / 1e6);
   std::fflush(stdout);
 }
 
@@ -82,8 +86,26 @@ size_t PeakMemory() {
   return counters.PeakWorkingSetSize;
 }
 
+// A moment all processes of the machine share, in seconds.
+double MachineSeconds() {
+  LARGE_INTEGER now{}, frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+constexpr char kBenchFolderVariable[] = "TALLIX_WINDOW_BENCH_FOLDER";
+
+void RunWindowInThisProcess(const std::string& given, int hosts);
+
+// The files are made here; the window runs in a process of its own, so that its peak memory
+// is the window's and the start and the close can be timed from outside as well.
 void RunWindowBench(int hosts) {
   benchHosts = hosts;
+  if (const char* given = std::getenv(kBenchFolderVariable)) {
+    RunWindowInThisProcess(given, hosts);
+    return;
+  }
   TempFolder folder;
   {
     TTallix root;
@@ -92,14 +114,55 @@ void RunWindowBench(int hosts) {
     SaveToFile(root, folder.File("db.dat"), true);
     ExportToFile(root, folder.File("tree.txt"), false);
   }
+  std::printf("store of %d hosts: %.1f MB, open text form %.1f MB\n", hosts,
+              FileMegabytes(folder.File("db.dat")), FileMegabytes(folder.File("tree.txt")));
+  std::fflush(stdout);
+
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests " +
+                         L"--gtest_filter=" + platform::Wide(test->test_suite_name()) + L"." +
+                         platform::Wide(test->name());
+  SetEnvironmentVariableW(platform::Wide(kBenchFolderVariable).c_str(),
+                          platform::Wide(folder.Path()).c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const double spawned = MachineSeconds();
+  const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableW(platform::Wide(kBenchFolderVariable).c_str(), nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+  WaitForSingleObject(process.hProcess, INFINITE);
+  const double ended = MachineSeconds();
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exitCode, 0u);
+  std::string moments;
+  ASSERT_TRUE(ReadWholeFile(folder.File("moments.txt"), moments));
+  double shown = 0, closing = 0;
+  ASSERT_EQ(std::sscanf(moments.c_str(), "%lf %lf", &shown, &closing), 2);
+  std::printf(
+      "window at %d hosts, end to end: %.3f s from starting the process until the window "
+      "shows, %.3f s from the close until the process has ended\n",
+      hosts, shown - spawned, ended - closing);
+}
+
+void RunWindowInThisProcess(const std::string& given, int hosts) {
+  TempFolder folder;
+  ASSERT_TRUE(CopyFileW(platform::Wide(given + "db.dat").c_str(),
+                        platform::Wide(folder.File("db.dat")).c_str(), FALSE));
+  const std::string textFile = given + "tree.txt";
   const double store = FileMegabytes(folder.File("db.dat"));
-  std::printf("store %s: %d hosts, %.1f MB, open text form %.1f MB; peak memory so far %.0f MB\n",
-              folder.File("db.dat").c_str(), hosts, store, FileMegabytes(folder.File("tree.txt")),
-              PeakMemory() / 1e6);
+  std::string moments;
 
   auto start = Clock::now();
   auto app = std::make_unique<AppUnderTest>(nullptr, nullptr, &folder);
   Print("start until the window shows", Seconds(start), "1.5 s");
+  moments += std::to_string(MachineSeconds()) + " ";
   MainWindow& w = app->Window();
   ASSERT_EQ(w.Root().ChildCount(), hosts);
 
@@ -129,7 +192,7 @@ void RunWindowBench(int hosts) {
   EXPECT_EQ(w.Root().ChildCount(), hosts - 1);
 
   start = Clock::now();
-  app->Dialogs().files = {folder.File("tree.txt")};
+  app->Dialogs().files = {textFile};
   Command(w.Handle(), kImportOpen);
   Print("import of the open text form and rebuild", Seconds(start), "2 s");
   EXPECT_EQ(w.Root().ChildCount(), hosts);
@@ -140,6 +203,8 @@ void RunWindowBench(int hosts) {
 
   EXPECT_TRUE(app->Dialogs().Errors().empty());
   // Until the process could end: the store written, the window and the tree released.
+  moments += std::to_string(MachineSeconds()) + "\n";
+  ASSERT_NO_THROW(ReplaceFileAtomically(given + "moments.txt", moments));
   start = Clock::now();
   app->Close();
   const double closed = Seconds(start);
@@ -148,8 +213,10 @@ void RunWindowBench(int hosts) {
   Print("close, with the store written", Seconds(start), "1 s");
   std::printf("  of which the close sequence %.3f s, releasing window and tree %.3f s\n", closed,
               Seconds(start) - closed);
-  std::printf("peak memory of the process %.0f MB (the store %.0f MB; goal 3 times)\n",
-              PeakMemory() / 1e6, store);
+  std::printf(
+      "peak memory of the window's process %.0f MB, %.1f times the store of %.0f MB "
+      "(goal 3 times)\n",
+      PeakMemory() / 1e6, PeakMemory() / 1e6 / store, store);
 }
 
 TEST(WindowBench, ThousandHostsElevenClasses) { RunWindowBench(1000); }
