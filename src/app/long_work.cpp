@@ -16,8 +16,11 @@ constexpr ULONGLONG kLargeFileBytes = 2'000'000;
 
 // Work inside work (an import and its rebuild) keeps the outer status.
 int depth = 0;
+int keepingPaint = 0;
 
 }  // namespace
+
+bool KeepingPaint() { return keepingPaint > 0; }
 
 void RunKeepingPaint(const std::function<void()>& work) {
   std::exception_ptr failure;
@@ -27,6 +30,10 @@ void RunKeepingPaint(const std::function<void()>& work) {
     work();  // no event to wait on: the work runs here, without painting meanwhile
     return;
   }
+  struct Waiting {
+    Waiting() { ++keepingPaint; }
+    ~Waiting() { --keepingPaint; }
+  } waiting;
   std::thread worker([&] {
     try {
       work();

@@ -30,6 +30,8 @@ class LongWork {
 // meanwhile), and every other message waits until the work is done. A failure of `work` is
 // thrown here. `work` must not touch windows: the calling thread is waiting for it.
 void RunKeepingPaint(const std::function<void()>& work);
+// True while RunKeepingPaint waits for its work (messages sent meanwhile still arrive).
+bool KeepingPaint();
 
 // Whether work over the whole of `root` is worth a status: a few thousand classes.
 bool IsLargeTree(const TContainer& root);

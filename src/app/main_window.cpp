@@ -318,6 +318,13 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_SETCURSOR:
+      // Input is dropped while a file is worked on; the pointer says why.
+      if (KeepingPaint()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
     case WM_GETMINMAXINFO: {
       // Smaller than its design size the tabs would wrap and the labels be cut.
       auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
@@ -329,12 +336,14 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       RunHandler([&] { OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); });
       return 0;
     case WM_CLOSE:
-      RunHandler([&] { FormClose(); });
+      // Not while a file is being read or written on the window's behalf: the tree is the
+      // work's until it ends (a close sent meanwhile is refused, as clicks are).
+      if (!KeepingPaint()) RunHandler([&] { FormClose(); });
       return 0;
     case WM_ENDSESSION:
       // Logging off or shutting down sends no WM_CLOSE and ends the process after this
       // message: the close sequence has to write the store now.
-      if (wp) RunHandler([&] { FormClose(); });
+      if (wp && !KeepingPaint()) RunHandler([&] { FormClose(); });
       return 0;
     case WM_DESTROY:
       closed_ = true;
