@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "app/command_ids.h"
 #include "app/long_work.h"
 #include "app/net_sheet.h"
@@ -446,9 +448,18 @@ void MainWindow::SurveyTerminate() {
 void MainWindow::LoadStore() {
   const std::string path = StorePath();
   bool existed = true;
+  // A large store takes seconds to read: the window shows first, says so and keeps painting.
+  // (A store that is missing is asked about before the window shows: it is not large.)
+  std::optional<LongWork> work;
+  if (IsLargeFile(path)) {
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+    work.emplace(hwnd_, "Загрузка базы...", true);
+  }
   try {
-    existed = LoadFromFile(*root_, path, true);
+    RunKeepingPaint([&] { existed = LoadFromFile(*root_, path, true); });
   } catch (const std::exception& e) {
+    work.reset();
     // The close writes the tree over the file: keep the unreadable one first.
     const std::string copy = SetAsideDamagedFile(path);
     std::string text = e.what();
