@@ -15,6 +15,16 @@ bin="$build/bin"
 wine=/usr/lib/wine/wine64
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The survey probes and connects: it runs in a network namespace of its own with only loopback
+# up, as the tests do, so that nothing leaves the machine. Wine's server opens its programs'
+# sockets, so a server of the prefix that runs outside is stopped first.
+if [ -z "${TALLIX_BENCH_ISOLATED:-}" ]; then
+  /usr/lib/wine/wineserver -k 2>/dev/null || :
+  /usr/lib/wine/wineserver -w 2>/dev/null || :
+  TALLIX_BENCH_ISOLATED=1 exec unshare -n sh -c 'ip link set lo up && exec sh "$0" "$@"' \
+    "$0" "$build" "$rounds"
+fi
+
 if [ ! -f "$bin/tallixctl.exe" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "bench-survey: build the targets tallixctl and wineprefix in $build first" >&2
   exit 1

@@ -7,9 +7,21 @@ root=$(pwd)
 sh scripts/install-deps.sh
 jobs=$(nproc)
 
+# Every test runs inside a network namespace of its own with only loopback up: nothing a test
+# sends, a name lookup included, can leave the machine, and listening ports and nftables rules
+# are the tests' own. Wine's server opens the sockets of its programs, so it too must start
+# inside (test.sh stops any server of the prefix first).
+isolated() {
+  unshare -n sh -c 'ip link set lo up && exec "$@"' isolated "$@"
+}
+if ! isolated true; then
+  echo "test.sh: the tests need a network namespace of their own (unshare -n, as root)" >&2
+  exit 1
+fi
+
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLIX_WERROR=ON >/dev/null
 cmake --build build/native -j "$jobs"
-(cd build/native && ctest --output-on-failure -j "$jobs")
+(cd build/native && isolated ctest --output-on-failure -j "$jobs")
 
 # The fuzz targets (clang, libFuzzer, sanitizers): built, and each run briefly over its seeds
 # plus a few thousand mutations, so that they keep working. Long runs: see the README.
@@ -36,7 +48,9 @@ export WINEPREFIX="$root/build/windows/wineprefix"
 status=0
 log=build/windows/wine-tests.log
 rm -f "$log"
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+/usr/lib/wine/wineserver -k 2>/dev/null || :
+/usr/lib/wine/wineserver -w 2>/dev/null || :
+isolated xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   'cd build/windows && ./wine-run.sh cmd.exe /c exit; ctest --output-on-failure --repeat until-pass:2 -j "$0" --output-log wine-tests.log; s=$?; /usr/lib/wine/wineserver -k; /usr/lib/wine/wineserver -w; exit $s' \
   "$jobs" || status=$?
 retried=$(grep -E '\*\*\*(Failed|Timeout|Exception)' "$log" 2>/dev/null |

@@ -33,6 +33,7 @@ enum ControlId : int {
   kTreeView = 1100,
   kProgressLabel = 1101,  // Label1
   kEnumButton = 1102,     // btEnumTallix
+  kHostLines = 1109,      // a progress line per host in flight
   kAddEditPanel = 1103,
   kEditCaption = 1104,
   kEditHost = 1105,
@@ -47,6 +48,8 @@ enum ControlId : int {
   kNetRange = 1204,
   kNetRangeCaption = 1205,
   kNetProgress = 1206,
+  kNetSource = 1207,
+  kNetSourceCaption = 1208,
   kTemplatesLabel = 1300,  // Label2
   kTemplates = 1301,       // cbTemplates
   kReportType = 1302,      // gbReportType
@@ -68,6 +71,15 @@ enum ControlId : int {
   kLimitCaption = 1403,  // Label3
   kLimit = 1404,
   kLimitUpDown = 1405,
+  kClassTimeoutCaption = 1406,
+  kClassTimeout = 1407,
+  kClassTimeoutUpDown = 1408,
+  kHostTimeoutCaption = 1409,
+  kHostTimeout = 1410,
+  kHostTimeoutUpDown = 1411,
+  kParallelCaption = 1412,
+  kParallel = 1413,
+  kParallelUpDown = 1414,
 };
 
 }  // namespace tallix::app

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <optional>
 
 #include "app/command_ids.h"
@@ -18,6 +19,7 @@
 #include "files/program_folder.h"
 #include "store/codec.h"
 #include "store/store.h"
+#include "survey/survey_engine.h"
 #include "worker/error_box.h"
 
 namespace tallix::app {
@@ -67,6 +69,7 @@ MainWindow::MainWindow(MainWindowOptions options)
   if (!dataFolder_.empty() && dataFolder_.back() != '\\' && dataFolder_.back() != '/')
     dataFolder_ += '\\';
   storeLock_ = LockStoreOrExplain(StorePath());
+  settings_ = ReadSurveySettings(dataFolder_ + kSettingsFileName);
   SetApplicationTitle(kProgramTitle);
   RegisterWindowClass(&MainWindow::WndProc);
 
@@ -165,6 +168,9 @@ bool MainWindow::RefusedWhileSurveying() {
 }
 
 void MainWindow::StartSurvey() {
+  if (auto* engine = dynamic_cast<WmiSurveyEngine*>(root_->Engine()))
+    engine->SetLimits(settings_.parallel, std::chrono::seconds(settings_.classTimeout),
+                      std::chrono::seconds(settings_.hostTimeout));
   // From before the worker starts: it writes the values from then on.
   equipment_->SetSurveying(true);
   try {
@@ -179,6 +185,15 @@ void MainWindow::StartSurvey() {
   else
     equipment_->SetSurveying(false);
 }
+
+void MainWindow::SkipHost(const THost& host) {
+  if (auto* engine = dynamic_cast<WmiSurveyEngine*>(root_->Engine()))
+    engine->SkipOneHost(*root_, host);
+  else
+    root_->SkipHost();
+}
+
+void MainWindow::SaveSettings() { WriteSurveySettings(dataFolder_ + kSettingsFileName, settings_); }
 
 void MainWindow::NotifySurveyState(bool running) {
   equipment_->SetSurveying(running);

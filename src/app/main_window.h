@@ -94,6 +94,9 @@ class MainWindow : private SheetHost {
   void StartSurvey() override;
   void StopSurvey() override { root_->StopSurvey(); }
   void SkipHost() override { root_->SkipHost(); }
+  void SkipHost(const THost& host) override;
+  SurveySettings& Settings() override { return settings_; }
+  void SaveSettings() override;
   void ShowTree() override { ShowTree(*root_); }
   void ForgetContainers() override;
   void SelectSheet(int index) override { pageControl_.Select(index); }
@@ -136,6 +139,7 @@ class MainWindow : private SheetHost {
   std::string dataFolder_;
   // One writer per store: held from before db.dat is read until the window is gone.
   FileLock storeLock_;
+  SurveySettings settings_;
   bool quitOnClose_ = true;
   std::unique_ptr<TTallix> root_;
 

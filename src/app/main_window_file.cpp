@@ -7,6 +7,7 @@
 #include "files/files.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
+#include "model/catalogue.h"
 #include "model/tree_listing.h"
 #include "store/store.h"
 
@@ -78,9 +79,17 @@ void MainWindow::ImportFromHopvaneClick() {
       // The whole scheme and the catalogue are read first: a bad file leaves every host.
       PrivateProfile profile;
       const PreparedScheme scheme =
-          PrepareSchemeImport(profile, fileName, DataFolder() + "WMI.lst");
-      ForgetContainers();
-      ReplaceHosts(*root_, scheme);
+          PrepareSchemeImport(profile, fileName, DataFolder() + kCatalogueFileName);
+      // A scheme with no unit would empty the tree: only when the user says so.
+      const std::string why = WhyImportEmptiesTheTree(*root_, scheme);
+      const bool go =
+          why.empty() ||
+          dialogs_.Message(hwnd_, why + "\n\rВсе равно очистить список оборудования?",
+                           kQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+      if (go) {
+        ForgetContainers();
+        ReplaceHosts(*root_, scheme);
+      }
     }
   } catch (...) {
     failure = std::current_exception();

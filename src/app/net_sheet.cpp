@@ -5,7 +5,6 @@
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
 #include "app/main_window.h"
-#include "app/store_location.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"
 
@@ -50,21 +49,30 @@ NetSheet::~NetSheet() = default;
 void NetSheet::Create(HWND page) {
   HFONT font = host_.Font();
   tvResources_.Create({page, kNetResources, font, {"Наименование", "Комментарии", "Провайдер"}});
+  sourceCaption_.Create({page, kNetSourceCaption, "Источник:", font});
+  cbSource_.Create(page, kNetSource, font);
+  cbSource_.Add("Сетевое окружение", static_cast<intptr_t>(HostSource::Neighbourhood));
+  cbSource_.Add("Диапазон адресов (TCP 135)", static_cast<intptr_t>(HostSource::AddressRange));
+  cbSource_.Select(0);
   rangeCaption_.Create({page, kNetRangeCaption, "Адреса:", font});
   edRange_.Create({page, kNetRange, "", font});
+  SourceChanged();
   btNetEnum_.Create(page, kNetEnum, "Обновить", font);
   btNetNew_.Create(page, kNetNew, "Создать", font);
   btNetAdd_.Create(page, kNetAdd, "Добавить", font);
   progress_.Create({page, kNetProgress, "", font});
-  host_.Hints().Add(edRange_.Handle(),
-                    "Пусто: сетевое окружение. Иначе диапазон 192.168.1.1-192.168.1.254, "
-                    "блок 192.168.1.0/24 или имя: опрос TCP 135");
+  host_.Hints().Add(
+      edRange_.Handle(),
+      "Диапазон 192.168.1.1-192.168.1.254, блок 192.168.1.0/24 или имя: опрос TCP 135");
   host_.Hints().Add(btNetNew_.Handle(), "Очистить список оборудования и добавить новые");
   host_.Hints().Add(btNetAdd_.Handle(), "Добавить к оборудованию");
 
-  layout_.Add(tvResources_.Handle(), {0, 8, 311, 198}, ui::kAllSides);
-  layout_.Add(rangeCaption_.Handle(), {8, 215, 44, 13}, ui::kLeft | ui::kBottom);
-  layout_.Add(edRange_.Handle(), {54, 212, 249, 21}, ui::kLeft | ui::kRight | ui::kBottom);
+  layout_.Add(tvResources_.Handle(), {0, 8, 311, 171}, ui::kAllSides);
+  layout_.Add(sourceCaption_.Handle(), {8, 188, 52, 13}, ui::kLeft | ui::kBottom);
+  // A drop-down list's height is that of its open list.
+  layout_.Add(cbSource_.Handle(), {62, 185, 241, 80}, ui::kLeft | ui::kRight | ui::kBottom);
+  layout_.Add(rangeCaption_.Handle(), {8, 215, 52, 13}, ui::kLeft | ui::kBottom);
+  layout_.Add(edRange_.Handle(), {62, 212, 241, 21}, ui::kLeft | ui::kRight | ui::kBottom);
   layout_.Add(btNetEnum_.Handle(), {8, 240, 64, 25}, ui::kLeft | ui::kBottom);
   layout_.Add(btNetNew_.Handle(), {76, 240, 64, 25}, ui::kLeft | ui::kBottom);
   layout_.Add(btNetAdd_.Handle(), {144, 240, 64, 25}, ui::kLeft | ui::kBottom);
@@ -86,12 +94,18 @@ HWND NetSheet::Control(int id) const {
       return edRange_.Handle();
     case kNetProgress:
       return progress_.Handle();
+    case kNetSource:
+      return cbSource_.Handle();
     default:
       return nullptr;
   }
 }
 
 bool NetSheet::OnCommand(int id, int code, HWND) {
+  if (id == kNetSource && code == CBN_SELCHANGE) {
+    SourceChanged();
+    return true;
+  }
   if (code != BN_CLICKED) return false;
   switch (id) {
     case kNetEnum:
@@ -163,6 +177,24 @@ void NetSheet::NetEnumTerminate() {
   if (IsWindowVisible(tvResources_.Handle())) SetFocus(tvResources_.Handle());
 }
 
+HostSource NetSheet::Source() const {
+  const int i = cbSource_.Selected();
+  return i < 0 ? HostSource::Neighbourhood : static_cast<HostSource>(cbSource_.Data(i));
+}
+
+void NetSheet::SelectSource(HostSource source) {
+  for (int i = 0; i < cbSource_.Count(); ++i)
+    if (cbSource_.Data(i) == static_cast<intptr_t>(source)) cbSource_.Select(i);
+  SourceChanged();
+}
+
+void NetSheet::SourceChanged() {
+  // The range is asked only of its own source; what was typed stays for the next time.
+  const BOOL range = Source() == HostSource::AddressRange;
+  EnableWindow(edRange_.Handle(), range);
+  EnableWindow(rangeCaption_.Handle(), range);
+}
+
 void NetSheet::btNetEnumClick() {
   if (!net_) return;
   if (net_->Running()) {
@@ -170,14 +202,17 @@ void NetSheet::btNetEnumClick() {
     net_->StopEnum();
     return;
   }
-  const std::string range = Trimmed(edRange_.Text());
-  sweeping_ = !range.empty();
-  if (range.empty()) {
+  sweeping_ = false;
+  if (Source() == HostSource::Neighbourhood) {
     progress_.SetCaption("");
     btNetEnum_.SetCaption("Прервать");
     net_->StartEnum();
     return;
   }
+  const std::string range = Trimmed(edRange_.Text());
+  if (range.empty())
+    throw Exception(
+        "Введите диапазон адресов: 192.168.1.1-192.168.1.254, блок 192.168.1.0/24 или имя.");
   // Bad text is refused here, with the reason, before anything changes.
   std::vector<std::string> targets = net::ParseAddressRange(range);
   net::SweepOptions options = sweep_;
@@ -187,6 +222,7 @@ void NetSheet::btNetEnumClick() {
   NetProgress(0, targets.size());
   btNetEnum_.SetCaption("Прервать");
   net_->StartSweep(std::move(targets), options);
+  sweeping_ = true;
 }
 
 // --- rows to hosts ---
@@ -198,19 +234,14 @@ void NetSheet::AddSelectedRows() {
   tree.BeginUpdate();
   try {
     for (int row : tvResources_.SelectedRows()) {
-      auto* host = host_.Root().Add<THost>();
-      host->Name = tvResources_.Text(row, 0);
-      host->Caption = host->Name;
-      host->SetDescription(Trimmed(tvResources_.Text(row, 1)));
+      const std::string name = tvResources_.Text(row, 0);
       std::exception_ptr failure;
-      try {
-        LoadPropertyList(*host, host_.DataFolder() + kCatalogueFileName);
-      } catch (...) {
-        failure = std::current_exception();
-      }
+      THost& host = AddCatalogueHostFromFile(
+          host_.Root(), {name, name, Trimmed(tvResources_.Text(row, 1)), false},
+          host_.DataFolder() + kCatalogueFileName, failure);
       // A host whose catalogue could not be read is shown all the same, and is the last one.
-      last = tree.AddChild(nullptr, host->Caption, host);
-      view.AddHostNodes(*host, last);
+      last = tree.AddChild(nullptr, host.Caption, &host);
+      view.AddHostNodes(host, last);
       if (failure) std::rethrow_exception(failure);
     }
   } catch (...) {

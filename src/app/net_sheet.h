@@ -2,13 +2,14 @@
 // tsNet, "Сетевое окружение": the domains, workgroups and servers of the network
 // neighbourhood as TNet finds them, and the commands that turn the selected rows into hosts
 // of the equipment tree, added to those there ("Добавить") or in their place ("Создать").
-// With an address range typed in, "Обновить" sweeps that range on TCP 135 instead (browse
-// lists are empty on most networks now), and every address that answers is a row.
+// The source box says what "Обновить" lists: the neighbourhood, or a range of addresses swept
+// on TCP 135 (browse lists are empty on most networks now), every address that answers a row.
 #include <memory>
 #include <string>
 
 #include "app/sheet.h"
 #include "app/ui/button.h"
+#include "app/ui/combo_box.h"
 #include "app/ui/edit.h"
 #include "app/ui/label.h"
 #include "app/ui/layout.h"
@@ -17,6 +18,9 @@
 #include "worker/error_box.h"
 
 namespace tallix::app {
+
+// Where "Обновить" takes its rows from; the values are the source box's entries, in order.
+enum class HostSource { Neighbourhood = 0, AddressRange = 1 };
 
 class NetSheet : public TabSheet {
  public:
@@ -32,8 +36,16 @@ class NetSheet : public TabSheet {
   void OnClosing() override { net_.reset(); }
   HWND Control(int id) const override;
 
-  // The start-up path when the store was missing: "Обновить" pressed in code.
-  void PressRefresh() { btNetEnumClick(); }
+  // The start-up path when the store was missing: the neighbourhood chosen and "Обновить"
+  // pressed in code.
+  void PressRefresh() {
+    SelectSource(HostSource::Neighbourhood);
+    btNetEnumClick();
+  }
+
+  HostSource Source() const;
+  // As if the user chose it in the box.
+  void SelectSource(HostSource source);
 
   // For tests.
   net::TNet* Net() { return net_.get(); }
@@ -50,6 +62,7 @@ class NetSheet : public TabSheet {
   void NetProgress(size_t done, size_t total);
   void NetEnumTerminate();
 
+  void SourceChanged();
   void btNetEnumClick();
   void btNetAddClick();
   void btNetNewClick();
@@ -70,6 +83,8 @@ class NetSheet : public TabSheet {
   HostErrorBox errorBox_;
   std::unique_ptr<net::TNet> net_;
   ui::ListView tvResources_;
+  ui::Label sourceCaption_;
+  ui::ComboBox cbSource_;
   ui::Label rangeCaption_;
   ui::Edit edRange_;
   ui::Button btNetEnum_, btNetNew_, btNetAdd_;

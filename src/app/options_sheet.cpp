@@ -47,6 +47,18 @@ void OptionsSheet::Create(HWND page) {
   fillingOptions_ = true;
   udLimit_.SetPosition(0);
   fillingOptions_ = false;
+  CreateSetting(page, classTimeout_, kClassTimeoutCaption, "Ждать ответа класса, с:",
+                "Класс, не ответивший за это время (от 1 до 86400 секунд), пропускается и "
+                "сохраняет прежние значения",
+                1, 86400, &SurveySettings::classTimeout, {8, 150, 150, 13});
+  CreateSetting(page, hostTimeout_, kHostTimeoutCaption, "Ждать компьютер, с:",
+                "Компьютер, не опрошенный за это время (от 1 до 86400 секунд), пропускается; "
+                "опрошенные классы остаются",
+                1, 86400, &SurveySettings::hostTimeout, {160, 150, 146, 13});
+  CreateSetting(page, parallel_, kParallelCaption, "Одновременно опрашивать:",
+                "Сколько компьютеров опрашивать одновременно (от 1 до 64)", 1, 64,
+                &SurveySettings::parallel, {8, 196, 200, 13});
+  FillSettings();
 
   leUser_.AddTo(layout_, {8, 24, 121, 21});
   lePassword_.AddTo(layout_, {8, 64, 121, 21});
@@ -58,7 +70,53 @@ void OptionsSheet::Create(HWND page) {
   layout_.Add(udLimit_.Handle(), {57, 120, 17, 21}, ui::kTopLeft);
 }
 
+void OptionsSheet::CreateSetting(HWND page, NumberSetting& s, int id, const char* caption,
+                                 const char* hint, int low, int high, int SurveySettings::*field,
+                                 ui::DesignRect at) {
+  HFONT font = host_.Font();
+  s.field = field;
+  s.caption.Create({page, id, caption, font, false, true});
+  s.edit.Create({page, id + 1, std::to_string(host_.Settings().*field), font});
+  host_.Hints().Add(s.edit.Handle(), hint);
+  host_.Hints().Add(s.caption.Handle(), hint);
+  s.edit.onChar = [](wchar_t ch) { return ch == 8 || (ch >= L'0' && ch <= L'9'); };
+  s.upDown.Create(page, id + 2, s.edit.Handle(), low, high);
+  layout_.Add(s.caption.Handle(), at, ui::kTopLeft);
+  layout_.Add(s.edit.Handle(), {at.x, at.y + 16, 49, 21}, ui::kTopLeft);
+  layout_.Add(s.upDown.Handle(), {at.x + 49, at.y + 16, 17, 21}, ui::kTopLeft);
+}
+
+void OptionsSheet::FillSettings() {
+  fillingOptions_ = true;
+  for (NumberSetting* s : {&classTimeout_, &hostTimeout_, &parallel_})
+    s->upDown.SetPosition(host_.Settings().*(s->field));
+  fillingOptions_ = false;
+}
+
+void OptionsSheet::SettingChanged(NumberSetting& s) {
+  if (fillingOptions_ || host_.SurveyRunning()) return;
+  // Only a whole number in range is a setting; anything else (an empty field while typing)
+  // keeps the one before.
+  const std::string text = s.edit.Text();
+  long long n = 0;
+  bool ok = !text.empty() && text.size() <= 9;
+  for (char c : text) {
+    if (c < '0' || c > '9') ok = false;
+    n = n * 10 + (c - '0');
+  }
+  if (!ok || n < s.upDown.Minimum() || n > s.upDown.Maximum()) return;
+  if (host_.Settings().*(s.field) == n) return;
+  host_.Settings().*(s.field) = static_cast<int>(n);
+  host_.SaveSettings();
+}
+
 bool OptionsSheet::OnCommand(int id, int code, HWND control) {
+  for (NumberSetting* s : {&classTimeout_, &hostTimeout_, &parallel_}) {
+    if (control == s->edit.Handle() && control) {
+      if (code == EN_CHANGE) SettingChanged(*s);
+      return true;
+    }
+  }
   if (id != kLimit || control != edLimit_.Handle()) return false;
   if (code == EN_CHANGE) edLimitChange();
   return true;
@@ -69,6 +127,11 @@ void OptionsSheet::OnSurveyStateChanged(bool running) {
   lePassword_.edit.SetReadOnly(running);
   edLimit_.SetReadOnly(running);
   udLimit_.SetEnabled(!running);
+  // A survey takes the settings as they are at its start.
+  for (NumberSetting* s : {&classTimeout_, &hostTimeout_, &parallel_}) {
+    s->edit.SetReadOnly(running);
+    s->upDown.SetEnabled(!running);
+  }
 }
 
 void OptionsSheet::FillOptions(const TTallix& root) {
@@ -123,6 +186,11 @@ HWND OptionsSheet::Control(int id) const {
       return edLimit_.Handle();
     case kLimitUpDown:
       return udLimit_.Handle();
+  }
+  for (const NumberSetting* s : {&classTimeout_, &hostTimeout_, &parallel_}) {
+    if (id == GetDlgCtrlID(s->caption.Handle())) return s->caption.Handle();
+    if (id == GetDlgCtrlID(s->edit.Handle())) return s->edit.Handle();
+    if (id == GetDlgCtrlID(s->upDown.Handle())) return s->upDown.Handle();
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/sheet.h"
+#include "app/survey_settings.h"
 #include "app/ui/label.h"
 #include "app/ui/labeled_edit.h"
 #include "app/ui/layout.h"
@@ -27,6 +28,17 @@ class OptionsSheet : public TabSheet {
 
  private:
   void FillOptions(const TTallix& root);
+  // One setting of Tallix.ini: a caption, an edit of digits and its arrows.
+  struct NumberSetting {
+    ui::Label caption;
+    ui::Edit edit;
+    ui::UpDown upDown;
+    int SurveySettings::*field = nullptr;
+  };
+  void CreateSetting(HWND page, NumberSetting& s, int id, const char* caption, const char* hint,
+                     int low, int high, int SurveySettings::*field, ui::DesignRect at);
+  void SettingChanged(NumberSetting& s);
+  void FillSettings();
   void leUserKeyUp();
   void edLimitChange();
   bool edLimitKeyPress(wchar_t ch);
@@ -36,6 +48,7 @@ class OptionsSheet : public TabSheet {
   ui::Label limitCaption_;  // Label3
   ui::Edit edLimit_;
   ui::UpDown udLimit_;
+  NumberSetting classTimeout_, hostTimeout_, parallel_;
   ui::AnchorLayout layout_;
   bool fillingOptions_ = false;  // refilling the fields changes no setting
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/survey_settings.h"
 #include "app/ui/layout.h"
 #include "app/ui/tooltip.h"
 #include "model/tallix.h"
@@ -53,6 +54,12 @@ class SheetHost {
   virtual void StartSurvey() = 0;
   virtual void StopSurvey() = 0;
   virtual void SkipHost() = 0;
+  // Gives up one host of a survey that asks several at once; the others go on.
+  virtual void SkipHost(const THost& host) = 0;
+  // The survey settings of Tallix.ini; a start takes them as they are then.
+  virtual SurveySettings& Settings() = 0;
+  // Writes them to Tallix.ini (failures as an Exception).
+  virtual void SaveSettings() = 0;
 
   // Rebuilds the equipment view from the tree; the sheets hear of it by OnTreeShown.
   virtual void ShowTree() = 0;

@@ -5,7 +5,6 @@
 namespace tallix::app {
 
 inline constexpr char kStoreFileName[] = "db.dat";
-inline constexpr char kCatalogueFileName[] = "WMI.lst";
 
 // Copies the file at `path` to "<path>.bad", or "<path>.bad2", "<path>.bad3" ... when that name
 // is taken. Returns the copy's path, or an empty string when no copy could be made.

@@ -31,6 +31,11 @@ void TreeSheet::Create(HWND page) {
   host_.Hints().Add(progressLabel_.Handle(),
                     "Нажмите чтобы прервать поиск информации о текущем хосте");
   btEnumTallix_.Create(page, kEnumButton, "Обновить", font);
+  hostLines_ = CreateWindowExW(
+      0, L"LISTBOX", L"", WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+      0, 0, 0, page, reinterpret_cast<HMENU>(kHostLines), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(hostLines_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  host_.Hints().Add(hostLines_, "Нажмите на строку компьютера, чтобы прервать его опрос");
 
   pAddEdit_.Create({page, host_.Window(), kAddEditPanel, true, false});
   HWND panel = pAddEdit_.Handle();
@@ -45,6 +50,7 @@ void TreeSheet::Create(HWND page) {
   // One line of text above the button, never over it.
   layout_.Add(progressLabel_.Handle(), {8, 222, 301, 16}, ui::kLeft | ui::kRight | ui::kBottom);
   layout_.Add(btEnumTallix_.Handle(), {112, 240, 80, 25}, ui::kBottom);
+  layout_.Add(hostLines_, {0, 146, 311, 72}, ui::kLeft | ui::kRight | ui::kBottom);
   layout_.Add(panel, {0, 8, 311, 210}, ui::kAllSides);
   leCaption_.AddTo(panelLayout_, {8, 24, 291, 21}, ui::kLeft | ui::kTop | ui::kRight);
   leHost_.AddTo(panelLayout_, {8, 68, 291, 21}, ui::kLeft | ui::kTop | ui::kRight);
@@ -142,6 +148,9 @@ bool TreeSheet::OnCommand(int id, int code, HWND) {
     case kEnumButton:
       if (code == BN_CLICKED) btEnumTallixClick();
       return true;
+    case kHostLines:
+      if (code == LBN_SELCHANGE) HostLinesClick();
+      return true;
     case kAddEditOk:
       if (code == BN_CLICKED) btAddEditClick();
       return true;
@@ -160,6 +169,8 @@ HWND TreeSheet::Control(int id) const {
   switch (id) {
     case kTreeView:
       return host_.Equipment().Handle();
+    case kHostLines:
+      return hostLines_;
     case kProgressLabel:
       return progressLabel_.Handle();
     case kEnumButton:

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/sheet.h"
 #include "app/ui/button.h"
@@ -44,6 +45,8 @@ class TreeSheet : public TabSheet {
   void SurveyDisconnect(THost& host);
   // The first steps of the end of a survey: the button and the label.
   void SurveyEnded();
+  // With several hosts at once, a line per host in flight is shown over the foot of the tree.
+  void OnSurveyStateChanged(bool running) override;
 
  private:
   void CreateMenu();
@@ -66,9 +69,14 @@ class TreeSheet : public TabSheet {
   // Survey.
   void btEnumTallixClick();
   void ProgressLabelMouseUp();
+  void HostLinesClick();
+  void SetHostLine(const THost& host, const std::string& text);
 
-  platform::MenuHandle treeMenu_;  // TreeViewMenu
-  ui::Label progressLabel_;        // Label1
+  platform::MenuHandle treeMenu_;       // TreeViewMenu
+  ui::Label progressLabel_;             // Label1
+  HWND hostLines_ = nullptr;            // a list box; destroyed with the page
+  std::vector<const THost*> inFlight_;  // the hosts of its lines, in order
+  bool perHostLines_ = false;
   ui::Button btEnumTallix_;
   ui::Panel pAddEdit_;
   ui::LabeledEdit leCaption_, leHost_, leDescription_;

@@ -4,7 +4,6 @@
 #include "app/command_ids.h"
 #include "app/equipment_view.h"
 #include "app/long_work.h"
-#include "app/store_location.h"
 #include "app/tree_sheet.h"
 #include "app/ui/menu.h"
 #include "model/catalogue.h"
@@ -88,20 +87,15 @@ void TreeSheet::btAddEditClick() {
   EquipmentView& view = host_.Equipment();
   TTreeCheckListView& tree = view.Tree();
   if (editMode_ == app::EditMode::Add) {
-    auto* host = host_.Root().Add<THost>();
-    host->Name = leHost_.edit.Text();
-    host->Caption = leCaption_.edit.Text();
-    host->SetDescription(leDescription_.edit.Text());
     std::exception_ptr failure;
-    try {
-      LoadPropertyList(*host, host_.DataFolder() + kCatalogueFileName);
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    THost& host = AddCatalogueHostFromFile(
+        host_.Root(),
+        {leHost_.edit.Text(), leCaption_.edit.Text(), leDescription_.edit.Text(), false},
+        host_.DataFolder() + kCatalogueFileName, failure);
     // The host is shown whether or not the catalogue could be read.
-    HTREEITEM node = tree.AddChild(nullptr, host->Caption, host);
+    HTREEITEM node = tree.AddChild(nullptr, host.Caption, &host);
     tree.BeginUpdate();
-    view.AddHostNodes(*host, node);
+    view.AddHostNodes(host, node);
     tree.EndUpdate();
     SetFocus(tree.Handle());
     tree.Select(node);

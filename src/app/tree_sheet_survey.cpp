@@ -1,8 +1,12 @@
 // tsTree: the survey button, the progress label and the survey's progress events, which
 // arrive on the main thread.
+#include <algorithm>
+
 #include "app/equipment_view.h"
 #include "app/tree_sheet.h"
 #include "model/state_pictures.h"
+#include "platform/wide.h"
+#include "survey/survey_progress.h"
 
 namespace tallix::app {
 
@@ -16,7 +20,7 @@ void TreeSheet::btEnumTallixClick() {
     }
     btEnumTallix_.SetEnabled(false);
     btEnumTallix_.SetCaption("Прервать");
-    progressLabel_.SetCaption("Подготовка к поиску...");
+    progressLabel_.SetCaption(kPreparingText);
     host_.Root().Limit = -1;
     try {
       host_.StartSurvey();
@@ -29,7 +33,7 @@ void TreeSheet::btEnumTallixClick() {
   } else {
     btEnumTallix_.SetCaption("Обновить");
     host_.StopSurvey();
-    progressLabel_.SetCaption("Поиск прерван");
+    progressLabel_.SetCaption(kStoppedText);
   }
 }
 
@@ -40,23 +44,65 @@ void TreeSheet::ProgressLabelMouseUp() {
 void TreeSheet::SurveyConnect(THost& host) {
   EquipmentView& view = host_.Equipment();
   if (HTREEITEM node = view.NodeOfHost(&host)) view.Tree().SetStateIndex(node, kSurveyedHost);
-  progressLabel_.SetCaption("Соединение к " + host.Caption);
+  progressLabel_.SetCaption(ConnectText(host));
+  SetHostLine(host, ConnectText(host));
 }
 
 void TreeSheet::SurveyGetInfo(THost& host, TItem& item, TValue& value, int32_t valIndex,
                               int32_t valCount) {
-  progressLabel_.SetCaption(std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
-                            host.Caption + " -> " + item.Caption + " -> " + value.Caption);
+  const std::string text = ValueText(host, item, value, valIndex, valCount);
+  progressLabel_.SetCaption(text);
+  SetHostLine(host, text);
 }
 
 void TreeSheet::SurveyDisconnect(THost& host) {
-  progressLabel_.SetCaption("Отключение от " + host.Caption);
+  progressLabel_.SetCaption(DisconnectText(host));
+  if (!perHostLines_) return;
+  const auto at = std::find(inFlight_.begin(), inFlight_.end(), &host);
+  if (at == inFlight_.end()) return;
+  SendMessageW(hostLines_, LB_DELETESTRING, static_cast<WPARAM>(at - inFlight_.begin()), 0);
+  inFlight_.erase(at);
+}
+
+void TreeSheet::SetHostLine(const THost& host, const std::string& text) {
+  if (!perHostLines_) return;
+  const std::wstring wide = platform::Wide(text);
+  const auto at = std::find(inFlight_.begin(), inFlight_.end(), &host);
+  if (at == inFlight_.end()) {
+    inFlight_.push_back(&host);
+    SendMessageW(hostLines_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    return;
+  }
+  const auto index = static_cast<WPARAM>(at - inFlight_.begin());
+  SendMessageW(hostLines_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(hostLines_, LB_DELETESTRING, index, 0);
+  SendMessageW(hostLines_, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessageW(hostLines_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hostLines_, nullptr, TRUE);
+}
+
+void TreeSheet::HostLinesClick() {
+  const LRESULT index = SendMessageW(hostLines_, LB_GETCURSEL, 0, 0);
+  SendMessageW(hostLines_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  if (index == LB_ERR || static_cast<size_t>(index) >= inFlight_.size()) return;
+  // The line goes with the host's disconnect.
+  if (host_.SurveyRunning()) host_.SkipHost(*inFlight_[static_cast<size_t>(index)]);
+}
+
+void TreeSheet::OnSurveyStateChanged(bool running) {
+  perHostLines_ = running && host_.Settings().parallel > 1;
+  inFlight_.clear();
+  SendMessageW(hostLines_, LB_RESETCONTENT, 0, 0);
+  if (perHostLines_)
+    SetWindowPos(hostLines_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  else
+    ShowWindow(hostLines_, SW_HIDE);
 }
 
 void TreeSheet::SurveyEnded() {
   btEnumTallix_.SetEnabled(true);
   btEnumTallix_.SetCaption("Обновить");
-  progressLabel_.SetCaption("Поиск завершен");
+  progressLabel_.SetCaption(kFinishedText);
 }
 
 }  // namespace tallix::app

@@ -96,7 +96,27 @@ struct ExcepInfo {
     if (message.empty()) message = std::string(member) + ": " + HResultText(e.info.scode);
     throw EAutomationError(message);
   }
+  if (hr == RPC_E_CALL_REJECTED)
+    throw EAutomationError(std::string(member) +
+                           ": приложение занято и не принимает вызовы (открыт диалог или оно "
+                           "еще запускается). " +
+                           HResultText(hr));
   throw EAutomationError(std::string(member) + ": " + HResultText(hr));
+}
+
+// A busy application (a dialog open, still starting) rejects calls. Where the thread's message
+// filter retried them (Windows) or where none could (Wine ignores a server's rejection in its
+// filter, and answers the call's own RPC_E_CALL_REJECTED), the call is tried again every
+// 100 ms until `limitMs` have passed.
+template <class Call>
+HRESULT WhileBusy(DWORD limitMs, Call&& call) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    const HRESULT hr = call();
+    if (hr != RPC_E_CALL_REJECTED && hr != RPC_E_SERVERCALL_RETRYLATER) return hr;
+    if (GetTickCount64() - start >= limitMs) return hr;
+    Sleep(100);
+  }
 }
 
 // mingw declares the source non-const; VariantChangeType only reads it.
@@ -104,7 +124,7 @@ HRESULT ChangeType(UniqueVariant& dest, const VARIANT& src, VARTYPE type) {
   return VariantChangeType(dest.Out(), const_cast<VARIANT*>(&src), 0, type);
 }
 
-Value FromResult(const VARIANT& v) {
+Value FromResult(const VARIANT& v, DWORD busyLimitMs) {
   switch (v.vt) {
     case VT_EMPTY:
     case VT_NULL:
@@ -115,11 +135,12 @@ Value FromResult(const VARIANT& v) {
       return Value::Bool(v.boolVal != VARIANT_FALSE);
     case VT_DISPATCH:
       if (!v.pdispVal) return {};
-      return Value::Obj(std::make_shared<DispatchObject>(ComPtr<IDispatch>(v.pdispVal)));
+      return Value::Obj(
+          std::make_shared<DispatchObject>(ComPtr<IDispatch>(v.pdispVal), busyLimitMs));
     case VT_UNKNOWN: {
       ComPtr<IDispatch> d;
       if (v.punkVal && SUCCEEDED(v.punkVal->QueryInterface(IID_PPV_ARGS(&d))))
-        return Value::Obj(std::make_shared<DispatchObject>(d));
+        return Value::Obj(std::make_shared<DispatchObject>(d, busyLimitMs));
       return {};
     }
     default:
@@ -134,15 +155,22 @@ Value FromResult(const VARIANT& v) {
 
 }  // namespace
 
-DispatchObject::DispatchObject(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+DispatchObject::DispatchObject(ComPtr<IDispatch> dispatch, DWORD busyLimitMs)
+    : dispatch_(std::move(dispatch)), busyLimitMs_(busyLimitMs) {}
 
 DISPID DispatchObject::IdOf(std::string_view member) {
   if (auto it = ids_.find(member); it != ids_.end()) return it->second;
   std::wstring name = Wide(member);
   LPOLESTR names[] = {name.data()};
   DISPID id = DISPID_UNKNOWN;
-  const HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  const HRESULT hr = WhileBusy(busyLimitMs_, [&] {
+    return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  });
   if (hr == DISP_E_UNKNOWNNAME) throw EUnknownMember(std::string(member) + ": " + HResultText(hr));
+  if (hr == RPC_E_CALL_REJECTED) {
+    ExcepInfo none;
+    ThrowCall(hr, member, none);
+  }
   if (FAILED(hr)) throw EAutomationError(std::string(member) + ": " + HResultText(hr));
   ids_.emplace(std::string(member), id);
   return id;
@@ -163,11 +191,13 @@ Value DispatchObject::Invoke(std::string_view member, CallKind kind, std::vector
   UniqueVariant result;
   ExcepInfo excep;
   UINT argError = 0;
-  const HRESULT hr =
-      dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                        kind == CallKind::Put ? nullptr : result.Out(), &excep.info, &argError);
+  const HRESULT hr = WhileBusy(busyLimitMs_, [&] {
+    return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                             kind == CallKind::Put ? nullptr : result.Out(), &excep.info,
+                             &argError);
+  });
   if (FAILED(hr)) ThrowCall(hr, member, excep);
-  return FromResult(result.Get());
+  return FromResult(result.Get(), busyLimitMs_);
 }
 
 std::string DispatchObject::DefaultText() {
@@ -187,6 +217,7 @@ std::string DispatchObject::DefaultText() {
 }
 
 automation::ObjectPtr ComLauncher::Create(const std::string& progId) {
+  if (!filter_) filter_ = std::make_unique<BusyRetryFilter>(busyLimitMs_);
   CLSID clsid;
   const std::wstring name = Wide(progId);
   HRESULT hr = CLSIDFromProgID(name.c_str(), &clsid);
@@ -195,7 +226,7 @@ automation::ObjectPtr ComLauncher::Create(const std::string& progId) {
   hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                         IID_PPV_ARGS(&dispatch));
   if (FAILED(hr)) throw EAutomationError(progId + ": " + HResultText(hr));
-  return std::make_shared<DispatchObject>(std::move(dispatch));
+  return std::make_shared<DispatchObject>(std::move(dispatch), busyLimitMs_);
 }
 
 bool ComLauncher::IsRegistered(const std::string& progId) {

@@ -12,15 +12,18 @@
 // clang-format on
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include "backends/busy_retry_filter.h"
 #include "report/automation.h"
 
 namespace tallix::platform {
 
 class DispatchObject : public automation::Object {
  public:
-  explicit DispatchObject(Microsoft::WRL::ComPtr<IDispatch> dispatch);
+  // Calls an application rejects while busy are retried for up to `busyLimitMs`.
+  DispatchObject(Microsoft::WRL::ComPtr<IDispatch> dispatch, DWORD busyLimitMs = kBusyRetryLimitMs);
   automation::Value Invoke(std::string_view member, automation::CallKind kind,
                            std::vector<automation::Value> args) override;
   std::string DefaultText() override;
@@ -30,13 +33,21 @@ class DispatchObject : public automation::Object {
   DISPID IdOf(std::string_view member);
 
   Microsoft::WRL::ComPtr<IDispatch> dispatch_;
+  DWORD busyLimitMs_;
   std::map<std::string, DISPID, std::less<>> ids_;
 };
 
+// Starts applications on the calling thread. While it lives, the thread retries calls that
+// a busy application rejects, up to `busyLimitMs`, then they fail with a message that says so.
 class ComLauncher : public automation::Launcher {
  public:
+  explicit ComLauncher(DWORD busyLimitMs = kBusyRetryLimitMs) : busyLimitMs_(busyLimitMs) {}
   automation::ObjectPtr Create(const std::string& progId) override;
   bool IsRegistered(const std::string& progId) override;
+
+ private:
+  DWORD busyLimitMs_;
+  std::unique_ptr<BusyRetryFilter> filter_;  // registered by the first Create on the thread
 };
 
 // Opens a file as the shell's "open" verb does, with no owner window and the normal show

@@ -1,7 +1,16 @@
 #pragma once
 // The WMI interface over COM (IWbemLocator, IWbemServices, IWbemClassObject).
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+// clang-format off
+#include <windows.h>
+#include <wbemidl.h>
+#include <wrl/client.h>
+// clang-format on
 
 #include "survey/wmi.h"
 
@@ -20,6 +29,15 @@ struct ComLocatorOptions {
 // be made and kept anywhere; the services and all they hand out belong to the thread that
 // connected, which must have initialised COM.
 std::unique_ptr<wmi::Locator> MakeComLocator(const ComLocatorOptions& options = {});
+
+// Reads a semi-synchronous enumeration to its end into `out`: Next with a timeout of at most
+// `wait` at a time, WBEM_S_TIMEDOUT meaning "keep waiting", until WBEM_S_FALSE. Throws
+// wmi::EWmiTimeout at `deadline` and wmi::EWmiError on a failure; what was read stays in
+// `out` either way.
+void ReadEnumeration(IEnumWbemClassObject& enumerator,
+                     std::vector<Microsoft::WRL::ComPtr<IWbemClassObject>>& out,
+                     wmi::Clock::time_point deadline, std::chrono::milliseconds wait,
+                     const std::string& className);
 
 // The process's COM security: default authentication, impersonation. Call once at start,
 // after COM is initialised on the main thread; a second call (RPC_E_TOO_LATE) is harmless.

@@ -18,6 +18,8 @@ int SurveyCommand(const Arguments& args);
 // Windows build only: discover_command.cpp, import_scheme_command.cpp.
 int DiscoverCommand(const Arguments& args);
 int ImportSchemeCommand(const Arguments& args);
+// Windows build only: publish_command.cpp.
+int PublishCommand(const Arguments& args);
 // Windows build only: neighbourhood_command.cpp.
 int NeighbourhoodCommand(const Arguments& args);
 

@@ -1,12 +1,12 @@
-// tallixctl discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE]
-//                          [--catalogue FILE]
+// tallixctl discover RANGE [--port N] [--timeout MS] [--parallel N] [--no-names]
+//                          [--add STORE [--catalogue FILE]]
 // Probes every address of RANGE on one TCP port (135, which WMI needs) and prints those that
-// answer, one a line: the address, then a tab and its DNS name when it has one. With --add the
+// answer, one a line in the order of the range: the address, then a tab and its DNS name when
+// it has one within 2 s (none is asked with --no-names). With --add the
 // answering hosts join STORE with the catalogue's classes, all enabled, unless STORE already
 // has a host of that name or address. Ctrl+C stops the probes; what was found still counts.
 #include <windows.h>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -14,10 +14,11 @@
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
 #include "ctl/store_io.h"
-#include "files/program_folder.h"
 #include "model/catalogue.h"
+#include "model/host_names.h"
 #include "net/address_range.h"
 #include "net/tcp_sweep.h"
+#include "store/store.h"
 
 namespace tallix {
 
@@ -37,24 +38,10 @@ DiscoverArguments ReadDiscoverArguments(const Arguments& args) {
   out.options.timeoutMs = static_cast<int>(args.Number("--timeout", out.options.timeoutMs));
   // A console run may use every slot.
   out.options.parallel = static_cast<int>(args.Number("--parallel", net::kMaxSweepParallel));
+  out.options.reverseNames = !args.Has("--no-names");
   out.store = args.Text("--add");
   out.catalogue = args.Text("--catalogue");
   return out;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Host names are compared as DNS compares them: Latin letters in any case.
-bool SameHostName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
-bool StoreHas(const TTallix& root, const std::string& name) {
-  for (const TContainer* host : root.Children())
-    if (SameHostName(host->Name, name)) return true;
-  return false;
 }
 
 }  // namespace
@@ -68,10 +55,19 @@ int DiscoverCommand(const Arguments& args) {
     throw UsageError(e.what());
   }
 
-  // The store is read before the probes, so that a store that cannot be read stops at once.
+  // The store and the catalogue are read before the probes, so that either stops at once;
+  // the store is held from then until it is written, so that no other writer's tree is lost.
+  FileLock lock;
   TTallix root;
-  if (a.store) LoadStoreIfExists(root, *a.store);
+  std::string classes;
+  if (a.store) {
+    lock = LockStore(*a.store);
+    LoadStoreIfExists(root, *a.store);
+    classes = ReadCatalogue(a.catalogue ? *a.catalogue : ProgramCatalogueFile(), true);
+  }
 
+  // The sweep reports in the order of the range, each hit once its name has come or its
+  // time is up.
   std::vector<net::SweepHit> hits;
   ConsoleStop stop;
   net::TcpSweep(
@@ -87,33 +83,24 @@ int DiscoverCommand(const Arguments& args) {
                         (stop.Requested() ? " (stopped)" : "") + "\n");
   if (!a.store) return 0;
 
-  // Added in the order of the range, as the window's rows would be listed.
-  std::map<std::string, size_t> order;
-  for (size_t i = 0; i < targets.size(); ++i) order.emplace(targets[i], i);
-  auto rank = [&](const net::SweepHit& h) {
-    const auto it = order.find(h.address);
-    return it == order.end() ? targets.size() : it->second;
-  };
-  std::stable_sort(hits.begin(), hits.end(), [&](const net::SweepHit& x, const net::SweepHit& y) {
-    return rank(x) < rank(y);
-  });
-  const std::string catalogue = a.catalogue ? *a.catalogue : ProgramFolder() + "WMI.lst";
+  HostNameSet known;
+  for (const TContainer* host : root.Children()) known.Add(host->Name);
   size_t added = 0;
+  size_t skipped = 0;
   for (const net::SweepHit& hit : hits) {
     const std::string& name = hit.dnsName.empty() ? hit.address : hit.dnsName;
-    if (StoreHas(root, name) || StoreHas(root, hit.address)) continue;
-    auto* host = root.Add<THost>();
-    host->Name = name;
-    host->Caption = name;
-    host->SetDescription(hit.address);
-    host->Enabled = true;
-    // A catalogue that cannot be read stops here, before the store is touched.
-    LoadPropertyList(*host, catalogue);
-    for (TContainer* item : host->Children()) item->Enabled = true;
+    if (known.Contains(name) || known.Contains(hit.address)) {
+      ++skipped;
+      continue;
+    }
+    AddCatalogueHost(root, {name, name, hit.address, true}, classes);
+    known.Add(name);
     ++added;
   }
-  SaveStore(root, *a.store);
-  WriteText(stderr, std::to_string(added) + " added to " + *a.store + "\n");
+  // Nothing new: the store stays as it was, byte for byte.
+  if (added > 0) SaveStore(root, *a.store);
+  WriteText(stderr, "Добавлено в \"" + *a.store + "\": " + std::to_string(added) +
+                        ", пропущено (уже есть): " + std::to_string(skipped) + "\n");
   return 0;
 }
 

@@ -76,27 +76,50 @@ const std::vector<Command>& Commands() {
         1,
         1,
         "STORE",
-        {NumberOption("--parallel", 1, kMaxParallelHosts), TextOption("--history"),
-         NumberOption("--keep", 1, 100000, "--history"), TextOption("--log"), Flag("--timings")}},
-       "survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]",
+        {NumberOption("--parallel", 1, kMaxParallelHosts),
+         NumberOption("--class-timeout", kMinTimeoutSeconds, kMaxTimeoutSeconds),
+         NumberOption("--host-timeout", kMinTimeoutSeconds, kMaxTimeoutSeconds),
+         TextOption("--history"), NumberOption("--keep", 1, 100000, "--history"),
+         TextOption("--log"), Flag("--timings"), TextOption("--publish"),
+         TextOption("--site", "--publish"), NumberOption("--keep-runs", 1, 1000000, "--publish")}},
+       "survey STORE [--parallel N] [--class-timeout S] [--host-timeout S] [--history DIR\n"
+       "      [--keep K]] [--log FILE] [--timings] [--publish CONNECTION [--site NAME]\n"
+       "      [--keep-runs K]]",
        "опросить все включенные компьютеры STORE, как это делает окно, по N сразу (от 1 до 64,\n"
-       "      по умолчанию 8); сохранить прежнюю базу в DIR как db-YYYYMMDD-HHMMSS.dat (K самых\n"
-       "      новых, по умолчанию 30); записать STORE; дописать строку о прогоне в FILE",
+       "      по умолчанию 8); класс, не ответивший за S секунд (по умолчанию 60), и компьютер,\n"
+       "      не опрошенный за S секунд (по умолчанию 300), пропускаются; сохранить прежнюю базу\n"
+       "      в DIR как db-YYYYMMDD-HHMMSS.dat (K самых новых, по умолчанию 30); записать STORE;\n"
+       "      дописать строку о прогоне в FILE; опубликовать записанное дерево с его отметками\n"
+       "      в базу данных ODBC (как publish)",
        SurveyCommand},
+      {{"publish",
+        1,
+        1,
+        "STORE",
+        {TextOption("--odbc"), TextOption("--site"), NumberOption("--keep-runs", 1, 1000000),
+         TextOption("--against")}},
+       "publish STORE --odbc CONNECTION [--site NAME] [--keep-runs K] [--against OLD]",
+       "записать дерево STORE одним прогоном в базу данных SQL по строке подключения ODBC\n"
+       "      (@FILE: первая строка файла); --site: имя площадки (по умолчанию имя компьютера);\n"
+       "      --keep-runs: оставить K новейших прогонов площадки; --against: отметки против OLD",
+       PublishCommand},
       {{"discover",
         1,
         1,
         "RANGE",
         {NumberOption("--port", 1, 65535), NumberOption("--timeout", 1, 60000),
-         NumberOption("--parallel", 1, net::kMaxSweepParallel), TextOption("--add"),
-         TextOption("--catalogue", "--add")}},
-       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--add STORE [--catalogue FILE]]",
-       "вывести адреса RANGE, отвечающие на порт TCP N (135); --add добавляет их в STORE со\n"
+         NumberOption("--parallel", 1, net::kMaxSweepParallel), Flag("--no-names"),
+         TextOption("--add"), TextOption("--catalogue", "--add")}},
+       "discover RANGE [--port N] [--timeout MS] [--parallel N] [--no-names] [--add STORE "
+       "[--catalogue FILE]]",
+       "вывести адреса RANGE, отвечающие на порт TCP N (135), в порядке диапазона, с DNS-именем\n"
+       "      (его ждут не дольше 2 с; --no-names: без имён); --add добавляет их в STORE со\n"
        "      всеми классами каталога, пропуская имена, которые в STORE уже есть",
        DiscoverCommand},
-      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue")}},
-       "import-scheme SCHEME STORE [--catalogue FILE]",
-       "заменить компьютеры STORE узлами файла схемы Hopvane",
+      {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue"), Flag("--allow-empty")}},
+       "import-scheme SCHEME STORE [--catalogue FILE] [--allow-empty]",
+       "заменить компьютеры STORE узлами файла схемы Hopvane и вывести их число; схема без\n"
+       "      узлов, которая очистила бы STORE, не принимается без --allow-empty",
        ImportSchemeCommand},
       {{"neighbourhood", 0, 0, "", {}},
        "neighbourhood",

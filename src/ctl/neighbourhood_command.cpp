@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "ctl/commands.h"
@@ -45,15 +46,24 @@ std::string SystemMessage(DWORD code) {
 
 int NeighbourhoodCommand(const Arguments&) {
   ConsoleStop stop;
+  std::vector<net::NetFailure> failures;
   const unsigned long top = net::WalkNeighbourhood(
       [](net::NetResource&& r) {
         WriteText(stdout, Field(net::RowCaption(r.Name)) + "\t" + Field(r.Comment) + "\t" +
                               Field(r.Provider) + "\t" + (r.IsDomain ? "domain" : "server") + "\n");
       },
-      [&] { return stop.Requested(); });
+      [&] { return stop.Requested(); },
+      [&](const net::NetFailure& f) {
+        failures.push_back(f);
+        // Named at once, so that a long walk shows where it could not look.
+        PrintError("не удалось открыть \"" + Field(net::RowCaption(f.Name)) +
+                   "\": " + SystemMessage(f.Code));
+      });
   stop.Remove();
-  if (top != NO_ERROR)
-    throw Exception("the network neighbourhood cannot be listed: " + SystemMessage(top));
+  // No network at all is an empty neighbourhood; any other refusal of the top is a failure,
+  // so that an empty answer is never taken for an empty network.
+  if (top != NO_ERROR && top != ERROR_NO_NETWORK)
+    throw Exception("сетевое окружение не удалось просмотреть: " + SystemMessage(top));
   return 0;
 }
 

@@ -1,5 +1,7 @@
-// tallixctl survey STORE [--parallel N] [--history DIR [--keep K]] [--log FILE] [--timings]:
-// surveys every enabled host of STORE as the window does (N hosts at once), prints the
+// tallixctl survey STORE [--parallel N] [--class-timeout S] [--host-timeout S]
+// [--history DIR [--keep K]] [--log FILE] [--timings]:
+// surveys every enabled host of STORE as the window does (N hosts at once, no class longer
+// than S seconds and no host longer than its S), prints the
 // window's progress texts, keeps the store as it was in DIR, writes STORE back, and appends
 // a line about the run to FILE. Ctrl+C stops the survey; STORE is written all the same.
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "ctl/commands.h"
 #include "ctl/console.h"
 #include "ctl/console_stop.h"
+#include "ctl/publish_store.h"
 #include "ctl/store_io.h"
 #include "history/run_log.h"
 #include "history/store_history.h"
@@ -27,6 +31,7 @@
 #include "platform/com_apartment.h"
 #include "store/store.h"
 #include "survey/survey_body.h"
+#include "survey/survey_progress.h"
 #include "survey_win/survey_engine_win.h"
 #include "text/datetime.h"
 #include "worker/main_thread.h"
@@ -43,7 +48,10 @@ struct SurveyArguments {
   int parallel = 8;
   std::string history;  // empty: none kept
   int keep = 30;
-  std::string log;  // empty: none written
+  std::string log;        // empty: none written
+  int classTimeout = 60;  // seconds
+  int hostTimeout = 300;
+  std::optional<PublishRequest> publish;
 };
 
 SurveyArguments ReadSurveyArguments(const Arguments& args) {
@@ -54,6 +62,13 @@ SurveyArguments ReadSurveyArguments(const Arguments& args) {
   out.history = args.Text("--history", "");
   out.keep = static_cast<int>(args.Number("--keep", out.keep));
   out.log = args.Text("--log", "");
+  out.classTimeout = static_cast<int>(args.Number("--class-timeout", out.classTimeout));
+  out.hostTimeout = static_cast<int>(args.Number("--host-timeout", out.hostTimeout));
+  if (args.Has("--publish")) {
+    out.publish = PublishRequest{*args.Text("--publish"), args.Text("--site", ""),
+                                 static_cast<int>(args.Number("--keep-runs", 0))};
+    if (args.Has("--site") && out.publish->site.empty()) throw UsageError("--site: пустое имя");
+  }
   return out;
 }
 
@@ -115,6 +130,7 @@ class TimedServices : public wmi::Services {
   TimedServices(std::unique_ptr<wmi::Services> inner, std::shared_ptr<ClassTimes> times,
                 std::string server)
       : inner_(std::move(inner)), times_(std::move(times)), server_(std::move(server)) {}
+  void GiveUp() override { inner_->GiveUp(); }
   std::unique_ptr<wmi::ClassObject> Get(const std::string& path, int32_t flags) override {
     const Clock::time_point start = Clock::now();
     try {
@@ -135,15 +151,8 @@ class TimedLocator : public wmi::Locator {
  public:
   TimedLocator(std::unique_ptr<wmi::Locator> inner, std::shared_ptr<ClassTimes> times)
       : inner_(std::move(inner)), times_(std::move(times)) {}
-  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
-                                               const std::string& nameSpace,
-                                               const std::string& user, const std::string& password,
-                                               const std::string& locale,
-                                               const std::string& authority,
-                                               int32_t securityFlags) override {
-    return std::make_unique<TimedServices>(
-        inner_->ConnectServer(server, nameSpace, user, password, locale, authority, securityFlags),
-        times_, server);
+  std::unique_ptr<wmi::Services> ConnectServer(const wmi::ConnectRequest& request) override {
+    return std::make_unique<TimedServices>(inner_->ConnectServer(request), times_, request.server);
   }
 
  private:
@@ -155,6 +164,7 @@ struct Tally {
   std::set<const THost*> connected;
   std::set<const THost*> recorded;  // hosts that recorded at least one value
   long long values = 0;
+  std::vector<std::string> classesGivenUp;  // as the log names them
 };
 
 bool HasEnabledClass(const THost& host) {
@@ -167,6 +177,8 @@ bool HasEnabledClass(const THost& host) {
 RunRecord CountRun(const TTallix& root, const Tally& tally) {
   RunRecord r;
   r.hostsSurveyed = static_cast<long long>(tally.connected.size());
+  r.classesGivenUp = static_cast<long long>(tally.classesGivenUp.size());
+  r.givenUpItems = tally.classesGivenUp;
   for (const THost* h : tally.connected)
     if (!tally.recorded.count(h) && HasEnabledClass(*h)) ++r.givenUp;
   ForEachValueLine(root, [&](const ValueLine& line) {
@@ -181,7 +193,8 @@ std::string Summary(const RunRecord& r, long long values) {
          ", given up: " + std::to_string(r.givenUp) +
          ", values recorded: " + std::to_string(values) +
          ", lines added: " + std::to_string(r.linesAdded) +
-         ", changed: " + std::to_string(r.linesChanged) + "\n";
+         ", changed: " + std::to_string(r.linesChanged) + "\n" +
+         "классов не ответило в срок: " + std::to_string(r.classesGivenUp) + "\n";
 }
 
 void ReportHistory(const HistoryReport& report) {
@@ -205,7 +218,10 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   const FileLock lock = LockStore(a.store);
   TTallix root;
   LoadStore(root, a.store);
-  SurveyEngineOptions engine{.parallel = a.parallel, .decorate = {}};
+  SurveyEngineOptions engine{.parallel = a.parallel,
+                             .decorate = {},
+                             .classTimeout = std::chrono::seconds(a.classTimeout),
+                             .hostTimeout = std::chrono::seconds(a.hostTimeout)};
   if (a.timings)
     engine.decorate = [times](std::unique_ptr<wmi::Locator> inner) {
       return std::unique_ptr<wmi::Locator>(std::make_unique<TimedLocator>(std::move(inner), times));
@@ -214,24 +230,25 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
 
   root.OnConnect = [&](THost& host) {
     tally.connected.insert(&host);
-    WriteText(stdout, "Соединение к " + host.Caption + "\n");
+    WriteText(stdout, ConnectText(host) + "\n");
   };
   root.OnGetInfo = [&](THost& host, TItem& item, TValue& value, int32_t valIndex,
                        int32_t valCount) {
     ++tally.values;
     tally.recorded.insert(&host);
-    WriteText(stdout, std::to_string(valIndex) + " из " + std::to_string(valCount) + ": " +
-                          host.Caption + " -> " + item.Caption + " -> " + value.Caption + "\n");
+    WriteText(stdout, ValueText(host, item, value, valIndex, valCount) + "\n");
   };
-  root.OnDisconnect = [&](THost& host) {
-    WriteText(stdout, "Отключение от " + host.Caption + "\n");
+  root.OnDisconnect = [&](THost& host) { WriteText(stdout, DisconnectText(host) + "\n"); };
+  root.OnClassGivenUp = [&](THost& host, TItem& item, int32_t seconds) {
+    tally.classesGivenUp.push_back(ClassGivenUpLogText(host, item, seconds));
+    WriteText(stdout, ClassGivenUpText(host, item, seconds) + "\n");
   };
   root.OnGetInfoTerminate = [&] { ended = true; };
 
   ConsoleStop stop([] { MainThread::Post([] {}); });  // wakes the main thread's wait
   bool stopped = false;
   const Clock::time_point start = Clock::now();
-  WriteText(stdout, "Подготовка к поиску...\n");
+  WriteText(stdout, std::string(kPreparingText) + "\n");
   // The window sets the limit the same way: a survey reads every instance.
   root.Limit = -1;
   // The command never has the account's password (it is not stored, and a command line is
@@ -256,7 +273,7 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   record = CountRun(root, tally);
   record.started = started;
   record.stopped = stopped;
-  WriteText(stdout, stopped ? "Поиск прерван\n" : "Поиск завершен\n");
+  WriteText(stdout, std::string(stopped ? kStoppedText : kFinishedText) + "\n");
   WriteText(stdout, Summary(record, tally.values));
   if (a.timings) WriteText(stdout, times->Text() + ClassTimes::Line("total", total));
   // The tree of the survey before, as the store holds it, goes into the history first; a
@@ -271,7 +288,19 @@ int Survey(const SurveyArguments& a, RunRecord& record) {
   }
   // Written after a stop as well, as the window does.
   SaveStore(root, a.store);
+  // Published only once the store is safe: a database that fails costs the survey nothing.
+  std::string publishFailure;
+  if (a.publish) {
+    try {
+      WriteText(stdout, PublishSummaryText(PublishStore(root, a.store, *a.publish)));
+    } catch (const std::exception& e) {
+      publishFailure = e.what();
+    }
+  }
+  if (!historyFailure.empty() && !publishFailure.empty())
+    throw Exception(historyFailure + "; " + publishFailure);
   if (!historyFailure.empty()) throw Exception(historyFailure);
+  if (!publishFailure.empty()) throw Exception(publishFailure);
   return 0;
 }
 
@@ -293,7 +322,7 @@ int SurveyCommand(const Arguments& args) {
   record.failure = failure;
   if (!a.log.empty()) {
     try {
-      AppendRunLog(a.log, RunLogLine(record));
+      AppendRunLog(a.log, RunLogText(record));
     } catch (const std::exception& e) {
       if (!failure.empty()) PrintError(failure);
       throw;

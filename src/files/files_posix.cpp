@@ -68,6 +68,17 @@ void SyncFolderOf(const std::string& path) {
   if (dir) ::fsync(dir.Get());  // best effort: the rename itself has happened
 }
 
+// A device or a FIFO (/dev/null, a terminal, a pipe) would be replaced by a plain file of its
+// name: it is written as it is, as a shell's redirection writes it.
+void WriteInPlace(const std::string& path, const std::string& target, const std::string& data) {
+  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd) throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(errno)}));
+  if (const int err = WriteAll(fd.Get(), data))
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
+  if (fd.Close() != 0)
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(errno)}));
+}
+
 }  // namespace
 
 std::string ResolveLinks(const std::string& path) {
@@ -156,6 +167,12 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   const std::string target = ResolveLinks(path);
   if (FolderExists(target))
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(target)}));
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return WriteInPlace(path, target, data);
+    // A disk or a socket is no place for a report.
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(target)}));
+  }
   // A name of its own per save, never an existing file or a planted link followed.
   std::string temp;
   Descriptor fd;

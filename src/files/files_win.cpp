@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
+#include "files/final_path_win.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
 #include "text/utf.h"
@@ -78,9 +79,68 @@ bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
   }
 }
 
+std::wstring FullPathName(const std::wstring& name) {
+  const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return name;
+  std::wstring full(n, L'\0');
+  const DWORD written = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return name;
+  full.resize(written);
+  return full;
+}
+
+// A device (NUL, a console, a pipe): it cannot be replaced by a file, only written.
+bool IsDevice(const std::string& path) {
+  FileHandle f(CreateFileW(Wide(path).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr));
+  return f && GetFileType(f.Get()) != FILE_TYPE_DISK;
+}
+
+void WriteInPlace(const std::string& path, const std::string& data) {
+  FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f)
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(GetLastError())}));
+  if (const DWORD err = WriteAll(f.Get(), data))
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(err)}));
+  if (!f.Close())
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {path, Reason(GetLastError())}));
+}
+
 }  // namespace
 
-std::string ResolveLinks(const std::string& path) { return path; }
+std::wstring FinalPath(HANDLE h) {
+  std::wstring out(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), 0);
+  if (n >= out.size()) {
+    out.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), 0);
+  }
+  if (n == 0 || n >= out.size()) return {};
+  out.resize(n);
+  if (out.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + out.substr(7);
+  if (out.rfind(L"\\\\?\\", 0) == 0) return out.substr(4);
+  return out;
+}
+
+std::wstring FinalPathOf(const std::wstring& name) {
+  // No access asked, and folders too: this opens what others hold open.
+  FileHandle f(CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!f || GetFileType(f.Get()) != FILE_TYPE_DISK) return {};
+  return FinalPath(f.Get());
+}
+
+std::string ResolveLinks(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const std::wstring final = FinalPathOf(wide);
+  // Missing, a device, or reached without a link: the name stays as it was given.
+  if (final.empty() || CompareStringOrdinal(final.c_str(), static_cast<int>(final.size()),
+                                            FullPathName(wide).c_str(), -1, TRUE) == CSTR_EQUAL)
+    return path;
+  return Utf16ToUtf8(std::u16string(final.begin(), final.end()));
+}
 
 bool FileExists(const std::string& path) {
   const DWORD a = Attributes(path);
@@ -159,13 +219,17 @@ bool ReadFileStart(const std::string& path, size_t count, std::string& data, uin
 }
 
 void ReplaceFileAtomically(const std::string& path, const std::string& data) {
-  if (FolderExists(path))
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(path)}));
+  // Through a link the file it leads to is replaced, and the link stays.
+  const std::string target = ResolveLinks(path);
+  if (FolderExists(target))
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, WhyNotAFile(target)}));
+  // A device would be replaced by a plain file of its name: it is written as it is.
+  if (IsDevice(target)) return WriteInPlace(path, data);
   // A name of its own per save; CREATE_NEW never opens an existing file or link.
   std::string temp;
   FileHandle f;
   for (uint32_t attempt = 0; attempt < kTemporaryNameAttempts && !f; ++attempt) {
-    temp = TemporaryNameFor(path, GetCurrentProcessId(), NextSaveNumber());
+    temp = TemporaryNameFor(target, GetCurrentProcessId(), NextSaveNumber());
     f.Reset(CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     const DWORD err = f ? 0 : GetLastError();
@@ -186,7 +250,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   // A file that did not reach the disk must not replace the one that did.
   if (!FlushFileBuffers(f.Get())) fail(GetLastError(), temp);
   if (!f.Close()) fail(GetLastError(), temp);
-  if (!MoveIntoPlace(wideTemp, Wide(path))) {
+  if (!MoveIntoPlace(wideTemp, Wide(target))) {
     const DWORD err = GetLastError();
     DeleteFileW(wideTemp.c_str());
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {path, Reason(err)}));

@@ -35,6 +35,16 @@ std::string RunLogLine(const RunRecord& r) {
   return line;
 }
 
+std::string RunLogText(const RunRecord& r) {
+  std::string text = RunLogLine(r);
+  for (std::string item : r.givenUpItems) {
+    for (char& c : item)
+      if (c == '\n' || c == '\r') c = ' ';
+    text += "\r\n  given up: " + item;
+  }
+  return text;
+}
+
 void AppendRunLog(const std::string& path, const std::string& line) {
 #ifdef _WIN32
   const std::u16string wide = Utf8ToUtf16(path);

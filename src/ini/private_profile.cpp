@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include "base/error.h"
+#include "files/files.h"
 #include "platform/wide.h"
 #include "text/cp1251.h"
+#include "text/utf.h"
 
 namespace tallix {
 
@@ -12,6 +14,8 @@ namespace {
 
 // A section list larger than this is no scheme anyone keeps.
 constexpr DWORD kMaxSectionList = 64u << 20;
+// Larger UTF-8 files are read as they are rather than copied.
+constexpr size_t kMaxConvertedFile = 64u << 20;
 
 // The name in the ANSI code page, or nothing when it has a character that code page lacks.
 bool ToAnsi(const std::wstring& wide, std::string& ansi) {
@@ -55,7 +59,77 @@ std::string AnsiFullPath(const std::string& fileName) {
       "Имя файла схемы содержит знаки, которых нет в кодовой странице системы:\n\r%s", {fileName}));
 }
 
+// UTF-8 that the reader would take for the ANSI code page: no byte order mark, not plain
+// ASCII, and valid (a code page 1251 text almost never is).
+bool IsUtf8WithoutBom(const std::string& bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
+      bytes.rfind("\xFE\xFF", 0) == 0 || IsAscii(bytes))
+    return false;
+  // The conversion turns each malformed byte into U+FFFD: only valid UTF-8 comes back whole.
+  return Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+}
+
+// A UTF-16LE copy with its byte order mark, in a fresh file of the temporary folder; empty
+// when it cannot be made.
+std::wstring WriteUtf16Copy(const std::string& utf8) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  wchar_t name[MAX_PATH + 1];
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"tlx", 0, name) == 0) return {};
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  std::string bytes = "\xFF\xFE";
+  bytes.reserve(2 + wide.size() * 2);
+  for (char16_t c : wide) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    return {};
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  CloseHandle(h);
+  if (!ok) {
+    DeleteFileW(name);
+    return {};
+  }
+  return name;
+}
+
 }  // namespace
+
+PrivateProfile::~PrivateProfile() {
+  for (const std::wstring& copy : copies_) DeleteFileW(copy.c_str());
+}
+
+std::string PrivateProfile::ReadablePath(const std::string& fileName) {
+  WIN32_FILE_ATTRIBUTE_DATA now{};
+  GetFileAttributesExW(FullPath(fileName).c_str(), GetFileExInfoStandard, &now);
+  const uint64_t nowSize = (uint64_t{now.nFileSizeHigh} << 32) | now.nFileSizeLow;
+  const uint64_t nowTime =
+      (uint64_t{now.ftLastWriteTime.dwHighDateTime} << 32) | now.ftLastWriteTime.dwLowDateTime;
+  const auto known = readable_.find(fileName);
+  if (known != readable_.end() && known->second.size == nowSize && known->second.time == nowTime)
+    return known->second.path;
+  std::string path = AnsiFullPath(fileName);
+  std::string bytes;
+  uint64_t size = 0;
+  // A scheme is small; a huge file is left to the reader as it is.
+  if (ReadFileStart(fileName, 0, bytes, size) && size <= kMaxConvertedFile &&
+      ReadWholeFile(fileName, bytes) && IsUtf8WithoutBom(bytes)) {
+    const std::wstring copy = WriteUtf16Copy(bytes);
+    if (!copy.empty()) {
+      copies_.push_back(copy);
+      path = AnsiFullPath(Utf16ToUtf8(std::u16string(copy.begin(), copy.end())));
+    }
+  }
+  readable_[fileName] = Readable{path, nowSize, nowTime};
+  return path;
+}
 
 bool PrivateProfile::Exists(const std::string& fileName) {
   const DWORD attributes = GetFileAttributesW(FullPath(fileName).c_str());
@@ -64,7 +138,7 @@ bool PrivateProfile::Exists(const std::string& fileName) {
 
 std::string PrivateProfile::ReadString(const std::string& fileName, const std::string& section,
                                        const std::string& key) {
-  const std::string path = AnsiFullPath(fileName);
+  const std::string path = ReadablePath(fileName);
   char buffer[kProfileBuffer];
   const DWORD n =
       GetPrivateProfileStringA(Utf8ToCp1251(section).c_str(), Utf8ToCp1251(key).c_str(), "", buffer,
@@ -73,7 +147,7 @@ std::string PrivateProfile::ReadString(const std::string& fileName, const std::s
 }
 
 std::vector<std::string> PrivateProfile::SectionNames(const std::string& fileName) {
-  const std::string path = AnsiFullPath(fileName);
+  const std::string path = ReadablePath(fileName);
   std::string buffer(64u << 10, '\0');
   DWORD n = 0;
   for (;;) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "files/files.h"
 #include "ini/ini_api.h"
 #include "ini/str_to_int.h"
 #include "model/catalogue.h"
@@ -43,7 +42,7 @@ std::optional<int32_t> UnitNumber(std::string_view name) {
 
 }  // namespace
 
-std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fileName) {
+SchemeContent ReadScheme(ProfileReader& reader, const std::string& fileName) {
   // A file name typed wrong would otherwise read as a scheme without units and empty the tree.
   if (!reader.Exists(fileName))
     throw ESchemeError(Format("Файл схемы не найден:\n\r%s", {fileName}));
@@ -66,40 +65,56 @@ std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fil
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-  std::vector<SchemeUnit> units;
+  SchemeContent content;
+  content.count = count;
   for (int32_t n : numbers) {
     ini.IniSection = std::string(kUnitSection) + std::to_string(n);
     SchemeUnit unit;
     unit.host = ini.ReadIniString("Host");
     unit.caption = ini.ReadIniString("Caption");
-    if (IsUnitType(ini.ReadIniString("UnitType"))) units.push_back(std::move(unit));
+    if (IsUnitType(ini.ReadIniString("UnitType"))) content.units.push_back(std::move(unit));
   }
-  return units;
+  return content;
 }
 
 PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fileName,
                                    const std::string& catalogueFile) {
   PreparedScheme scheme;
-  scheme.units = ReadScheme(reader, fileName);
+  SchemeContent content = ReadScheme(reader, fileName);
+  scheme.fileName = fileName;
+  scheme.count = content.count;
+  scheme.units = std::move(content.units);
   // Read once, before any old host goes (LoadPropertyList's own message).
-  if (!scheme.units.empty() && !ReadWholeFile(catalogueFile, scheme.catalogue))
-    throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + catalogueFile);
+  if (!scheme.units.empty()) scheme.catalogue = ReadCatalogue(catalogueFile);
   return scheme;
 }
 
 void ReplaceHosts(TTallix& root, const PreparedScheme& scheme) {
   root.Clear();
-  for (const SchemeUnit& unit : scheme.units) {
-    auto* host = root.Add<THost>();
-    host->Name = unit.host;
-    host->Caption = unit.caption;
-    LoadPropertyListFromText(*host, scheme.catalogue);
-  }
+  for (const SchemeUnit& unit : scheme.units)
+    AddCatalogueHost(root, {unit.host, unit.caption, "", false}, scheme.catalogue);
 }
 
-void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
-                  const std::string& catalogueFile) {
-  ReplaceHosts(root, PrepareSchemeImport(reader, fileName, catalogueFile));
+std::string WhyImportEmptiesTheTree(const TTallix& root, const PreparedScheme& scheme) {
+  if (!scheme.units.empty() || root.ChildCount() == 0) return {};
+  const std::string loss = "импорт удалил бы все компьютеры дерева (" +
+                           std::to_string(root.ChildCount()) + ") и не добавил бы ни одного";
+  if (scheme.count <= 0)
+    return Format("В файле схемы число узлов (count) равно %s: %s:\n\r%s",
+                  {std::to_string(scheme.count), loss, scheme.fileName});
+  return Format("В файле схемы нет ни одного узла типа tClient, tServer или tCustom: %s:\n\r%s",
+                {loss, scheme.fileName});
+}
+
+size_t ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
+                    const std::string& catalogueFile, EmptyScheme empty) {
+  const PreparedScheme scheme = PrepareSchemeImport(reader, fileName, catalogueFile);
+  if (empty == EmptyScheme::Refuse) {
+    const std::string why = WhyImportEmptiesTheTree(root, scheme);
+    if (!why.empty()) throw EEmptySchemeError(why);
+  }
+  ReplaceHosts(root, scheme);
+  return scheme.units.size();
 }
 
 }  // namespace tallix

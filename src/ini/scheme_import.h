@@ -7,6 +7,9 @@
 //   [TAdminUnit<n>] Host = name or address, Caption = label, UnitType = tClient | tServer |
 //                   tCustom (exactly; other units are skipped)
 // A missing or empty value reads as "0". Nothing else of the file is read.
+// An import that would replace the hosts of a tree by none (a count of 0 or less, no unit of
+// an accepted type) is refused unless asked for: that loses every host.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,18 +20,27 @@
 namespace tallix {
 
 TALLIX_EXCEPTION(ESchemeError, Exception);
+// The scheme has no unit to take the place of the tree's hosts.
+TALLIX_EXCEPTION(EEmptySchemeError, ESchemeError);
 
 struct SchemeUnit {
   std::string host;
   std::string caption;
 };
 
+struct SchemeContent {
+  int32_t count = 0;  // as [main] says
+  std::vector<SchemeUnit> units;
+};
+
 // The accepted units in the order of their numbers. Throws ESchemeError for a missing file or
 // one without a "count" in [main], EConvertError for a count that is no whole number.
-std::vector<SchemeUnit> ReadScheme(ProfileReader& reader, const std::string& fileName);
+SchemeContent ReadScheme(ProfileReader& reader, const std::string& fileName);
 
 // Everything an import needs, read and checked: the accepted units and the catalogue's text.
 struct PreparedScheme {
+  std::string fileName;
+  int32_t count = 0;
   std::vector<SchemeUnit> units;
   std::string catalogue;  // code page 1251; not read when there are no units
 };
@@ -37,11 +49,15 @@ struct PreparedScheme {
 // LoadPropertyList raises it). Touches no tree.
 PreparedScheme PrepareSchemeImport(ProfileReader& reader, const std::string& fileName,
                                    const std::string& catalogueFile);
+// Why the import would leave the tree without a host although it has some (the message of
+// EEmptySchemeError, naming the file); empty when it keeps or brings at least one.
+std::string WhyImportEmptiesTheTree(const TTallix& root, const PreparedScheme& scheme);
 // Replaces the root's hosts by the units, each with the catalogue's classes, all unchecked.
 void ReplaceHosts(TTallix& root, const PreparedScheme& scheme);
 
-// Both steps: whatever fails, the tree is left as it was.
-void ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
-                  const std::string& catalogueFile);
+enum class EmptyScheme { Refuse, Allow };
+// Both steps: whatever fails, the tree is left as it was. Returns the number of hosts made.
+size_t ImportScheme(TTallix& root, ProfileReader& reader, const std::string& fileName,
+                    const std::string& catalogueFile, EmptyScheme empty = EmptyScheme::Refuse);
 
 }  // namespace tallix

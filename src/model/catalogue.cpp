@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "files/program_folder.h"
 #include "text/cp1251.h"
 
 namespace tallix {
@@ -25,13 +26,69 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+[[noreturn]] void ThrowUnreadable(const std::string& fileName) {
+  throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + fileName);
+}
+
 }  // namespace
+
+std::string ProgramCatalogueFile() { return ProgramFolder() + kCatalogueFileName; }
 
 void LoadPropertyList(TContainer& container, const std::string& fileName) {
   std::string text;
-  if (!ReadWholeFile(fileName, text))
-    throw EHostError("Не удается загрузить файл WMI свойств:\n\r" + fileName);
+  if (!ReadWholeFile(fileName, text)) ThrowUnreadable(fileName);
   LoadPropertyListFromText(container, text);
+}
+
+namespace {
+
+THost& AppendHost(TTallix& root, const NewHost& spec) {
+  auto* host = root.Add<THost>();
+  host->Name = spec.name;
+  host->Caption = spec.caption;
+  host->SetDescription(spec.description);
+  host->Enabled = spec.enabled;
+  return *host;
+}
+
+void GiveClasses(THost& host, const NewHost& spec, std::string_view catalogueText) {
+  LoadPropertyListFromText(host, catalogueText);
+  if (spec.enabled)
+    for (TContainer* item : host.Children()) item->Enabled = true;
+}
+
+}  // namespace
+
+THost& AddCatalogueHost(TTallix& root, const NewHost& spec, std::string_view catalogueText) {
+  THost& host = AppendHost(root, spec);
+  GiveClasses(host, spec, catalogueText);
+  return host;
+}
+
+THost& AddCatalogueHostFromFile(TTallix& root, const NewHost& spec,
+                                const std::string& catalogueFile, std::exception_ptr& failure) {
+  THost& host = AppendHost(root, spec);
+  failure = nullptr;
+  try {
+    GiveClasses(host, spec, ReadCatalogue(catalogueFile));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  return host;
+}
+
+std::string ReadCatalogue(const std::string& fileName, bool requireClasses) {
+  std::string text;
+  if (!ReadWholeFile(fileName, text)) ThrowUnreadable(fileName);
+  if (requireClasses) {
+    if (text.find('\0') != std::string::npos)
+      throw EHostError("Файл WMI свойств не текстовый (в нем есть нулевые байты):\n\r" + fileName);
+    TItem probe;
+    LoadPropertyListFromText(probe, text);
+    if (probe.ChildCount() == 0)
+      throw EHostError("В файле WMI свойств нет ни одного раздела [класс]:\n\r" + fileName);
+  }
+  return text;
 }
 
 void LoadPropertyListFromText(TContainer& container, std::string_view text) {

@@ -30,6 +30,8 @@ using TGetInfo = std::function<void(THost& host, TItem& item, TValue& value, int
 using TConnect = std::function<void(THost& host)>;
 using TDisconnect = std::function<void(THost& host)>;
 using TGetInfoTerminate = std::function<void()>;
+// A class given up at its deadline (of `seconds`): it keeps the lines it had before.
+using TClassGivenUp = std::function<void(THost& host, TItem& item, int32_t seconds)>;
 
 class TTallix;
 
@@ -71,6 +73,7 @@ class TTallix : public TContainer {
   TDisconnect OnDisconnect;
   TGetInfo OnGetInfo;
   TGetInfoTerminate OnGetInfoTerminate;
+  TClassGivenUp OnClassGivenUp;
 
  private:
   std::unique_ptr<SurveyEngine> engine_;

@@ -13,12 +13,35 @@ std::string Utf8(const std::wstring& wide) {
 
 class Walker {
  public:
-  Walker(const std::function<void(NetResource&&)>& report, const std::function<bool()>& stop)
-      : report_(report), stop_(stop) {}
+  Walker(const std::function<void(NetResource&&)>& report, const std::function<bool()>& stop,
+         const std::function<void(const NetFailure&)>& failed)
+      : report_(report), stop_(stop), failed_(failed) {}
 
+  // The answer to opening the top: the root's, or the first provider's refusal when none of
+  // the providers' tops opened.
+  DWORD Start() {
+    const DWORD root = Enumerate(nullptr, 1);
+    if (root != NO_ERROR) return root;
+    if (providers_ > 0 && providersOpened_ == 0) return firstProviderFailure_;
+    return NO_ERROR;
+  }
+
+ private:
   DWORD Enumerate(const NetEntry* container, int depth) {
     NetEnumeration level;
     const DWORD opened = level.Open(container);
+    if (container) {
+      const bool provider = depth == 2 && container->displayType == RESOURCEDISPLAYTYPE_NETWORK;
+      if (provider) ++providers_;
+      if (opened == NO_ERROR && provider) ++providersOpened_;
+      if (opened != NO_ERROR) {
+        if (provider && providers_ - providersOpened_ == 1) firstProviderFailure_ = opened;
+        if (failed_)
+          failed_(NetFailure{Utf8(provider && !container->provider.empty() ? container->provider
+                                                                           : container->remoteName),
+                             opened});
+      }
+    }
     if (opened != NO_ERROR) return opened;
     NetEntry entry;
     while (!(stop_ && stop_()) && level.Next(entry) == NO_ERROR) {
@@ -34,9 +57,11 @@ class Walker {
     return NO_ERROR;
   }
 
- private:
   const std::function<void(NetResource&&)>& report_;
   const std::function<bool()>& stop_;
+  const std::function<void(const NetFailure&)>& failed_;
+  int providers_ = 0, providersOpened_ = 0;
+  DWORD firstProviderFailure_ = NO_ERROR;
 };
 
 }  // namespace
@@ -48,8 +73,9 @@ std::string RowCaption(const std::string& name) {
 }
 
 unsigned long WalkNeighbourhood(const std::function<void(NetResource&&)>& report,
-                                const std::function<bool()>& stop) {
-  return Walker(report, stop).Enumerate(nullptr, 1);
+                                const std::function<bool()>& stop,
+                                const std::function<void(const NetFailure&)>& failed) {
+  return Walker(report, stop, failed).Start();
 }
 
 }  // namespace tallix::net

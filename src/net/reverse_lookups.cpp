@@ -1,6 +1,5 @@
 #include "net/reverse_lookups.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,9 +11,18 @@
 namespace tallix::net {
 
 struct ReverseLookups::State {
+  struct Job {
+    size_t id = 0;
+    std::string address;
+    Clock::time_point deadline;
+  };
+
+  explicit State(ReverseNameFunction f) : lookup(std::move(f)) {}
+
+  const ReverseNameFunction lookup;
   std::mutex mutex;
   std::condition_variable ready;
-  std::deque<std::pair<size_t, std::string>> jobs;   // id, address
+  std::deque<Job> jobs;
   std::vector<std::pair<size_t, std::string>> done;  // id, name
   int threads = 0;
   bool abandoned = false;
@@ -24,19 +32,25 @@ void ReverseLookups::RunLookups(std::shared_ptr<State> state) {
   platform::WinsockSession winsock;  // the sweep's own session may end before this thread does
   std::unique_lock lock(state->mutex);
   while (!state->abandoned && !state->jobs.empty()) {
-    auto job = std::move(state->jobs.front());
+    State::Job job = std::move(state->jobs.front());
     state->jobs.pop_front();
-    lock.unlock();
-    std::string name = winsock.Ok() ? ReverseName(job.second) : std::string();
-    lock.lock();
-    state->done.emplace_back(job.first, std::move(name));
+    std::string name;
+    // Past its deadline the sweep has reported the address without a name already.
+    if (Clock::now() < job.deadline) {
+      lock.unlock();
+      if (winsock.Ok()) name = state->lookup(job.address);
+      lock.lock();
+    }
+    state->done.emplace_back(job.id, std::move(name));
     state->ready.notify_all();
   }
   --state->threads;
 }
 
-ReverseLookups::ReverseLookups(int maxThreads)
-    : state_(std::make_shared<State>()), maxThreads_(maxThreads < 1 ? 1 : maxThreads) {}
+ReverseLookups::ReverseLookups(int maxThreads, ReverseNameFunction lookup)
+    : state_(
+          std::make_shared<State>(lookup ? std::move(lookup) : ReverseNameFunction(ReverseName))),
+      maxThreads_(maxThreads < 1 ? 1 : maxThreads) {}
 
 ReverseLookups::~ReverseLookups() {
   std::lock_guard lock(state_->mutex);
@@ -44,10 +58,11 @@ ReverseLookups::~ReverseLookups() {
   state_->jobs.clear();
 }
 
-void ReverseLookups::Submit(size_t id, const std::string& numericAddress) {
+void ReverseLookups::Submit(size_t id, const std::string& numericAddress,
+                            Clock::time_point deadline) {
   ++outstanding_;
   std::unique_lock lock(state_->mutex);
-  state_->jobs.emplace_back(id, numericAddress);
+  state_->jobs.push_back({id, numericAddress, deadline});
   if (state_->threads >= maxThreads_) return;
   ++state_->threads;
   try {
@@ -58,7 +73,7 @@ void ReverseLookups::Submit(size_t id, const std::string& numericAddress) {
     // No thread at all: look it up here rather than never.
     state_->jobs.pop_back();
     lock.unlock();
-    std::string name = ReverseName(numericAddress);
+    std::string name = state_->lookup(numericAddress);
     lock.lock();
     state_->done.emplace_back(id, std::move(name));
   }

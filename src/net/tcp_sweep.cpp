@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include "base/error.h"
 #include "net/reverse_lookups.h"
@@ -27,7 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLookupThreads = 8;
+// Lookups mostly wait for a resolver: more of them at once than cores.
+constexpr int kLookupThreads = 32;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // The longest select waits, so that a stop and finished lookups are seen promptly.
 constexpr auto kMaxWait = std::chrono::milliseconds(50);
@@ -102,7 +105,10 @@ class Sweep {
         stopRequested_(stopRequested),
         onProgress_(onProgress),
         onHit_(onHit),
-        lookups_(kLookupThreads) {}
+        reverseNames_(options.reverseNames),
+        nameTimeout_(std::chrono::milliseconds(std::max(1, options.nameTimeoutMs))),
+        state_(targets.size(), TargetState::Probing),
+        lookups_(kLookupThreads, options.reverseName) {}
 
   void Run() {
     if (!winsock_.Ok())
@@ -112,16 +118,22 @@ class Sweep {
       StartMore();
       if (probes_.empty() && nextTarget_ == targets_.size()) break;
       Wait();
-      DeliverLookups(0);
+      TakeNames(0);
       ReportProgress(false);
     }
-    // The probes are over; what is left is the names of the last hits.
-    while (!Stopped() && lookups_.Outstanding() > 0) DeliverLookups(kMaxWait.count());
-    if (lookups_.Outstanding() > 0) {
-      DeliverLookups(0);
-      for (size_t id = 0; id < hits_.size(); ++id)
-        if (!named_[id] && onHit_) onHit_(hits_[id]);  // stopped: reported without a name
+    // The probes are over; what is left is the names of the last hits, each until its time.
+    while (!Stopped() && !waiting_.empty()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          waiting_.front().deadline - Clock::now());
+      TakeNames(static_cast<int>(std::clamp<int64_t>(left.count() + 1, 1, kMaxWait.count())));
     }
+    // Stopped: what was not probed to the end did not answer, and no name is waited for.
+    for (TargetState& s : state_)
+      if (s == TargetState::Probing) s = TargetState::Silent;
+    TakeNames(0);
+    for (const Waiting& w : waiting_) state_[w.target] = TargetState::Ready;
+    waiting_.clear();
+    Release();
     ReportProgress(true);
   }
 
@@ -148,7 +160,7 @@ class Sweep {
           break;
         case Start::NoMoreAddresses:
           ++nextTarget_;
-          ++done_;
+          Silent(p);
           break;
         case Start::OutOfSockets:
           // Sockets come back as the probes in flight end; with none in flight there is
@@ -249,29 +261,62 @@ class Sweep {
           break;
         case Start::NoMoreAddresses:
         case Start::OutOfSockets:  // this target had its chance; its socket is free again
-          ++done_;
+          Silent(p);
           break;
       }
     }
     probes_.swap(still);
   }
 
+  void Silent(const Probe& p) {
+    ++done_;
+    state_[p.target] = TargetState::Silent;
+  }
+
   void Answered(Probe& p) {
     p.socket.Reset();
     ++done_;
-    SweepHit hit;
+    SweepHit& hit = hits_[p.target];
+    hit.target = p.target;
     hit.address = NumericText(p.endpoints[p.current]);
     if (hit.address.empty()) hit.address = targets_[p.target];
-    hits_.push_back(hit);
-    named_.push_back(false);
-    lookups_.Submit(hits_.size() - 1, hit.address);
+    if (!reverseNames_) {
+      state_[p.target] = TargetState::Ready;
+      return;
+    }
+    state_[p.target] = TargetState::Naming;
+    waiting_.push_back({p.target, Clock::now() + nameTimeout_});
+    lookups_.Submit(p.target, hit.address, waiting_.back().deadline);
   }
 
-  void DeliverLookups(int waitMs) {
-    for (auto& [id, name] : lookups_.TakeDone(waitMs)) {
-      hits_[id].dnsName = std::move(name);
-      named_[id] = true;
-      if (onHit_) onHit_(hits_[id]);
+  // Names that came, and hits whose name's time is up; then whatever can go out in order.
+  void TakeNames(int waitMs) {
+    if (!waiting_.empty()) {
+      for (auto& [id, name] : lookups_.TakeDone(waitMs)) {
+        if (state_[id] != TargetState::Naming) continue;  // late: reported without it
+        hits_.at(id).dnsName = std::move(name);
+        state_[id] = TargetState::Ready;
+      }
+      // Every hit waits as long: the deadlines come in the order of the queue.
+      const auto now = Clock::now();
+      while (!waiting_.empty() && (state_[waiting_.front().target] != TargetState::Naming ||
+                                   waiting_.front().deadline <= now)) {
+        state_[waiting_.front().target] = TargetState::Ready;
+        waiting_.pop_front();
+      }
+    }
+    Release();
+  }
+
+  // Reports the hits of the targets done so far, in the order of the targets.
+  void Release() {
+    for (; released_ < state_.size() && state_[released_] != TargetState::Probing &&
+           state_[released_] != TargetState::Naming;
+         ++released_) {
+      if (state_[released_] != TargetState::Ready) continue;
+      const auto it = hits_.find(released_);
+      if (onHit_) onHit_(it->second);
+      hits_.erase(it);
     }
   }
 
@@ -298,8 +343,19 @@ class Sweep {
   size_t done_ = 0;
   size_t reported_ = 0;
   Clock::time_point lastReport_{};
-  std::vector<SweepHit> hits_;
-  std::vector<bool> named_;  // whether the hit's lookup has come back and it was reported
+  const bool reverseNames_;
+  const Clock::duration nameTimeout_;
+
+  // What became of each target; hits go out in the order of the targets.
+  enum class TargetState : uint8_t { Probing, Silent, Naming, Ready };
+  struct Waiting {
+    size_t target;
+    Clock::time_point deadline;  // of its name
+  };
+  std::vector<TargetState> state_;
+  std::unordered_map<size_t, SweepHit> hits_;  // by target, until reported
+  std::deque<Waiting> waiting_;                // hits whose name may still come, oldest first
+  size_t released_ = 0;                        // the targets before it are reported
   ReverseLookups lookups_;
 };
 

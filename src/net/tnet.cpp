@@ -13,7 +13,7 @@ namespace tallix::net {
 // One walk: what its worker found and the main thread has not yet raised.
 struct TNet::Walk : std::enable_shared_from_this<Walk> {
   struct Item {
-    enum Kind { kStart, kResource, kProgress } kind = kResource;
+    enum Kind { kStart, kResource, kProgress, kWalkResult } kind = kResource;
     NetResource resource;
     size_t done = 0, total = 0;
   };
@@ -58,11 +58,12 @@ TNet::~TNet() {
 
 void TNet::StartEnum() {
   Start([](Walk& walk) {
-    WalkNeighbourhood(
+    const unsigned long result = WalkNeighbourhood(
         [&walk](NetResource&& r) {
           walk.Push({Walk::Item::kResource, std::move(r)});
         },
         [] { return THProcess::Abandoned(); });
+    walk.Push({Walk::Item::kWalkResult, {}, result, 0});
   });
 }
 
@@ -100,6 +101,7 @@ void TNet::Start(std::function<void(Walk&)> body) {
   };
   walk->owner = this;
   walk->worker = worker.get();
+  walkResult_ = 0;
   walk_ = walk;
   worker_ = std::move(worker);
   try {
@@ -147,6 +149,9 @@ void TNet::Drain(const std::shared_ptr<Walk>& walk, size_t limit) {
           break;
         case Walk::Item::kProgress:
           if (OnProgress) OnProgress(item.done, item.total);
+          break;
+        case Walk::Item::kWalkResult:
+          walkResult_ = static_cast<unsigned long>(item.done);
           break;
       }
     }

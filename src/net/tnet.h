@@ -39,15 +39,19 @@ class TNet {
   // Starts a walk on a new thread; nothing while one runs.
   void StartEnum();
   // Starts a sweep of `targets` (ParseAddressRange's addresses) on a new thread in place of
-  // the walk, with the same events: each answering address is a server, Name its DNS name or
-  // else the address, Comment the address, Provider "TCP " and the port. Nothing while a walk
-  // or a sweep runs.
+  // the walk, with the same events: each answering address is a server, in the order of the
+  // targets, Name its DNS name (when it came in time, see SweepOptions) or else the address,
+  // Comment the address, Provider "TCP " and the port. Nothing while a walk or a sweep runs.
+  // The caller says which of the two it wants: neither is picked for it.
   void StartSweep(std::vector<std::string> targets, SweepOptions options = {});
   // Stops a running walk: OnEnumTerminate(nullptr) is raised once before it returns, and no
   // event of that walk follows. Nothing when no walk runs.
   void StopEnum();
   // From StartEnum until OnEnumTerminate has been raised.
   bool Running() const { return walk_ != nullptr; }
+  // The answer to opening the top of the network in the last walk that ended by itself
+  // (WalkNeighbourhood's): 0 when it could start, ERROR_NO_NETWORK when there is no network.
+  unsigned long WalkResult() const { return walkResult_; }
 
   // Where failures of the walk are reported (nullptr: the system message box).
   void SetErrorBox(ErrorBox* box) { errorBox_ = box; }
@@ -69,6 +73,7 @@ class TNet {
   std::unique_ptr<THProcess> retired_;  // the previous walk's: its end event may be running
   std::shared_ptr<Walk> walk_;          // the current walk; nullptr when idle
   ErrorBox* errorBox_ = nullptr;
+  unsigned long walkResult_ = 0;
 };
 
 }  // namespace tallix::net

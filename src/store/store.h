@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/container.h"
 #include "files/file_lock.h"
+#include "model/container.h"
 
 namespace tallix {
 
@@ -24,11 +24,14 @@ std::string WriteComponentStream(const TContainer& root);
 // after-loading step runs for every container created, only after a complete read.
 void ReadComponentStream(TContainer& root, std::string_view stream);
 
-// Binary stream -> text notation (characters below 128, CR LF), and back. Both stop at the
-// end of the root object; whatever follows it is never looked at.
+// Binary stream -> text notation (characters below 128, CR LF), and back. The stream's reader
+// stops at the end of the root object. A text may hold only blanks after the root's "end"
+// (EParserError with the line otherwise), unless it came through the codec, whose last block
+// carries fill bytes there.
 std::string StreamToText(std::string_view stream);
+enum class TextAfterEnd { Refuse, Ignore };
 // The text is code page 1251, or UTF-8 when it begins with the UTF-8 byte order mark.
-std::string TextToStream(std::string_view text);
+std::string TextToStream(std::string_view text, TextAfterEnd after = TextAfterEnd::Refuse);
 
 // File operations of every container. UseCode passes the bytes through OnCode when assigned.
 // Saving builds the whole file first and replaces the old one atomically.

@@ -112,7 +112,9 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
   // text is converted and read into a scratch container of the root's class that starts with
   // the root's own properties (so those absent from the text keep their values), and only a
   // complete read replaces the root's children and properties.
-  const std::string stream = TextToStream(text);
+  const bool coded = useCode && root.OnCode();
+  const std::string stream =
+      TextToStream(text, coded ? TextAfterEnd::Ignore : TextAfterEnd::Refuse);
   std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
   if (!scratch) scratch = std::make_unique<TContainer>();
   CopyReadableProperties(root, *scratch);

@@ -168,10 +168,17 @@ class TextParser {
  public:
   explicit TextParser(std::string_view text) : lex_(text), w_(out_) {}
 
-  std::string Convert() {
+  std::string Convert(TextAfterEnd after) {
     w_.Bytes(store::kStreamSignature);
     Advance();
     ConvertObject(1);
+    if (after == TextAfterEnd::Refuse) {
+      // A second tree or stray text after the root would otherwise be dropped without a word.
+      Advance();
+      if (tok_.kind != Tok::Eof)
+        throw EParserError(
+            Format("Лишний текст после последнего end в строке %s", {std::to_string(tok_.line)}));
+    }
     return std::move(out_);
   }
 
@@ -202,7 +209,7 @@ class TextParser {
     w_.ShortString(s);
   }
 
-  // After the root's "end" nothing more is read: a decoded file carries fill bytes there.
+  // The root's "end" is the last token read here (Convert decides about what follows it).
   void ConvertObject(int depth) {
     if (depth > store::kMaxNesting) Error("Objects nested too deeply");
     if (!IsKeyword("object")) Error("'object' expected");
@@ -359,11 +366,11 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string TextToStream(std::string_view text) {
+std::string TextToStream(std::string_view text, TextAfterEnd after) {
   // The text is code page 1251 unless it begins with the UTF-8 byte order mark.
-  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) return TextParser(text.substr(3)).Convert();
-  if (IsAscii(text)) return TextParser(text).Convert();
-  return TextParser(Cp1251ToUtf8(text)).Convert();
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) return TextParser(text.substr(3)).Convert(after);
+  if (IsAscii(text)) return TextParser(text).Convert(after);
+  return TextParser(Cp1251ToUtf8(text)).Convert(after);
 }
 
 }  // namespace tallix

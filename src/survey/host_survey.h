@@ -3,6 +3,7 @@
 // of the host, every instance, every property the tree lists. The tree is touched only
 // through the run's guarded sections and SyncCalls.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "model/tallix.h"
@@ -13,6 +14,8 @@ namespace tallix::survey_detail {
 
 // Thrown inside the body once the run has been abandoned; only the walks catch it.
 struct RunAbandoned {};
+// Thrown while a host is surveyed once the user gave it up alone; its walker goes on.
+struct HostSkipped {};
 
 // Runs `write` under the run's lock, or unwinds the body (RunAbandoned) once the run is
 // abandoned.
@@ -32,8 +35,31 @@ struct HostPlan {
 // NextHost to index + 1; anything else gives an empty plan.
 HostPlan PlanHost(TTallix& root, int index);
 
-// Surveys the host of `plan` on the calling thread through `run`; swallows every failure
-// but an abandoned run, which it throws on as RunAbandoned.
-void SurveyHost(WorkerRun& run, TTallix* root, const SurveyTools& tools, const HostPlan& plan);
+class WmiThread;
+
+// One walking thread's hosts, one after the other, with the WMI thread it keeps from host to
+// host (a new one after a call was left behind at its deadline).
+class HostWalker {
+ public:
+  HostWalker(WorkerRun& run, TTallix* root, std::shared_ptr<const SurveyTools> tools);
+  ~HostWalker();
+  // Surveys the host of `plan` through `run`; swallows every failure but an abandoned run,
+  // which it throws on as RunAbandoned.
+  void Survey(const HostPlan& plan);
+
+ private:
+  void SurveyClass(THost& host, int index, const HostPlan& plan,
+                   std::chrono::steady_clock::time_point hostDeadline);
+  void Connect(const HostPlan& plan, std::chrono::steady_clock::time_point hostDeadline);
+  WmiThread& Wmi();
+  bool Skipped() const;
+
+  WorkerRun& run_;
+  TTallix* root_;
+  std::shared_ptr<const SurveyTools> tools_;
+  std::unique_ptr<WmiThread> wmi_;
+  bool connected_ = false;
+  const THost* current_ = nullptr;  // the host being surveyed
+};
 
 }  // namespace tallix::survey_detail

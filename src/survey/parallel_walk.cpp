@@ -1,5 +1,6 @@
 #include "survey/parallel_walk.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -12,6 +13,8 @@
 namespace tallix::survey_detail {
 
 namespace {
+
+constexpr auto kAbandonPoll = std::chrono::milliseconds(50);
 
 // A piece of tree work or an event, done on the run's thread; false: the run is abandoned.
 struct Request {
@@ -44,7 +47,18 @@ class Hub {
       std::shared_ptr<Request> request;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !queue_.empty() || threads_ == 0; });
+        // A kill is looked for now and then: host threads waiting for WMI learn it here.
+        while (!changed_.wait_for(lock, kAbandonPoll,
+                                  [&] { return !queue_.empty() || threads_ == 0; })) {
+          lock.unlock();
+          const bool abandoned = run.Abandoned();
+          lock.lock();
+          if (abandoned) {
+            abandoned_ = true;
+            changed_.notify_all();
+            throw RunAbandoned{};
+          }
+        }
         if (queue_.empty()) return;
         request = std::move(queue_.front());
         queue_.pop_front();
@@ -59,6 +73,11 @@ class Hub {
       changed_.notify_all();
       if (!ok) throw RunAbandoned{};
     }
+  }
+
+  bool Abandoned() {
+    std::lock_guard lock(mutex_);
+    return abandoned_;
   }
 
   void ThreadStarting() {
@@ -107,6 +126,7 @@ class HubRun : public WorkerRun {
     // `write` lives on the waiting host thread's stack, which stays until the answer.
     return hub_->Submit([&write](WorkerRun& run) { return run.Guarded(write); });
   }
+  bool Abandoned() override { return hub_->Abandoned(); }
 
  private:
   std::shared_ptr<Hub> hub_;
@@ -114,17 +134,15 @@ class HubRun : public WorkerRun {
 
 void HostThread(const std::shared_ptr<Hub>& hub, TTallix* root,
                 const std::shared_ptr<const SurveyTools>& tools) {
-  try {
-    if (tools->threadInit) tools->threadInit();
-  } catch (...) {
-  }
+  // No COM here: the host's WMI calls run on its walker's WMI thread.
   try {
     HubRun run(hub);
+    HostWalker walker(run, root, tools);
     for (;;) {
       HostPlan plan;
       GuardedWrite(run, [&] { plan = hub->NextPlan(*root); });
       if (!plan.host) break;
-      SurveyHost(run, root, *tools, plan);
+      walker.Survey(plan);
     }
   } catch (...) {
     // Abandoned: this thread leaves without touching anything more.

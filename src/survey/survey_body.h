@@ -1,8 +1,14 @@
 #pragma once
 // The survey itself, as it runs on the worker: every enabled host from NextHost on, every
 // enabled class of it, every instance, every property the tree lists.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model/tallix.h"
 #include "survey/survey_worker.h"
@@ -22,6 +28,34 @@ using ThreadSpawner = std::function<void(std::function<void()> body)>;
 // The most hosts a survey asks at once.
 constexpr int kMaxParallelHosts = 64;
 
+constexpr std::chrono::milliseconds kDefaultClassTimeout = std::chrono::seconds(60);
+constexpr std::chrono::milliseconds kDefaultHostTimeout = std::chrono::seconds(300);
+// The deadlines that can be set, in seconds.
+constexpr int kMinTimeoutSeconds = 1;
+constexpr int kMaxTimeoutSeconds = 86400;
+
+// The hosts given up one by one while several are asked at once (a click on a host's
+// progress line); shared by the engine and its runs.
+class HostSkips {
+ public:
+  void Add(const THost* host) {
+    std::lock_guard lock(mutex_);
+    hosts_.insert(host);
+  }
+  bool Has(const THost* host) const {
+    std::lock_guard lock(mutex_);
+    return hosts_.count(host) != 0;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    hosts_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<const THost*> hosts_;
+};
+
 struct SurveyTools {
   LocatorFactory locators;
   ThreadInit threadInit;
@@ -29,8 +63,24 @@ struct SurveyTools {
   // other on the run's own thread; more starts that many host threads, each with its own
   // thread init and locators, whose tree work and events still pass through the run.
   int parallel = 1;
-  // Empty: std::thread, detached.
+  // Empty: std::thread, detached. Also starts the thread on which each walking thread's WMI
+  // calls run (see wmi_thread.h).
   ThreadSpawner spawn;
+  // How long a class may take, from its Get to its last instance, and a host, from its
+  // connect to its last class. A class past its deadline is given up and keeps the lines it
+  // had before the survey; a host past its own keeps the classes it finished.
+  std::chrono::milliseconds classTimeout = kDefaultClassTimeout;
+  std::chrono::milliseconds hostTimeout = kDefaultHostTimeout;
+  // Set by the engine; none: no host is skipped alone.
+  std::shared_ptr<HostSkips> skips = nullptr;
+  // Probes the remote hosts of a run all at once before the first is connected, and says by
+  // position which answered; host threads then give a silent host up at once instead of each
+  // waiting out its own probe. `stop` tells when the run was stopped. None: each connect
+  // probes its own host. (Set by the run itself: which hosts answered.)
+  std::function<std::vector<bool>(const std::vector<std::string>& hosts,
+                                  const std::function<bool()>& stop)>
+      sweep = nullptr;
+  std::shared_ptr<const std::unordered_map<std::string, bool>> answered = nullptr;
 };
 
 // WMI's flag for amended qualifiers, with which every class object is fetched.

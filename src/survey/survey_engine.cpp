@@ -16,6 +16,16 @@ WmiSurveyEngine::WmiSurveyEngine(LocatorFactory locators, std::unique_ptr<Survey
 WmiSurveyEngine::WmiSurveyEngine(SurveyTools tools, std::unique_ptr<SurveyWorker> worker)
     : worker_(std::move(worker)) {
   tools.parallel = std::clamp(tools.parallel, 1, kMaxParallelHosts);
+  tools.skips = skips_;
+  tools_ = std::make_shared<const SurveyTools>(std::move(tools));
+}
+
+void WmiSurveyEngine::SetLimits(int parallel, std::chrono::milliseconds classTimeout,
+                                std::chrono::milliseconds hostTimeout) {
+  SurveyTools tools = *tools_;
+  tools.parallel = std::clamp(parallel, 1, kMaxParallelHosts);
+  tools.classTimeout = std::max(classTimeout, std::chrono::milliseconds(1));
+  tools.hostTimeout = std::max(hostTimeout, std::chrono::milliseconds(1));
   tools_ = std::make_shared<const SurveyTools>(std::move(tools));
 }
 
@@ -27,6 +37,7 @@ WmiSurveyEngine::~WmiSurveyEngine() {
 void WmiSurveyEngine::StartSurvey(TTallix& root) {
   if (active_) return;
   active_ = true;
+  skips_->Clear();
   Launch(root);
 }
 
@@ -44,6 +55,15 @@ void WmiSurveyEngine::SkipHost(TTallix& root) {
   if (!worker_->Running()) return;
   worker_->Kill(false);
   Launch(root);
+}
+
+void WmiSurveyEngine::SkipOneHost(TTallix& root, const THost& host) {
+  if (!worker_->Running()) return;
+  if (tools_->parallel <= 1) {
+    SkipHost(root);
+    return;
+  }
+  skips_->Add(&host);
 }
 
 void WmiSurveyEngine::Launch(TTallix& root) {

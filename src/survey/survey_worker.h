@@ -24,6 +24,9 @@ class WorkerRun {
   // Runs `write` under the lock that the kill takes too, unless the run is abandoned; false
   // then, and `write` did not run. `write` must not throw and must not wait for the main thread.
   virtual bool Guarded(const std::function<void()>& write) = 0;
+  // Whether the run has been abandoned: a body that waits for something other than the run
+  // (a call on another thread) asks now and then, so that it leaves soon after a kill.
+  virtual bool Abandoned() = 0;
 };
 
 class SurveyWorker {

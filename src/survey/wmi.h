@@ -3,6 +3,7 @@
 // host's namespace, the services that hand out a class, the class's instances, and each
 // instance's properties with their values. The Windows program implements it over COM
 // (backends/wmi_com.h); tests use doubles. Every call may throw EWmiError.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,10 @@
 namespace tallix::wmi {
 
 TALLIX_EXCEPTION(EWmiError, Exception);
+// A call that gave up at its deadline: the class (or the host) was not finished in time.
+TALLIX_EXCEPTION(EWmiTimeout, EWmiError);
+
+using Clock = std::chrono::steady_clock;
 
 // A property value, converted from the platform's VARIANT.
 enum class VarType {
@@ -139,15 +144,40 @@ class Services {
   virtual ~Services() = default;
   // The class object at `path` (a class name); flags as WMI takes them.
   virtual std::unique_ptr<ClassObject> Get(const std::string& path, int32_t flags) = 0;
+  // Called from another thread when the call in progress on this connection is left behind
+  // at its deadline: lets go of whatever the connection holds of ours (such as the turn at
+  // this machine's WMI), so that other connections need not wait for the abandoned call.
+  // The connection itself stays with its thread, which releases it when the call returns.
+  virtual void GiveUp() {}
+};
+
+// WMI's flag that bounds ConnectServer's own wait (to about two minutes).
+constexpr int32_t kWbemConnectUseMaxWait = 0x80;
+
+// What a connection is asked for. The deadlines bound the work on it: no class is read past
+// min(its start + classTimeout, hostDeadline); a backend that can keep them itself throws
+// EWmiTimeout there, and the survey leaves behind any call that does not come back in time.
+// What a probe of the host's port already said: a backend that probes before it connects need
+// not probe again, and gives a silent host up at once with the reason its probe gives.
+enum class Reach { Unknown, Answered, Silent };
+
+struct ConnectRequest {
+  std::string server;
+  Reach reach = Reach::Unknown;
+  std::string nameSpace = "root\\CIMV2";
+  std::string user;
+  std::string password;
+  std::string locale;
+  std::string authority;
+  int32_t securityFlags = kWbemConnectUseMaxWait;
+  std::chrono::milliseconds classTimeout = std::chrono::seconds(60);
+  Clock::time_point hostDeadline = Clock::time_point::max();
 };
 
 class Locator {
  public:
   virtual ~Locator() = default;
-  virtual std::unique_ptr<Services> ConnectServer(
-      const std::string& server, const std::string& nameSpace, const std::string& user,
-      const std::string& password, const std::string& locale, const std::string& authority,
-      int32_t securityFlags) = 0;
+  virtual std::unique_ptr<Services> ConnectServer(const ConnectRequest& request) = 0;
 };
 
 // Whether a host name means this machine: ".", "127.0.0.1" or "localhost" in any case. Such a

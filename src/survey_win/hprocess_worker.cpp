@@ -11,6 +11,7 @@ class ProcessRun : public WorkerRun {
  public:
   bool SyncCall(const std::function<void()>& call) override { return THProcess::SyncCall(call); }
   bool Guarded(const std::function<void()>& write) override { return THProcess::Guarded(write); }
+  bool Abandoned() override { return THProcess::Abandoned(); }
 };
 
 }  // namespace

@@ -242,6 +242,48 @@ TEST_F(FileMenuTest, SchemeImportThatFailsLeavesTheTreeAndShowsWhy) {
   EXPECT_EQ(tree.Text(tree.FirstChild(nullptr)), "kept");
 }
 
+// A scheme without a unit to take the hosts' place would empty the tree: the window asks.
+TEST_F(FileMenuTest, SchemeWithoutUnitsAsksBeforeItEmptiesTheTree) {
+  app.Folder().AddCatalogue();
+  const std::string unit = "[TAdminUnit0]\r\nHost=x\r\nUnitType=tHub\r\n";
+  const std::pair<const char*, std::string> schemes[] = {
+      {"count of 0", "[main]\r\ncount=0\r\n"},
+      {"negative count", "[main]\r\ncount=-5\r\n[TAdminUnit0]\r\nHost=x\r\nUnitType=tClient\r\n"},
+      {"no unit of an accepted type", "[main]\r\ncount=1\r\n" + unit},
+  };
+  const std::string file = app.Folder().File("empty.hvs");
+  for (const auto& [name, scheme] : schemes) {
+    SCOPED_TRACE(name);
+    WriteWholeFile(file, scheme);
+    Root().Clear();
+    AddHost("kept");
+    W().ShowTree(Root());
+    // Cancelled: the tree stays.
+    app.Dialogs().shown.clear();
+    app.Dialogs().answers.push_back(IDCANCEL);
+    Menu(kImportFromHopvane, file);
+    ASSERT_EQ(app.Dialogs().shown.size(), 1u);
+    const ShownMessage& question = app.Dialogs().shown[0];
+    EXPECT_EQ(question.flags & MB_TYPEMASK, static_cast<UINT>(MB_OKCANCEL));
+    EXPECT_NE(question.text.find("удалил бы все компьютеры дерева (1)"), std::string::npos)
+        << question.text;
+    EXPECT_NE(question.text.find(file), std::string::npos) << question.text;
+    ASSERT_EQ(Root().ChildCount(), 1);
+    EXPECT_EQ(W().TreeView().Count(), 1u);
+    // Confirmed: emptied, as asked.
+    app.Dialogs().shown.clear();
+    app.Dialogs().answers.push_back(IDOK);
+    Menu(kImportFromHopvane, file);
+    EXPECT_EQ(app.Dialogs().shown.size(), 1u);
+    EXPECT_EQ(Root().ChildCount(), 0);
+    EXPECT_EQ(W().TreeView().Count(), 0u);
+    // A tree without hosts has nothing to lose: no question.
+    app.Dialogs().shown.clear();
+    Menu(kImportFromHopvane, file);
+    EXPECT_TRUE(app.Dialogs().shown.empty());
+  }
+}
+
 // Drives the real file dialogs from a second thread while the test's thread runs them.
 class DialogDriver {
  public:

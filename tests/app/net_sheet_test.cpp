@@ -76,6 +76,15 @@ class NetTab : public ::testing::Test {
   ui::ListView& List() { return sheet->Resources(); }
   std::string Caption(int id) { return WindowText(app->Control(id)); }
 
+  // Chooses the source in its box as a user does: the entry, then the box's notice.
+  void ChooseSource(HostSource source) {
+    HWND box = app->Control(kNetSource);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(source), 0);
+    SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(kNetSource, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
+    ASSERT_EQ(sheet->Source(), source);
+  }
+
   // Presses "Обновить" and waits for the walk's end.
   void Refresh() {
     Click(app->Control(kNetEnum));
@@ -351,23 +360,37 @@ TEST_F(NetTab, ARangeIsSweptAndBadTextIsRefused) {
   net::test::Listener second("127.77.222.20", port);
   Open();
   sheet->SweepSettings().port = port;
-  SetWindowTextW(app->Control(kNetRange), L"127.77.222.300");
-  Click(app->Control(kNetEnum));
-  EXPECT_FALSE(sheet->Net()->Running());
-  EXPECT_EQ(Caption(kNetEnum), "Обновить");
-  ASSERT_EQ(app->Dialogs().Errors().size(), 1u);
+  sheet->SweepSettings().reverseNames = false;
+  // The neighbourhood is the first source; the range field waits for its own.
+  EXPECT_EQ(sheet->Source(), HostSource::Neighbourhood);
+  EXPECT_FALSE(IsWindowEnabled(app->Control(kNetRange)));
+  ChooseSource(HostSource::AddressRange);
+  EXPECT_TRUE(IsWindowEnabled(app->Control(kNetRange)));
+  // An empty field or bad text is refused with the reason, and nothing runs.
+  const struct {
+    const wchar_t* text;
+    const char* message;
+  } refused[] = {{L"", "Введите диапазон адресов"},
+                 {L"  ", "Введите диапазон адресов"},
+                 {L"127.77.222.300", "127.77.222.300"}};
+  for (const auto& c : refused) {
+    SetWindowTextW(app->Control(kNetRange), c.text);
+    app->Dialogs().shown.clear();
+    Click(app->Control(kNetEnum));
+    EXPECT_FALSE(sheet->Net()->Running());
+    EXPECT_EQ(Caption(kNetEnum), "Обновить");
+    const std::vector<std::string> errors = app->Dialogs().Errors();
+    ASSERT_EQ(errors.size(), 1u) << c.message;
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+  }
 
   SetWindowTextW(app->Control(kNetRange), L" 127.77.222.0/27 ");
   Refresh();
   EXPECT_EQ(Caption(kNetProgress), "Проверено 30 из 30");
-  std::vector<std::string> rows = Rows();
-  std::sort(rows.begin(), rows.end());
+  // In the order of the range.
   const std::string tcp = "TCP " + std::to_string(port);
-  auto row = [&](const std::string& a) {
-    const std::string name = net::ReverseName(a);
-    return (name.empty() ? a : name) + " | " + a + " | " + tcp;
-  };
-  EXPECT_EQ(rows, (std::vector<std::string>{row("127.77.222.10"), row("127.77.222.20")}));
+  auto row = [&](const std::string& a) { return a + " | " + a + " | " + tcp; };
+  EXPECT_EQ(Rows(), (std::vector<std::string>{row("127.77.222.10"), row("127.77.222.20")}));
   EXPECT_EQ(List().SelectedRows().size(), 2u);
 
   // Nobody listens there: the sweep says that no address answered.
@@ -375,6 +398,15 @@ TEST_F(NetTab, ARangeIsSweptAndBadTextIsRefused) {
   Refresh();
   EXPECT_EQ(Caption(kNetProgress), "Проверено 2 из 2, ответивших нет");
   EXPECT_TRUE(Rows().empty());
+
+  // Back on the neighbourhood, the text in the range field does not count.
+  TestNetwork net("tab-source");
+  Office(net);
+  ChooseSource(HostSource::Neighbourhood);
+  EXPECT_FALSE(IsWindowEnabled(app->Control(kNetRange)));
+  Refresh();
+  EXPECT_EQ(List().Count(), 5);
+  EXPECT_EQ(List().Text(0, 0), "ALPHA");
 }
 
 // The window brought to the front and painted afresh, then saved as the screen shows it.
@@ -442,6 +474,8 @@ TEST_F(NetTab, Screenshots) {
   net::test::Listener second("127.77.223.12", port);
   net::test::Listener third("127.77.223.25", port);
   sheet->SweepSettings().port = port;
+  sheet->SweepSettings().reverseNames = false;
+  ChooseSource(HostSource::AddressRange);
   SetWindowTextW(app->Control(kNetRange), L"127.77.223.1-127.77.223.30");
   Refresh();
   EXPECT_EQ(List().Count(), 3);

@@ -3,7 +3,9 @@
 
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
+#include "files/files.h"
 #include "gui_harness.h"
+#include "platform/wide.h"
 
 namespace tallix::test {
 namespace {
@@ -112,6 +114,33 @@ TEST_F(OptionsTest, RefillShowsTheSettingsWithoutChangingThem) {
     EXPECT_EQ(root.Limit, c.limit);
     EXPECT_EQ(WindowText(app.Control(kUser)), "u");
   }
+}
+
+// The survey's settings of Tallix.ini beside db.dat: read at start, written as they change.
+TEST(OptionsSettings, AreReadFromTallixIniAndWrittenBackAsTheyChange) {
+  AppUnderTest app([](TempFolder& f, ScriptedDialogs& d) {
+    d.answers = {IDCANCEL};
+    // A value out of range or no number reads as the default.
+    WriteWholeFile(f.File("Tallix.ini"),
+                   "[Survey]\r\nClassTimeout=5\r\nHostTimeout=99999\r\nParallel=x\r\n");
+  });
+  app.Window().PageControl().Select(tsOptions);
+  EXPECT_EQ(WindowText(app.Control(kClassTimeout)), "5");
+  EXPECT_EQ(WindowText(app.Control(kHostTimeout)), "300");
+  EXPECT_EQ(WindowText(app.Control(kParallel)), "1");
+  EXPECT_EQ(WindowText(app.Control(kParallelCaption)), "Одновременно опрашивать:");
+
+  HWND parallel = app.Control(kParallel);
+  const int n = GetWindowTextLengthW(parallel);
+  SendMessageW(parallel, EM_SETSEL, n, n);
+  TypeChars(parallel, L"x6");  // only digits pass: "16"
+  EXPECT_EQ(WindowText(parallel), "16");
+  SetWindowTextW(app.Control(kHostTimeout), L"0");  // out of range: kept as it was
+
+  const std::wstring ini = platform::Wide(app.Folder().File("Tallix.ini"));
+  EXPECT_EQ(GetPrivateProfileIntW(L"Survey", L"Parallel", 0, ini.c_str()), 16u);
+  EXPECT_EQ(GetPrivateProfileIntW(L"Survey", L"ClassTimeout", 0, ini.c_str()), 5u);
+  EXPECT_EQ(GetPrivateProfileIntW(L"Survey", L"HostTimeout", 0, ini.c_str()), 300u);
 }
 
 }  // namespace

@@ -183,6 +183,84 @@ TEST_F(SurveyTest, SkipGoesOnWithTheNextHostAndSkippingTheLastOneFinishes) {
   EXPECT_EQ(Label(), "Поиск завершен");
 }
 
+// Under Wine a query of CIM_DataFile walks the whole Linux tree: a class stuck for minutes.
+void AddStuckHost(TTallix& root, const std::string& name, const std::string& caption) {
+  THost* host = testing::AddHost(root, {.name = name, .caption = caption, .enabled = true});
+  TItem* files =
+      testing::AddClass(*host, {.name = "CIM_DataFile", .caption = "Файлы", .enabled = true});
+  testing::AddValue(*files, {.name = "Name", .caption = "Имя", .values = {"old"}});
+}
+
+TEST_F(SurveyTest, AHostStuckInAClassIsSkippedByAClickOnTheLabel) {
+  app = std::make_unique<AppUnderTest>(
+      [&](TempFolder& f, ScriptedDialogs&) {
+        TTallix root;
+        UseStoreCodec(root);
+        AddStuckHost(root, ".", "застрял");
+        AddLocalHost(root, "второй");
+        SaveToFile(root, f.File("db.dat"), true);
+      },
+      MakeSurveyEngine());
+  recorder = std::make_unique<LabelRecorder>(app->Control(kProgressLabel));
+  Click(Button());
+  ASSERT_TRUE(PumpUntil([&] { return recorder->Has("Соединение к застрял"); }, 10000));
+  Pump(500);  // inside the class's query now
+  const DWORD start = GetTickCount();
+  SendMessageW(app->Control(kProgressLabel), WM_LBUTTONUP, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 15000));
+  // Far within the class's deadline of a minute: the stuck query is left behind.
+  EXPECT_LT(GetTickCount() - start, 10000u);
+  EXPECT_TRUE(recorder->Has("1 из 1: второй -> BIOS -> Изготовитель"));
+  EXPECT_EQ(Label(), "Поиск завершен");
+}
+
+TEST_F(SurveyTest, SeveralHostsAtOnceShowALineEachAndAClickOnOneSkipsIt) {
+  app = std::make_unique<AppUnderTest>(
+      [&](TempFolder& f, ScriptedDialogs&) {
+        TTallix root;
+        UseStoreCodec(root);
+        AddStuckHost(root, ".", "застрял");
+        AddLocalHost(root, "второй");
+        AddLocalHost(root, "третий");
+        root.Child(1)->Name = "localhost";
+        root.Child(2)->Name = "127.0.0.1";
+        SaveToFile(root, f.File("db.dat"), true);
+        WriteWholeFile(f.File("Tallix.ini"), "[Survey]\r\nParallel=3\r\n");
+      },
+      MakeSurveyEngine());
+  recorder = std::make_unique<LabelRecorder>(app->Control(kProgressLabel));
+  HWND lines = app->Control(kHostLines);
+  EXPECT_FALSE(IsWindowVisible(lines));
+  Click(Button());
+  EXPECT_TRUE(IsWindowVisible(lines));
+  auto lineOf = [&](const std::string& prefix) -> int {
+    const int count = static_cast<int>(SendMessageW(lines, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[256] = {};
+      SendMessageW(lines, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      if (platform::Narrow(text).rfind(prefix, 0) == 0) return i;
+    }
+    return -1;
+  };
+  // The three hosts are in flight at once; this machine answers one of them at a time, and
+  // the stuck one holds that turn until it is given up.
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageW(lines, LB_GETCOUNT, 0, 0) == 3; }, 10000));
+  Pump(500);
+  const int stuck = lineOf("Соединение к застрял");
+  ASSERT_GE(stuck, 0);
+  const DWORD start = GetTickCount();
+  SendMessageW(lines, LB_SETCURSEL, stuck, 0);
+  SendMessageW(GetParent(lines), WM_COMMAND, MAKEWPARAM(kHostLines, LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(lines));
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 15000));
+  EXPECT_LT(GetTickCount() - start, 10000u);
+  EXPECT_TRUE(recorder->Has("1 из 1: второй -> BIOS -> Изготовитель"));
+  EXPECT_TRUE(recorder->Has("1 из 1: третий -> BIOS -> Изготовитель"));
+  EXPECT_TRUE(recorder->Has("Отключение от застрял"));
+  EXPECT_EQ(Label(), "Поиск завершен");
+  EXPECT_FALSE(IsWindowVisible(lines));
+}
+
 TEST_F(SurveyTest, SurveyWithoutEnabledHostsFinishesAndWritesTheStore) {
   Start({});
   DeleteFileW(platform::Wide(app->Folder().File("db.dat")).c_str());

@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 using testing::Read;
 using testing::Utf8;
 
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 class CtlNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,10 +50,14 @@ TEST_F(CtlNetwork, DiscoverPrintsTheAnsweringAddresses) {
   net::test::Listener a("127.77.213.10", 0);
   net::test::Listener b("127.77.213.20", a.Port());
   const std::string port = std::to_string(a.Port());
-  const CtlResult r = Run({"discover", "127.77.213.1-127.77.213.30", "--port", port});
+  net::test::Listener c("127.77.213.3", a.Port());
+  // In the order of the range, whichever answers first; no name is asked.
+  const CtlResult r = Run({"discover", "127.77.213.1-127.77.213.30", "--port", port, "--no-names"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(SortedLines(r.out), (std::vector<std::string>{"127.77.213.10", "127.77.213.20"}));
-  EXPECT_EQ(r.err, "2 of 30 answered on TCP " + port + "\n");
+  EXPECT_EQ(r.out, "127.77.213.3\n127.77.213.10\n127.77.213.20\n");
+  EXPECT_EQ(r.err, "3 of 30 answered on TCP " + port + "\n");
+  // --no-names is a flag.
+  EXPECT_EQ(Run({"discover", "127.77.213.3", "--no-names=yes"}).status, 2);
 }
 
 TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
@@ -72,7 +65,7 @@ TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
   net::test::Listener b("127.77.213.41", a.Port());
   const std::string store = StoreWithHost("127.77.213.41");
   const CtlResult r = Run({"discover", "127.77.213.40/29", "--port=" + std::to_string(a.Port()),
-                           "--add", store, "--catalogue", catalogue_});
+                           "--no-names", "--add", store, "--catalogue", catalogue_});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Text(store);
   // The old host stays first; the new one follows, enabled with its classes, its address noted.
@@ -86,6 +79,17 @@ TEST_F(CtlNetwork, DiscoverAddsOnlyHostsTheStoreLacks) {
   EXPECT_NE(newHost.find("Description = '127.77.213.42'"), std::string::npos) << newHost;
   EXPECT_NE(newHost.find("Name = 'Win32_BIOS'"), std::string::npos) << newHost;
   EXPECT_NE(newHost.find("Enabled = True"), std::string::npos) << newHost;
+  EXPECT_NE(r.err.find("Добавлено в \"" + store + "\": 1, пропущено (уже есть): 1\n"),
+            std::string::npos)
+      << r.err;
+
+  // Every host known already: exit 0, the count said, the store left byte for byte.
+  const std::string before = Read(store);
+  const CtlResult again = Run({"discover", "127.77.213.40/29", "--port=" + std::to_string(a.Port()),
+                               "--no-names", "--add", store, "--catalogue", catalogue_});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find(": 0, пропущено (уже есть): 2\n"), std::string::npos) << again.err;
+  EXPECT_EQ(Read(store), before);
 }
 
 TEST_F(CtlNetwork, DiscoverWithAMissingCatalogueLeavesTheStore) {
@@ -108,6 +112,7 @@ TEST_F(CtlNetwork, ImportSchemeReplacesTheHosts) {
             "[TAdminUnit2]\r\nHost=srv\r\nCaption=Srv\r\nUnitType=tServer\r\n");
   const CtlResult r = Run({"import-scheme", scheme, store, "--catalogue", catalogue_});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Импортировано узлов: 2\n");
   const std::string text = Text(store);
   EXPECT_EQ(text.find("old-pc"), std::string::npos) << text;
   const size_t pc1 = text.find("Name = 'pc1'");
@@ -117,6 +122,15 @@ TEST_F(CtlNetwork, ImportSchemeReplacesTheHosts) {
   EXPECT_LT(pc1, srv);
   EXPECT_EQ(text.find("hub"), std::string::npos) << text;
   EXPECT_NE(text.find("Caption = #1055#1077#1088#1074#1099#1081"), std::string::npos) << text;
+}
+
+TEST_F(CtlNetwork, ImportSchemeEmptiesTheStoreOnlyWhenAsked) {
+  const std::string store = StoreWithHost("old-pc");
+  const std::string scheme = Write("zero.ini", "[main]\r\ncount=0\r\n");
+  const CtlResult r = Run({"import-scheme", scheme, store, "--allow-empty"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Импортировано узлов: 0\n");
+  EXPECT_EQ(Text(store).find("old-pc"), std::string::npos);
 }
 
 TEST_F(CtlNetwork, FailuresAndWrongUsage) {
@@ -131,6 +145,22 @@ TEST_F(CtlNetwork, FailuresAndWrongUsage) {
        1,
        "'many' is not a valid integer value"},
       {{"import-scheme", Path("none.ini"), store}, 1, "Файл схемы не найден"},
+      {{"import-scheme", Path("none.ini"), store, "--allow-empty"}, 1, "Файл схемы не найден"},
+      // A scheme that would replace the hosts by none.
+      {{"import-scheme", Write("zero.ini", "[main]\r\ncount=0\r\n"), store},
+       1,
+       "число узлов (count) равно 0: импорт удалил бы все компьютеры дерева (1)"},
+      {{"import-scheme",
+        Write("negative.ini",
+              "[main]\r\ncount=-5\r\n[TAdminUnit0]\r\nHost=a\r\nUnitType=tClient\r\n"),
+        store},
+       1,
+       "равно -5"},
+      {{"import-scheme",
+        Write("hubs.ini", "[main]\r\ncount=1\r\n[TAdminUnit0]\r\nHost=a\r\nUnitType=tHub\r\n"),
+        store, "--catalogue", catalogue_},
+       1,
+       "укажите --allow-empty"},
       {{"import-scheme", Path("none.ini")}, 2, "tallixctl import-scheme --help"},
       {{"import-scheme", Path("a.ini"), store, "--catalogue"},
        2,

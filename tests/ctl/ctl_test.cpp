@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "host_links.h"
 #include "model/catalogue.h"
 #include "model/tallix.h"
 #include "posix_process.h"
@@ -223,6 +224,12 @@ TEST_F(Ctl, FailuresGiveOneWithTheMessageAndLoseNothing) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find(" on line "), std::string::npos) << bad.err;
   EXPECT_EQ(Read(Path("s.dat")), before);
+  // Nor does one with a second tree after the root's end, which would otherwise be dropped.
+  const CtlResult two = Run({"import", Write("two.txt", kExample + kExample), Path("s.dat")});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_NE(two.err.find("Лишний текст после последнего end в строке 21"), std::string::npos)
+      << two.err;
+  EXPECT_EQ(Read(Path("s.dat")), before);
 
   // A store that is not one is reported, and a text that cannot be created too.
   Write("junk.dat", "not a store");
@@ -323,6 +330,59 @@ TEST_F(Ctl, StoreHeldByAnotherProcessIsRefusedUntilItsHolderEnds) {
 }
 #endif
 
+// While another writer holds the store, every command that writes it is refused and writes
+// nothing. A new command that writes a store joins the table.
+TEST_F(Ctl, EveryWriterIsRefusedWhileTheStoreIsHeld) {
+  const std::string store = Path("db.dat");
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), store}).status, 0);
+  const std::string catalogue = Write("c.lst", "[Win32_BIOS]\r\nWin32_BIOS=BIOS\r\nVersion=\r\n");
+  const std::string text =
+      Write("other.txt",
+            Lines({"object TTallix", "  object THost", "    Name = 'other'", "  end", "end"}));
+  const std::vector<std::vector<std::string>> writers = {
+      {"import", text, store},
+      {"add", store, "pc9", "--catalogue", catalogue},
+#ifdef _WIN32
+      {"survey", store},
+      {"import-scheme",
+       Write("net.ini", "[main]\r\ncount=1\r\n[TAdminUnit0]\r\nHost=pc\r\nUnitType=tClient\r\n"),
+       store, "--catalogue", catalogue},
+      // Nothing answers there: the command would still write the store it read.
+      {"discover", "127.77.214.1", "--timeout", "100", "--add", store, "--catalogue", catalogue},
+#endif
+  };
+  const std::string before = Read(store);
+  FileLock lock = LockStore(store);
+  for (const std::vector<std::string>& args : writers) {
+    const CtlResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find("is in use"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(Read(store), before) << args[0];
+  }
+}
+
+// A link planted at the lock's name once cut the store it led to down to the lock's text, or
+// removed it: now the writer is refused and the store and the link stay as they were.
+TEST_F(Ctl, LinkPlantedAtTheLockLeavesTheStore) {
+  const std::string store = Path("db.dat"), lock = Path("db.dat.lock");
+  ASSERT_EQ(Run({"import", Write("good.txt", kExample), store}).status, 0);
+  const std::string before = Read(store);
+  for (const bool hard : {false, true}) {
+    if (hard) {
+      fs::create_hard_link(fs::path(store), fs::path(lock));
+    } else {
+      ASSERT_TRUE(testing::MakeSymlink(store, lock));
+    }
+    const CtlResult r =
+        Run({"add", store, "pc9", "--catalogue", Write("c.lst", "[Win32_BIOS]\r\n")});
+    EXPECT_EQ(r.status, 1) << hard;
+    EXPECT_NE(r.err.find(kNotALockFile), std::string::npos) << r.err;
+    EXPECT_EQ(Read(store), before) << hard;
+    EXPECT_TRUE(FileExists(lock)) << hard;
+    testing::RemovePlanted(lock);
+  }
+}
+
 TEST_F(Ctl, ImportsAtOnceIntoOneStoreEndAsTheyReport) {
   // Each writer either writes its whole tree and says so, or is refused and writes nothing.
   const std::string store = Path("db.dat");
@@ -381,6 +441,35 @@ TEST_F(Ctl, AddBuildsEnabledHostsFromTheCatalogue) {
             Lines({"object TTallix", "  Limit = -1"}) +
                 host("    Name = 'pc1'", "    Caption = #1057#1077#1088#1074#1077#1088") +
                 host("    Name = 'pc2'", "    Caption = 'pc2'") + Lines({"end"}));
+}
+
+TEST_F(Ctl, AddSkipsANameTheStoreHasAlready) {
+  const std::string catalogue = Write("small.lst", "[Win32_BIOS]\r\nVersion=\r\n");
+  const std::string store = Path("s.dat");
+  const CtlResult first = Run({"add", store, "pc01.corp.test", "--catalogue", catalogue});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "Добавлено: 1, пропущено: 0\n");
+  const std::string before = Read(store);
+  // The same host under another spelling: skipped with exit 0, the store left byte for byte.
+  for (const char* name : {"pc01.corp.test", "PC01.Corp.Test", "PC01"}) {
+    const CtlResult again = Run({"add", store, name, "Другой", "--catalogue", catalogue});
+    EXPECT_EQ(again.status, 0) << name << ": " << again.err;
+    EXPECT_EQ(again.err, "Узел \"pc01.corp.test\" уже есть в \"" + store +
+                             "\", пропущен.\nДобавлено: 0, пропущено: 1\n")
+        << name;
+    EXPECT_EQ(Read(store), before) << name;
+  }
+  // Another host is added after it.
+  const CtlResult other = Run({"add", store, "pc02", "--catalogue", catalogue});
+  ASSERT_EQ(other.status, 0) << other.err;
+  ASSERT_EQ(Run({"export", store, Path("out.txt")}).status, 0);
+  const std::string text = Read(Path("out.txt"));
+  EXPECT_NE(text.find("Name = 'pc02'"), std::string::npos) << text;
+  size_t hosts = 0;
+  for (size_t at = text.find("object THost"); at != std::string::npos;
+       at = text.find("object THost", at + 1))
+    ++hosts;
+  EXPECT_EQ(hosts, 2u) << text;
 }
 
 TEST_F(Ctl, ListWritesTheTreeListing) {

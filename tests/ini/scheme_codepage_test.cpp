@@ -35,6 +35,8 @@ TEST(SchemeCodePage, BomAndAnsiFilesGiveTheSameHosts) {
        "[main]\r\ncount=1\r\n[TAdminUnit0]\r\nHost=\xC1\xF3\xF5\r\n"
        "Caption=\xC1\xF3\xF5\xE3\xE0\xEB\xF2\xE5\xF0\xE8\xFF\r\nUnitType=tClient\r\n"},
       {"UTF-8 with a BOM", "\xEF\xBB\xBF" + utf8},
+      // Notepad's default: recognised because it is valid UTF-8.
+      {"UTF-8 without a BOM", utf8},
       {"UTF-16LE with a BOM", utf16},
   };
   PrivateProfile profile;

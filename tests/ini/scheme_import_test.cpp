@@ -138,7 +138,8 @@ TEST_F(SchemeImport, SchemesAsTheProfileReaderReadsThem) {
     const std::string file = Write("scheme.ini", c.scheme);
     TTallix root;
     AddOldHost(root);
-    ImportScheme(root, profile_, file, catalogue_);
+    // Allowed to empty the tree: the cases are about what is read.
+    EXPECT_EQ(ImportScheme(root, profile_, file, catalogue_, EmptyScheme::Allow), c.hosts.size());
     EXPECT_EQ(Hosts(root), c.hosts);
   }
 }
@@ -202,8 +203,48 @@ TEST_F(SchemeImport, WithoutAcceptedUnitsTheCatalogueIsNotNeeded) {
   const std::string file = Write("s.ini", Crlf({"[main]", "count=0"}));
   TTallix root;
   AddOldHost(root);
-  ImportScheme(root, profile_, file, Path("no.lst"));
+  ImportScheme(root, profile_, file, Path("no.lst"), EmptyScheme::Allow);
   EXPECT_EQ(root.ChildCount(), 0);
+}
+
+// An import that would replace every host by none is refused unless asked for.
+TEST_F(SchemeImport, SchemeThatWouldEmptyTheTreeIsRefused) {
+  const struct {
+    const char* name;
+    std::string scheme;
+    std::string why;
+  } cases[] = {
+      {"a count of 0", Crlf({"[main]", "count=0", "[TAdminUnit0]", "Host=a", "UnitType=tClient"}),
+       "число узлов (count) равно 0"},
+      {"a negative count",
+       Crlf({"[main]", "count=-5", "[TAdminUnit0]", "Host=a", "UnitType=tClient"}),
+       "число узлов (count) равно -5"},
+      {"no unit of an accepted type",
+       Crlf({"[main]", "count=2", "[TAdminUnit0]", "Host=a", "UnitType=tHub", "[TAdminUnit1]",
+             "Host=b"}),
+       "нет ни одного узла типа tClient, tServer или tCustom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Write("empty.ini", c.scheme);
+    TTallix root;
+    AddOldHost(root);
+    try {
+      ImportScheme(root, profile_, file, catalogue_);
+      ADD_FAILURE() << "emptied the tree";
+    } catch (const EEmptySchemeError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "В файле схемы " + c.why +
+                    ": импорт удалил бы все компьютеры дерева (1) и не добавил бы ни "
+                    "одного:\n\r" +
+                    file);
+    }
+    EXPECT_EQ(Hosts(root), (std::vector<std::string>{"old-pc|old-pc"}));
+    // Asked for, it empties; a tree without hosts loses nothing and is not refused.
+    EXPECT_EQ(ImportScheme(root, profile_, file, catalogue_, EmptyScheme::Allow), 0u);
+    EXPECT_EQ(root.ChildCount(), 0);
+    EXPECT_NO_THROW(ImportScheme(root, profile_, file, catalogue_));
+  }
 }
 
 TEST_F(SchemeImport, RelativeAndCyrillicFileNames) {

@@ -78,5 +78,72 @@ TEST(Catalogue, MissingFileRaisesHostError) {
   EXPECT_EQ(host.ChildCount(), 0);
 }
 
+TEST(Catalogue, NewHostsWithTheClasses) {
+  const std::string file = TempFile("hosts", "[A]\nA=Class A\nP=\n[B]\nQ=q\n");
+  TTallix root;
+  AddCatalogueHost(root, {"old", "Old", "", false}, "");
+  std::exception_ptr failure = std::make_exception_ptr(1);
+  THost& window =
+      AddCatalogueHostFromFile(root, {"pc1", "Pc 1", "a comment", false}, file, failure);
+  EXPECT_FALSE(failure);
+  THost& command = AddCatalogueHost(root, {"pc2", "pc2", "", true}, ReadCatalogue(file, true));
+  ASSERT_EQ(root.ChildCount(), 3);
+  EXPECT_EQ(root.Children().back(), &command);  // appended at the end
+  EXPECT_EQ(window.Name, "pc1");
+  EXPECT_EQ(window.Caption, "Pc 1");
+  EXPECT_EQ(window.Description(), "a comment");
+  const std::vector<std::vector<std::string>> shape{{"A|Class A", "P|P"}, {"B|B", "Q|q"}};
+  EXPECT_EQ(Shape(window), shape);
+  EXPECT_EQ(Shape(command), shape);
+  // Unchecked from the window, everything enabled from a command line.
+  EXPECT_FALSE(window.Enabled);
+  for (const TContainer* item : window.Children()) EXPECT_FALSE(item->Enabled);
+  EXPECT_TRUE(command.Enabled);
+  for (const TContainer* item : command.Children()) {
+    EXPECT_TRUE(item->Enabled);
+    for (const TContainer* value : item->Children()) EXPECT_FALSE(value->Enabled);
+  }
+}
+
+TEST(Catalogue, AFileThatCannotBeReadOrIsNoCatalogue) {
+  TTallix root;
+  const std::string missing = "no such dir/WMI.lst";
+  // The window keeps the host it made, without classes.
+  std::exception_ptr failure;
+  AddCatalogueHostFromFile(root, {"pc", "pc", "", false}, missing, failure);
+  ASSERT_TRUE(failure);
+  EXPECT_THROW(std::rethrow_exception(failure), EHostError);
+  ASSERT_EQ(root.ChildCount(), 1);
+  EXPECT_EQ(root.Children()[0]->ChildCount(), 0);
+
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;  // empty: read
+  } cases[] = {
+      {"sections", "[A]\n", ""},
+      {"no section", "A=B\n", "нет ни одного раздела"},
+      {"empty", "", "нет ни одного раздела"},
+      {"nul bytes", std::string("[A]\n\0\1", 6), "нулевые байты"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = TempFile("check", c.text);
+    EXPECT_EQ(ReadCatalogue(file), c.text) << c.name;  // unchecked, anything reads
+    if (*c.message == 0) {
+      EXPECT_EQ(ReadCatalogue(file, true), c.text) << c.name;
+      continue;
+    }
+    try {
+      ReadCatalogue(file, true);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const EHostError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
+      EXPECT_NE(what.find(file), std::string::npos) << c.name << ": " << what;
+    }
+  }
+  EXPECT_THROW(ReadCatalogue(missing), EHostError);
+}
+
 }  // namespace
 }  // namespace tallix

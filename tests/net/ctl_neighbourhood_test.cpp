@@ -38,5 +38,33 @@ TEST(CtlNeighbourhood, NoNetworkPrintsNothingAndAnArgumentIsWrongUsage) {
   EXPECT_NE(r.err.find("лишний аргумент \"extra\""), std::string::npos) << r.err;
 }
 
+TEST(CtlNeighbourhood, AContainerThatCannotBeOpenedIsNamedAndTheWalkGoesOn) {
+  test::TestNetwork net("ctl-denied");
+  net.Add(0, "domain", "ЗАКРЫТЫЙ", "", "denied")
+      .Add(1, "server", "\\\\hidden")
+      .Add(0, "domain", "WELL")
+      .Add(1, "server", "\\\\D");
+  net.Write();
+  const CtlResult r = RunCtl(net.Folder(), {"neighbourhood"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ЗАКРЫТЫЙ\t\tTallix Test Network\tdomain\n"
+            "D\t\tTallix Test Network\tserver\n"
+            "WELL\t\tTallix Test Network\tdomain\n");
+  EXPECT_NE(r.err.find("не удалось открыть \"ЗАКРЫТЫЙ\": "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(error 5)"), std::string::npos) << r.err;
+}
+
+TEST(CtlNeighbourhood, ATopLevelThatRefusesIsAFailureWithTheSystemsReason) {
+  test::TestNetwork net("ctl-top-denied");
+  net.Add(0, "network", "", "", "denied").Add(0, "domain", "WELL");
+  net.Write();
+  const CtlResult r = RunCtl(net.Folder(), {"neighbourhood"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("сетевое окружение не удалось просмотреть: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(error 5)"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace tallix

@@ -82,6 +82,19 @@ TEST(TNet, EmptyNetworkStartsAndEndsWithNothingBetween) {
   ASSERT_TRUE(r.WaitForEnd());
   EXPECT_FALSE(net.Running());
   EXPECT_EQ(r.events, (std::vector<std::string>{"start", "end"}));
+  // The walk's start is passed on: no network at all.
+  EXPECT_EQ(net.WalkResult(), 1222ul);
+}
+
+TEST(TNet, PassesOnATopLevelThatRefuses) {
+  TestNetwork tn("tnet-top-denied");
+  tn.Add(0, "network", "", "", "denied");
+  tn.Write();
+  TNet net;
+  Recorder r(net);
+  net.StartEnum();
+  ASSERT_TRUE(r.WaitForEnd());
+  EXPECT_EQ(net.WalkResult(), 5ul);  // ERROR_ACCESS_DENIED
 }
 
 TEST(TNet, ReportsInWalkOrderAndCanWalkAgain) {

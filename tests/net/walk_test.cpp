@@ -39,7 +39,8 @@ std::vector<Row> Walk(unsigned long* top = nullptr) {
 TEST(Walk, NoNetworkFileIsAnEmptyNeighbourhood) {
   unsigned long top = 99;
   EXPECT_TRUE(Walk(&top).empty());
-  EXPECT_EQ(top, 0u);  // the top lists the providers; ours then refuses
+  // The root lists the providers; ours answers "no network" (1222), and so does the walk.
+  EXPECT_EQ(top, 1222ul);
 }
 
 TEST(Walk, ReportsServersBeforeTheirDomainAndSkipsShares) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,7 @@ class ComReportTest : public ::testing::Test {
   ~ComReportTest() override {
     SetEnv("TALLIX_WORD_JOURNAL", "");
     SetEnv("TALLIX_WORD_FAIL", "");
+    SetEnv("TALLIX_WORD_BUSY", "");
   }
   std::string Base() const { return dir_.File("Report_1"); }
 
@@ -130,6 +132,31 @@ TEST_F(ComReportTest, ThroughTheLocalServer) {
   EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
             (Lines{"Document.SaveAs2 method(bstr,i4)", "Document.Close method(i4)",
                    "Application.Quit method(i4)"}));
+}
+
+// A busy Word (a dialog open, still starting) rejects calls; the report waits for it, and
+// gives up with a message that says why when it stays busy.
+TEST_F(ComReportTest, ABusyWordIsWaitedForThenGivenUp) {
+  const std::string journal = dir_.File("journal.txt");
+  SetEnv("TALLIX_WORD_JOURNAL", journal);
+  SetEnv("TALLIX_WORD_BUSY", "5");
+  EXPECT_TRUE(report_.CreateWordReport(template_, Base(), rfDoc));
+  EXPECT_EQ(ReadLines(journal), testing::SmallReportJournal());
+  EXPECT_TRUE(FileExists(Base() + ".doc"));
+
+  SetEnv("TALLIX_WORD_BUSY", "always");
+  platform::ComLauncher impatient(1000);
+  TReport report(ReportServices{&impatient, nullptr, nullptr});
+  report.Tree = &root_;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    report.CreateWordReport(template_, dir_.File("Other"), rfDoc);
+    FAIL() << "no error";
+  } catch (const automation::EAutomationError& e) {
+    EXPECT_NE(std::string(e.what()).find("приложение занято"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  SetEnv("TALLIX_WORD_BUSY", "");
 }
 
 TEST_F(ComReportTest, SavedFilesAreOpenedThroughTheShellInTheSavingOrder) {

@@ -6,6 +6,7 @@
 #include "files/file_errors.h"
 #include "files/files.h"
 #include "helpers.h"
+#include "host_links.h"
 #include "model/hash.h"
 #include "model/tallix.h"
 #include "posix_process.h"
@@ -198,12 +199,12 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
         << e.what();
     EXPECT_NE(std::string(e.what()).find(e.Holder()), std::string::npos);
   }
-#ifndef _WIN32
-  // Through a link the writer meets the same lock.
+  // Through a link the writer meets the same lock (under Wine too, where a link of the host
+  // system shows as the file it leads to).
   WriteWholeFile(store, "");
-  std::filesystem::create_symlink(std::filesystem::path(store), dir.Path() / "link.dat");
+  ASSERT_TRUE(testing::MakeSymlink(store, dir.File("link.dat")));
   EXPECT_THROW(LockStore(dir.File("link.dat")), EFileLocked);
-#endif
+  testing::RemovePlanted(dir.File("link.dat"));
   lock.Release();
   EXPECT_TRUE(LockStore(store).Held());
 }

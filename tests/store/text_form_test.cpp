@@ -245,6 +245,11 @@ TEST(TextForm, ParserErrorsNameTheLine) {
       {"object TTallix\r\n  V = c" + std::string(255, 'x') + "\r\nend",
        "Identifier too long on line 2"},
       {"object TTallix\r\n  V = -\r\nINFINITY\r\nend", "Invalid property value on line 3"},
+      // After the root's end only blanks may follow.
+      {"object TTallix\r\nend\r\n\r\nobject TTallix\r\nend\r\n",
+       "Лишний текст после последнего end в строке 4"},
+      {"object T end garbage", "Лишний текст после последнего end в строке 1"},
+      {"object T\nend\n\t \r\n\f;", "Лишний текст после последнего end в строке 4"},
   };
   for (const auto& c : cases) {
     try {
@@ -305,7 +310,7 @@ TEST(TextForm, ImportReplacesHostsAndKeepsAbsentProperties) {
       "OBJECT TContainer\r\n  limit = 3\r\n  object THost\r\n    Name = 'new'\r\n  END\r\n"
       "  object THost\r\n    Name = 'next'\r\n    object TItem\r\n    end\r\n  end\r\n"
       "  object THost\r\n    Name = 'last'\r\n  end\r\nEND\r\n"
-      "trailing bytes are not read: ' #");
+      "\r\n  \t\r\n");  // blanks after the end are no text
   TTallix root;
   root.User = "admin";
   root.Caption = "kept";
@@ -344,6 +349,10 @@ TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
        "  object THost\r\n    Colour = 'red'\r\n  end\r\nend\r\n"},
       {"unknown class", "object TTallix\r\n  object TPrinter\r\n  end\r\nend\r\n"},
       {"value of the wrong kind", "object TTallix\r\n  Limit = 'many'\r\nend\r\n"},
+      {"a second tree after the end",
+       "object TTallix\r\n  Limit = 9\r\nend\r\nobject TTallix\r\n  object THost\r\n"
+       "    Name = 'second'\r\n  end\r\nend\r\n"},
+      {"garbage after the end", "object TTallix\r\n  Limit = 9\r\nend\r\n\x01\x02zz"},
   };
   for (const Case& c : cases) {
     TTallix root;

@@ -119,7 +119,8 @@ class Survey : public ::testing::TestWithParam<SurveyCase> {
                             if (std::this_thread::get_id() == main->MainId()) ++offWorker;
                           },
                       .parallel = parallel,
-                      .spawn = hostThreads.Spawner()};
+                      .spawn = hostThreads.Spawner(),
+                      .sweep = sweep};
     root->AttachEngine(std::make_unique<WmiSurveyEngine>(std::move(tools), std::move(w)));
     root->OnConnect = [this](THost& h) { Log("connect " + h.Caption); };
     root->OnDisconnect = [this](THost& h) { Log("disconnect " + h.Caption); };
@@ -128,6 +129,12 @@ class Survey : public ::testing::TestWithParam<SurveyCase> {
           std::to_string(n));
     };
     root->OnGetInfoTerminate = [this] { Log("end"); };
+    root->OnClassGivenUp = [this](THost& h, TItem& c, int32_t seconds) {
+      Log("gave up " + h.Caption + " " + c.Caption + " " + std::to_string(seconds));
+    };
+  }
+  void SetDeadlines(std::chrono::milliseconds classTimeout, std::chrono::milliseconds hostTimeout) {
+    dynamic_cast<WmiSurveyEngine&>(*root->Engine()).SetLimits(parallel, classTimeout, hostTimeout);
   }
   void TearDown() override {
     wmi->OpenAllGates();
@@ -181,6 +188,8 @@ class Survey : public ::testing::TestWithParam<SurveyCase> {
   }
 
   int parallel = 1;
+  // The runs' sweep of the remote hosts, given to the engine of the next SetUpAtOnce.
+  decltype(SurveyTools::sweep) sweep;
 
   std::unique_ptr<WorkerHarness> main;  // first: outlives the threads' users
   HostThreads hostThreads;
@@ -233,13 +242,13 @@ TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder)
   EXPECT_EQ(Value(bios, 2)->LastUpdate, 0);
 
   EXPECT_EQ(root->NextHost, 0);
-  EXPECT_EQ(threadInits, 1);
+  EXPECT_EQ(threadInits, 2);  // the run's thread and the thread of its WMI calls
   EXPECT_EQ(offWorker, 0);
   EXPECT_EQ(stats->lastPriority, WorkerPriority::Idle);
   const auto connects = wmi->Calls("ConnectServer");
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(connects[0].arg, "root\\CIMV2");
-  EXPECT_EQ(connects[0].flags, 0);
+  EXPECT_EQ(connects[0].flags, wmi::kWbemConnectUseMaxWait);
   EXPECT_NE(connects[0].thread, main->MainId());
   for (const auto& get : wmi->Calls("Get")) EXPECT_EQ(get.flags, 0x20000);
   for (const auto& inst : wmi->Calls("Instances")) EXPECT_EQ(inst.flags, 0);
@@ -639,12 +648,210 @@ TEST_P(Survey, SeveralHostsAtOnceEachOnAThreadOfItsOwnAndNoMoreThanAsked) {
   std::set<std::thread::id> threads;
   for (const auto& call : wmi->Calls("ConnectServer")) threads.insert(call.thread);
   EXPECT_EQ(threads.size(), 3u);
-  EXPECT_EQ(threadInits, 4);  // the run's thread and each host thread
+  EXPECT_EQ(threadInits, 4);  // the run's thread and the WMI thread of each host thread
   EXPECT_EQ(offWorker, 0);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(Lines(Value(As<TItem>(root->Child(i)->Child(0)), 0)->Values),
               V{"p" + std::to_string(i)});
   EXPECT_EQ(root->NextHost, 0);
+}
+
+// Deadlines. A class whose query blocks inside WMI (the gate is never opened in time) is
+// left behind at its deadline: it keeps its lines from before the survey, the classes after
+// it are still asked, and the call that comes back later changes nothing.
+using std::chrono::milliseconds;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_P(SurveyAtOnce, StuckClassIsGivenUpAtItsDeadlineAndKeepsItsLines) {
+  auto& classes = wmi->hosts["."].classes;
+  classes["Win32_A"].instances = {{Str("A", "a")}};
+  classes["Win32_Stuck"].instances = {{Str("S", "new")}};
+  classes["Win32_B"].instances = {{Str("B", "b")}};
+  THost* host = Host(".");
+  TItem* a = Class(host, "Win32_A", {"A"});
+  TItem* stuck = Class(host, "Win32_Stuck", {"S", "T"});
+  TItem* b = Class(host, "Win32_B", {"B"});
+  Value(stuck, 0)->LastUpdate = 7;
+  auto gate = wmi->BlockAt("Instances", ".", "Win32_Stuck");
+  SetDeadlines(milliseconds(300), milliseconds(60000));
+
+  const auto start = std::chrono::steady_clock::now();
+  RunToEnd();
+  const double seconds = SecondsSince(start);
+
+  ExpectEvents({"connect .", "info . Win32_A A 1/1", "gave up . Win32_Stuck 1",
+                "info . Win32_B B 1/1", "disconnect .", "end"});
+  EXPECT_LT(seconds, 3.0);
+  EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
+  EXPECT_EQ(Lines(Value(b, 0)->Values), V{"b"});
+  for (int i = 0; i < 2; ++i) {
+    // Whole and unmarked: the lines and their hashes as before the survey.
+    const TValue& v = *Value(stuck, i);
+    EXPECT_EQ(Lines(v.Values), V{"old"});
+    ASSERT_EQ(v.Values.Count(), v.LastValues.Count());
+    EXPECT_EQ(v.Values.Hash(0), v.LastValues.Hash(0));
+  }
+  EXPECT_EQ(Value(stuck, 0)->LastUpdate, 7);
+  // The class after it was asked on a new connection; the old one stays with its call.
+  EXPECT_EQ(wmi->Calls("ConnectServer").size(), 2u);
+
+  // The query left behind comes back: it writes nothing.
+  gate->Open();
+  JoinAll();
+  main->PumpPending();
+  EXPECT_EQ(Lines(Value(stuck, 0)->Values), V{"old"});
+  EXPECT_EQ(Count("gave up . Win32_Stuck 1"), 1);
+}
+
+TEST_P(SurveyAtOnce, ABackendThatKeepsTheDeadlineItselfKeepsItsConnection) {
+  auto& classes = wmi->hosts["."].classes;
+  classes["Win32_Slow"].instances = {{Str("S", "partial")}};
+  classes["Win32_Slow"].timesOut = true;
+  classes["Win32_B"].instances = {{Str("B", "b")}};
+  THost* host = Host(".");
+  TItem* slow = Class(host, "Win32_Slow", {"S"});
+  TItem* b = Class(host, "Win32_B", {"B"});
+  SetDeadlines(milliseconds(2000), milliseconds(60000));
+
+  RunToEnd();
+
+  // The instance read before the timeout was recorded, then put back with the class.
+  ExpectEvents({"connect .", "info . Win32_Slow S 1/1", "gave up . Win32_Slow 2",
+                "info . Win32_B B 1/1", "disconnect .", "end"});
+  EXPECT_EQ(Lines(Value(slow, 0)->Values), V{"old"});
+  EXPECT_EQ(Lines(Value(b, 0)->Values), V{"b"});
+  EXPECT_EQ(wmi->Calls("ConnectServer").size(), 1u);
+}
+
+TEST_P(SurveyAtOnce, HostDeadlineKeepsTheClassesItFinished) {
+  auto& classes = wmi->hosts["pc1"].classes;
+  classes["Win32_A"].instances = {{Str("A", "a")}};
+  classes["Win32_Stuck"].instances = {{Str("S", "new")}};
+  classes["Win32_B"].instances = {{Str("B", "b")}};
+  THost* host = Host("pc1");
+  TItem* a = Class(host, "Win32_A", {"A"});
+  TItem* stuck = Class(host, "Win32_Stuck", {"S"});
+  TItem* b = Class(host, "Win32_B", {"B"});
+  wmi->hosts["pc2"].classes["Win32_A"].instances = {{Str("A", "a2")}};
+  TItem* next = Class(Host("pc2"), "Win32_A", {"A"});
+  wmi->BlockAt("Get", "pc1", "Win32_Stuck");
+  SetDeadlines(milliseconds(60000), milliseconds(400));
+
+  RunToEnd();
+
+  ExpectEvents({"connect pc1", "info pc1 Win32_A A 1/1", "gave up pc1 Win32_Stuck 1",
+                "disconnect pc1", "connect pc2", "info pc2 Win32_A A 1/1", "disconnect pc2",
+                "end"});
+  EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
+  EXPECT_EQ(Lines(Value(stuck, 0)->Values), V{"old"});
+  EXPECT_EQ(Lines(Value(b, 0)->Values), V{"old"});  // never asked
+  EXPECT_EQ(Lines(Value(next, 0)->Values), V{"a2"});
+  EXPECT_TRUE(wmi->Calls("Get").size() == 3u);
+}
+
+TEST_P(Survey, FourStuckHostsAtOnceCostOneDeadline) {
+  TearDown();
+  SetUpAtOnce(4);
+  constexpr auto kDeadline = milliseconds(1000);
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "pc" + std::to_string(i);
+    wmi->hosts[name].classes["Win32_Stuck"].instances = {{Str("S", "new")}};
+    Class(Host(name), "Win32_Stuck", {"S"});
+    wmi->BlockAt("Next", name, "Win32_Stuck");
+  }
+  SetDeadlines(kDeadline, milliseconds(60000));
+
+  const auto start = std::chrono::steady_clock::now();
+  RunToEnd();
+  const double seconds = SecondsSince(start);
+
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Count("gave up pc" + std::to_string(i) + " Win32_Stuck 1"), 1);
+  // One after the other they would take four deadlines.
+  EXPECT_LT(seconds, 2.5);
+}
+
+TEST_P(Survey, SkipOfAHostStuckInAClassGoesOnAtOnce) {
+  wmi->hosts["."].classes["Win32_Stuck"].instances = {{Str("S", "new")}};
+  wmi->hosts["."].classes["Win32_A"].instances = {{Str("A", "a")}};
+  Class(Host("."), "Win32_Stuck", {"S"});
+  TItem* a = Class(Host("localhost"), "Win32_A", {"A"});
+  auto gate = wmi->BlockAt("Instances", ".", "Win32_Stuck");
+
+  root->StartSurvey();
+  ASSERT_TRUE(main->PumpUntil([&] { return gate->Reached(); }));
+  const auto start = std::chrono::steady_clock::now();
+  root->SkipHost();
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
+
+  // Far within the default deadline of a minute.
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_EQ(Lines(Value(a, 0)->Values), V{"a"});
+  EXPECT_EQ(Count("end"), 1);
+}
+
+TEST_P(Survey, ASweepFirstGivesTheSilentHostsUpAtOnceInTheTreesOrder) {
+  std::vector<std::vector<std::string>> swept;
+  sweep = [&swept](const std::vector<std::string>& hosts, const std::function<bool()>&) {
+    swept.push_back(hosts);
+    std::vector<bool> answered;
+    for (const std::string& h : hosts) answered.push_back(h == "pc1");
+    return answered;
+  };
+  SetUpAtOnce(GetParam().parallel);
+  wmi->hosts["pc1"].classes["C"].instances = {{Str("P", "v")}};
+  // Would answer after a long wait: the sweep said it is silent, so nobody waits.
+  wmi->hosts["off1"].delayMs = 60000;
+  Class(Host("pc1"), "C", {"P"});
+  Class(Host("off1"), "C", {"P"});
+  Class(Host("."), "C", {"P"});
+  Class(Host("pc9", false), "C", {"P"});
+  Class(Host("off2"), "C", {"P"});
+  wmi->hosts["."].classes["C"].instances = {{Str("P", "here")}};
+
+  const auto start = std::chrono::steady_clock::now();
+  RunToEnd();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // One sweep, of the enabled remote hosts in the tree's order.
+  EXPECT_EQ(swept, (std::vector<std::vector<std::string>>{{"pc1", "off1", "off2"}}));
+  std::map<std::string, wmi::Reach> reach;
+  for (const auto& call : wmi->Calls("ConnectServer")) reach[call.server] = call.reach;
+  EXPECT_EQ(reach, (std::map<std::string, wmi::Reach>{{"pc1", wmi::Reach::Answered},
+                                                      {"off1", wmi::Reach::Silent},
+                                                      {"off2", wmi::Reach::Silent},
+                                                      {".", wmi::Reach::Unknown}}));
+  // Every host still shows its connect and disconnect; the silent ones keep their lines.
+  ExpectEvents({"connect pc1", "info pc1 C P 1/1", "disconnect pc1", "connect off1",
+                "disconnect off1", "connect .", "info . C P 1/1", "disconnect .", "connect off2",
+                "disconnect off2", "end"});
+}
+
+TEST_P(Survey, OneHostOfSeveralAtOnceCanBeSkippedAlone) {
+  TearDown();
+  SetUpAtOnce(2);
+  for (const char* name : {"pc0", "pc1"}) {
+    wmi->hosts[name].classes["Win32_A"].instances = {{Str("A", std::string("a-") + name)}};
+    Class(Host(name), "Win32_A", {"A"});
+  }
+  auto stuck = wmi->BlockAt("Instances", "pc0", "Win32_A");
+  auto held = wmi->BlockAt("Get", "pc1", "Win32_A");
+
+  root->StartSurvey();
+  ASSERT_TRUE(main->PumpUntil([&] { return stuck->Reached() && held->Reached(); }));
+  dynamic_cast<WmiSurveyEngine&>(*root->Engine()).SkipOneHost(*root, *As<THost>(root->Child(0)));
+  ASSERT_TRUE(main->PumpUntil([&] { return Count("disconnect pc0") == 1; }));
+  // The other host goes on in the same run.
+  EXPECT_TRUE(root->Active());
+  EXPECT_EQ(stats->starts, 1);
+  held->Open();
+  ASSERT_TRUE(main->PumpUntil([&] { return !root->Active(); }));
+
+  EXPECT_EQ(Lines(Value(As<TItem>(root->Child(0)->Child(0)), 0)->Values), V{});
+  EXPECT_EQ(Lines(Value(As<TItem>(root->Child(1)->Child(0)), 0)->Values), V{"a-pc1"});
+  EXPECT_EQ(Count("end"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, Survey, ::testing::ValuesIn(Cases({1})), CaseName);

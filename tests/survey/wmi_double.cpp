@@ -73,6 +73,8 @@ class FakeObjectSet : public wmi::ObjectSet {
     wmi_->Log(WmiCall::Of("Next", server_, name_));
     wmi_->PassGate("Next", server_, name_);
     Pause(delayMs_);
+    if (next_ >= c_.instances.size() && c_.timesOut)
+      throw wmi::EWmiTimeout("Enumerating " + name_ + ": timed out");
     if (next_ >= c_.instances.size()) return nullptr;
     return std::make_unique<FakeObject>(c_.instances[next_++]);
   }
@@ -128,18 +130,20 @@ class FakeServices : public wmi::Services {
 class FakeLocator : public wmi::Locator {
  public:
   explicit FakeLocator(std::shared_ptr<FakeWmi> wmi) : wmi_(std::move(wmi)) {}
-  std::unique_ptr<wmi::Services> ConnectServer(const std::string& server,
-                                               const std::string& nameSpace,
-                                               const std::string& user, const std::string& password,
-                                               const std::string& locale,
-                                               const std::string& authority,
-                                               int32_t securityFlags) override {
-    WmiCall call = WmiCall::Of("ConnectServer", server, nameSpace, securityFlags);
+  std::unique_ptr<wmi::Services> ConnectServer(const wmi::ConnectRequest& request) override {
+    const std::string& server = request.server;
+    const std::string& nameSpace = request.nameSpace;
+    const std::string& user = request.user;
+    const std::string& password = request.password;
+    WmiCall call = WmiCall::Of("ConnectServer", server, nameSpace, request.securityFlags);
     call.user = user;
     call.password = password;
-    call.locale = locale;
-    call.authority = authority;
+    call.locale = request.locale;
+    call.authority = request.authority;
+    call.reach = request.reach;
     wmi_->Log(std::move(call));
+    // A host its run's sweep found silent is given up at once, as the real backend does.
+    if (request.reach == wmi::Reach::Silent) throw wmi::EWmiError("The RPC server is unavailable.");
     const auto found = wmi_->hosts.find(server);
     if (found != wmi_->hosts.end()) Pause(found->second.delayMs);
     if (found == wmi_->hosts.end()) throw wmi::EWmiError("The RPC server is unavailable.");

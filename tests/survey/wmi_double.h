@@ -27,6 +27,9 @@ using FakeInstance = std::vector<FakeProperty>;
 
 struct FakeClass {
   std::vector<FakeInstance> instances;
+  // After the instances, Next throws EWmiTimeout, as a backend that keeps the class's
+  // deadline itself does.
+  bool timesOut = false;
 };
 
 struct FakeHost {
@@ -43,6 +46,7 @@ struct WmiCall {
   std::string arg;     // ConnectServer: namespace; the others: the class name
   std::string user, password, locale, authority;
   int32_t flags = 0;
+  wmi::Reach reach = wmi::Reach::Unknown;  // ConnectServer: what a sweep said of the host
   std::thread::id thread;
 
   static WmiCall Of(std::string what, std::string server, std::string arg, int32_t flags = 0) {

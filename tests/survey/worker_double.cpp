@@ -97,6 +97,11 @@ class ThreadWorker::Run : public WorkerRun, public std::enable_shared_from_this<
     return true;
   }
 
+  bool Abandoned() override {
+    std::lock_guard lock(mutex_);
+    return abandoned_;
+  }
+
   void Execute(const std::function<void(WorkerRun&)>& body) {
     body(*this);
     std::lock_guard lock(mutex_);

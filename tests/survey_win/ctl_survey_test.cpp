@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <process.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -168,8 +170,11 @@ TEST_F(CtlSurvey, ManyHostsAtOnceGiveTheTreeOfOneAfterTheOther) {
 
   const auto a = SplitLines(inTurn.out), b = SplitLines(atOnce.out);
   // The same summary, the silent hosts given up, the local names all answering.
-  EXPECT_EQ(a[a.size() - 1], b[b.size() - 1]);
-  EXPECT_NE(b.back().find("hosts surveyed: 9, given up: 4,"), std::string::npos) << atOnce.out;
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(a[a.size() - 2], b[b.size() - 2]);
+  EXPECT_EQ(b.back(), "классов не ответило в срок: 0");
+  EXPECT_NE(b[b.size() - 2].find("hosts surveyed: 9, given up: 4,"), std::string::npos)
+      << atOnce.out;
   EXPECT_EQ(std::count_if(a.begin(), a.end(), [](auto& l) { return l.find(" из ") != l.npos; }),
             std::count_if(b.begin(), b.end(), [](auto& l) { return l.find(" из ") != l.npos; }));
   for (const auto& h : hosts) {
@@ -247,11 +252,107 @@ TEST_F(CtlSurvey, ParallelAndHistoryOptionsAreChecked) {
                                              {"survey", store, "--parallel", "x"},
                                              {"survey", store, "--parallel"},
                                              {"survey", store, "--keep", "3"},
+                                             {"survey", store, "--class-timeout", "0"},
+                                             {"survey", store, "--class-timeout", "86401"},
+                                             {"survey", store, "--host-timeout", "0"},
                                              {"survey", store, "--history", "h", "--keep", "0"}}) {
     const CtlResult r = RunCtl(Utf8(folder), args);
     EXPECT_EQ(r.status, 2) << args[2] << " " << (args.size() > 3 ? args[3] : "");
   }
   EXPECT_EQ(RunCtl(Utf8(folder), {"survey", store, "--parallel", "64"}).status, 0);
+  EXPECT_EQ(
+      RunCtl(Utf8(folder), {"survey", store, "--class-timeout", "86400", "--host-timeout", "1"})
+          .status,
+      0);
+}
+
+// Under Wine a query of CIM_DataFile walks every file of every drive, Z: being the whole
+// Linux tree: a real class that does not answer. Alone and between two classes that do, it
+// is given up at its deadline, keeps its lines, and the run goes on and ends with 0.
+TEST_F(CtlSurvey, AStuckClassIsGivenUpAtItsDeadline) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> classes;
+  };
+  for (const Case& c :
+       {Case{"alone", {"CIM_DataFile"}},
+        Case{"between two", {"Win32_BIOS", "CIM_DataFile", "Win32_OperatingSystem"}}}) {
+    SCOPED_TRACE(c.what);
+    {
+      TTallix root;
+      UseStoreCodec(root);
+      THost* host = testing::AddHost(root, {.name = ".", .caption = "Этот", .enabled = true});
+      for (const std::string& name : c.classes) {
+        TItem* item = testing::AddClass(*host, {.name = name, .caption = name, .enabled = true});
+        testing::AddValue(*item, {.name = name == "Win32_BIOS"     ? "Manufacturer"
+                                          : name == "CIM_DataFile" ? "Name"
+                                                                   : "Caption",
+                                  .caption = "P",
+                                  .values = {"old"}});
+      }
+      SaveToFile(root, store, true);
+    }
+    const std::string log = Utf8(folder / "survey.log");
+    fs::remove(log);
+    const auto start = std::chrono::steady_clock::now();
+    const CtlResult r =
+        RunCtl(Utf8(folder), {"survey", store, "--class-timeout", "2", "--log", log});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::printf("stuck class %s: tallixctl survey took %.2f s with a deadline of 2 s\n", c.what,
+                seconds);
+    const std::vector<std::string> out = SplitLines(r.out);
+    EXPECT_TRUE(Has(out, "Нет ответа за 2 с, класс пропущен: Этот -> CIM_DataFile")) << r.out;
+    EXPECT_TRUE(Has(out, "классов не ответило в срок: 1")) << r.out;
+    EXPECT_TRUE(Has(out, "Поиск завершен"));
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(log, text));
+    const auto lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[1], "  given up: ./CIM_DataFile: timed out after 2 s\r");
+
+    TTallix back;
+    UseStoreCodec(back);
+    ASSERT_TRUE(LoadFromFile(back, store, true));
+    for (TContainer* item : back.Child(0)->Children()) {
+      const TContainer* value = item->Child(0);
+      if (item->Name == "CIM_DataFile") {
+        ASSERT_EQ(value->Values.Count(), 1);
+        EXPECT_EQ(value->Values[0], "old");
+      } else {
+        // The classes after it were still asked.
+        ASSERT_GE(value->Values.Count(), 1) << item->Name;
+        EXPECT_NE(value->Values[0], "old") << item->Name;
+      }
+    }
+  }
+}
+
+// Four names of this machine, each with the stuck class, four at once: this machine's WMI
+// is asked one connection at a time, so they may cost up to four deadlines, never more.
+TEST_F(CtlSurvey, FourLocalHostsWithAStuckClassCostAtMostFourDeadlines) {
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    for (const char* name : {".", "localhost", "127.0.0.1", "LocalHost"}) {
+      THost* host = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
+      TItem* item =
+          testing::AddClass(*host, {.name = "CIM_DataFile", .caption = "F", .enabled = true});
+      testing::AddValue(*item, {.name = "Name", .caption = "N", .values = {"old"}});
+    }
+    SaveToFile(root, store, true);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const CtlResult r =
+      RunCtl(Utf8(folder), {"survey", store, "--class-timeout", "2", "--parallel", "4"});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::printf("four local hosts with a stuck class: %.2f s with a deadline of 2 s\n", seconds);
+  EXPECT_TRUE(Has(SplitLines(r.out), "классов не ответило в срок: 4")) << r.out;
+  // Four deadlines and their grace, and the start of the process.
+  EXPECT_LT(seconds, 4 * 2.5 + 5);
 }
 
 TEST_F(CtlSurvey, StoreHeldByAnotherWriterIsNotSurveyed) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "files/file_lock.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
+#include "host_links.h"
 #include "posix_process.h"
 #include "scratch_dir.h"
 
@@ -24,6 +27,8 @@
 #else
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +62,11 @@ class Files : public ::testing::Test {
 
   testing::ScratchDir scratch_;
   const fs::path& dir_ = scratch_.Path();
+  bool HardLink(const std::string& to, const std::string& link) {
+    fs::create_hard_link(fs::path(to), fs::path(link), ignored_);
+    return !ignored_;
+  }
+  std::error_code ignored_;
 };
 
 TEST_F(Files, ReplaceNeverFollowsWhatLiesAtATemporaryName) {
@@ -152,16 +162,76 @@ TEST_F(Files, WriteFailingHalfWayLeavesThePreviousFile) {
   EXPECT_EQ(Read(target), "previous export");
   EXPECT_EQ(Entries(), std::vector<std::string>{"out.txt"});
 }
+#endif
 
 TEST_F(Files, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
   const std::string target = File("db.dat");
   WriteWholeFile(target, "old");
-  fs::create_symlink(fs::path(target), dir_ / "link.dat");
+  if (!testing::MakeSymlink(target, File("link.dat"))) GTEST_SKIP() << "no symbolic links here";
   ReplaceFileAtomically(File("link.dat"), "new");
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat"));
+  EXPECT_TRUE(SameFile(ResolveLinks(File("link.dat")), target));
+  EXPECT_NE(ResolveLinks(File("link.dat")), File("link.dat"));  // still a link
   EXPECT_EQ(Read(target), "new");
+  // A link to a folder on the way is followed too; the temporary file sits beside the target.
+  fs::create_directory(dir_ / "real");
+  ASSERT_TRUE(testing::MakeSymlink(File("real"), File("via")));
+  ReplaceFileAtomically(Utf8(dir_ / "via" / "out.txt"), "through the folder");
+  EXPECT_EQ(Read(Utf8(dir_ / "real" / "out.txt")), "through the folder");
+  testing::RemovePlanted(File("via"));
+  testing::RemovePlanted(File("link.dat"));
 }
+
+// A device or a FIFO given as the output is written as it is, never replaced by a file.
+TEST_F(Files, OutputThatIsADeviceOrAFifoIsWrittenInPlace) {
+  const std::string fifo = File("pipe");
+  ASSERT_TRUE(testing::MakeFifo(fifo));
+#ifdef _WIN32
+  // Wine opens a FIFO without waiting for the other end, so whether a reader is there in time
+  // is a race: written or refused, the FIFO stays.
+  try {
+    ReplaceFileAtomically(fifo, "to the reader");
+  } catch (const EStreamError& e) {
+    EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
+  }
+#else
+  std::string got;
+  std::thread reader([&] { ReadWholeFile(fifo, got); });
+  ReplaceFileAtomically(fifo, "to the reader");
+  reader.join();
+  EXPECT_EQ(got, "to the reader");
 #endif
+  EXPECT_FALSE(FileExists(fifo));  // still a FIFO, no regular file
+#ifdef _WIN32
+  // Wine gives a FIFO no attributes; opened, it is a pipe.
+  HANDLE pipe = CreateFileW(fs::path(fifo).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(pipe), static_cast<DWORD>(FILE_TYPE_PIPE));
+  CloseHandle(pipe);
+#else
+  EXPECT_TRUE(fs::exists(fs::path(fifo)));
+#endif
+#ifdef _WIN32
+  ReplaceFileAtomically("NUL", "nothing");
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(nul), static_cast<DWORD>(FILE_TYPE_CHAR));
+  CloseHandle(nul);
+#else
+  // A null device of the test's own (root may make one): what /dev/null would be.
+  const std::string null = File("null");
+  if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    ReplaceFileAtomically(null, "nothing");
+    struct stat st;
+    ASSERT_EQ(::stat(null.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    testing::RemovePlanted(null);
+  }
+#endif
+  testing::RemovePlanted(fifo);
+  EXPECT_EQ(Entries(), std::vector<std::string>{});  // no temporary file left either
+}
 
 TEST_F(Files, SameFileComparesFilesNotNames) {
   const std::string a = File("a.dat");
@@ -277,14 +347,62 @@ TEST_F(Files, LockHeldByAnotherProcessIsFreedWhenItIsKilled) {
   close(ready[1]);
 }
 
-TEST_F(Files, LockNeverFollowsAPlantedLink) {
-  const std::string victim = File("victim");
-  WriteWholeFile(victim, "victim");
-  fs::create_symlink(fs::path(victim), dir_ / "db.dat.lock");
-  EXPECT_THROW(FileLock::Acquire(File("db.dat.lock")), EFCreateError);
-  EXPECT_EQ(Read(victim), "victim");
+TEST_F(Files, LockNeverRemovesAFileThatIsNotItsOwn) {
+  const std::string path = File("db.dat.lock");
+  FileLock lock = FileLock::Acquire(path);
+  // Its name now leads to another's file: letting go leaves that file alone.
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  WriteWholeFile(path, "another's");
+  lock.Release();
+  EXPECT_EQ(Read(path), "another's");
 }
 #endif
+
+// Whatever is planted at a lock file's name is refused as it is found: never written,
+// followed, created through or removed.
+TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
+  const std::string store = File("db.dat"), victim = File("victim"), lock = File("db.dat.lock");
+  const struct {
+    const char* kind;
+    std::function<bool()> plant;
+  } cases[] = {
+      {"symbolic link to another file", [&] { return testing::MakeSymlink(victim, lock); }},
+      {"symbolic link to the store", [&] { return testing::MakeSymlink(store, lock); }},
+      {"symbolic link that leads nowhere",
+       [&] { return testing::MakeSymlink(File("nowhere"), lock); }},
+      {"hard link to another file", [&] { return HardLink(victim, lock); }},
+      {"hard link to the store", [&] { return HardLink(store, lock); }},
+      {"FIFO", [&] { return testing::MakeFifo(lock); }},
+      {"folder", [&] { return fs::create_directory(fs::path(lock)); }},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(store, "the store");
+    WriteWholeFile(victim, "victim");
+    if (!c.plant()) {
+      ADD_FAILURE() << "cannot plant a " << c.kind;
+      continue;
+    }
+    try {
+      FileLock taken = FileLock::Acquire(lock);
+      ADD_FAILURE() << "taken over a " << c.kind;
+    } catch (const EFCreateError& e) {
+      EXPECT_NE(std::string(e.what()).find(kNotALockFile), std::string::npos)
+          << c.kind << ": " << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.kind << ": " << e.what();
+    }
+    EXPECT_EQ(Read(store), "the store") << c.kind;
+    EXPECT_EQ(Read(victim), "victim") << c.kind;
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << c.kind;
+    // Left where it was: only the test removes it.
+    const std::vector<std::string> entries = Entries();
+    EXPECT_TRUE(std::find(entries.begin(), entries.end(), "db.dat.lock") != entries.end() ||
+                std::string(c.kind) == "symbolic link that leads nowhere")
+        << c.kind;
+    testing::RemovePlanted(lock);
+    fs::remove(fs::path(lock), ignored_);
+  }
+}
 
 }  // namespace
 }  // namespace tallix

@@ -15,6 +15,17 @@ using automation::CallKind;
 using automation::Value;
 
 std::atomic<long> g_adapters{0};
+std::atomic<long> g_busyCalls{0};
+
+// Whether this call is one a busy Word rejects; counts it off.
+bool Busy() {
+  long left = g_busyCalls.load();
+  while (left != 0) {
+    if (left < 0) return true;
+    if (g_busyCalls.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return false;
+}
 
 // One DISPID per member name, the same for every object of the double.
 class NameTable {
@@ -131,6 +142,7 @@ class Adapter : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
+    if (Busy()) return RPC_E_CALL_REJECTED;
     HRESULT hr = S_OK;
     for (UINT i = 0; i < count; ++i) {
       const std::string name =
@@ -146,6 +158,7 @@ class Adapter : public IDispatch {
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* excep, UINT* argError) override {
+    if (Busy()) return RPC_E_CALL_REJECTED;
     try {
       if (result) VariantInit(result);
       if (id == DISPID_VALUE) {
@@ -251,6 +264,7 @@ bool OpenClipboardPatiently(HWND owner) {
 IDispatch* WrapDispatch(automation::ObjectPtr object) { return new Adapter(std::move(object)); }
 
 long LiveAdapters() { return g_adapters.load(); }
+void SetBusyCalls(long calls) { g_busyCalls = calls; }
 
 IClassFactory* NewClassFactory(std::function<std::shared_ptr<WordState>()> makeState) {
   return new Factory(std::move(makeState));

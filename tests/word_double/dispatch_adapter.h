@@ -27,6 +27,8 @@ inline constexpr CLSID kWordDoubleClsid = {
 IDispatch* WrapDispatch(automation::ObjectPtr object);
 // Live adapters of this process (the local server ends when the last goes).
 long LiveAdapters();
+// The next `calls` calls (-1: every call) are rejected as a busy Word rejects them.
+void SetBusyCalls(long calls);
 
 // Every CreateInstance starts a new instance: NewApplication over what `makeState` gives.
 IClassFactory* NewClassFactory(std::function<std::shared_ptr<WordState>()> makeState);

@@ -1,6 +1,8 @@
 // The Word double as a local server, started by COM with -Embedding as Word is. Each call
 // is appended to the file named by TALLIX_WORD_JOURNAL; TALLIX_WORD_FAIL ("Object.Member:n:
-// message") makes a call fail. The server ends when the client has let go of every object.
+// message") makes a call fail; TALLIX_WORD_BUSY=N makes the server reject its first N calls
+// as a busy Word does (a dialog open, still starting), "always" every call. The server ends
+// when the client has let go of every object.
 #include <windows.h>
 
 #include <cstdio>
@@ -47,6 +49,10 @@ std::shared_ptr<WordState> MakeState() {
 
 int main() {
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  // Word's own message filter would refuse the calls while busy; Wine ignores what a server's
+  // filter answers, so the double answers RPC_E_CALL_REJECTED itself, as the caller then sees.
+  const std::string busy = Env(L"TALLIX_WORD_BUSY");
+  if (!busy.empty()) SetBusyCalls(busy == "always" ? -1 : std::atol(busy.c_str()));
   bool created = false;
   IClassFactory* factory = NewClassFactory([&created] {
     created = true;
