@@ -50,6 +50,12 @@ enum ControlId : int {
   kNetProgress = 1206,
   kNetSource = 1207,
   kNetSourceCaption = 1208,
+  kNetServer = 1209,  // the directory's fields
+  kNetServerCaption = 1210,
+  kNetBase = 1211,
+  kNetBaseCaption = 1212,
+  kNetAge = 1213,
+  kNetAgeCaption = 1214,
   kTemplatesLabel = 1300,  // Label2
   kTemplates = 1301,       // cbTemplates
   kReportType = 1302,      // gbReportType

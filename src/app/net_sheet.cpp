@@ -2,9 +2,14 @@
 
 #include <commctrl.h>
 
+#include <charconv>
+
 #include "app/command_ids.h"
+#include "app/directory_settings.h"
 #include "app/equipment_view.h"
 #include "app/main_window.h"
+#include "app/survey_settings.h"
+#include "backends/ldap/ldap_session.h"
 #include "model/catalogue.h"
 #include "net/address_range.h"
 
@@ -30,7 +35,8 @@ NetSheet::NetSheet(SheetHost& host)
     : TabSheet(host),
       errorBox_(host),
       net_(std::make_unique<net::TNet>()),
-      layout_(kSheetDesignWidth, kSheetDesignHeight) {
+      layout_(kSheetDesignWidth, kSheetDesignHeight),
+      directorySessions_(backends::MakeLdapSession) {
   net_->SetErrorBox(&errorBox_);
   net_->OnEnumStart = [this](THProcess*) { host_.RunHandler([&] { NetEnumStart(); }); };
   net_->OnResource = [this](const std::string& name, const std::string& comment,
@@ -53,9 +59,17 @@ void NetSheet::Create(HWND page) {
   cbSource_.Create(page, kNetSource, font);
   cbSource_.Add("Сетевое окружение", static_cast<intptr_t>(HostSource::Neighbourhood));
   cbSource_.Add("Диапазон адресов (TCP 135)", static_cast<intptr_t>(HostSource::AddressRange));
+  cbSource_.Add("Active Directory", static_cast<intptr_t>(HostSource::Directory));
   cbSource_.Select(0);
   rangeCaption_.Create({page, kNetRangeCaption, "Адреса:", font});
   edRange_.Create({page, kNetRange, "", font});
+  const DirectorySettings directory = DirectorySettings::Load(SettingsFile());
+  serverCaption_.Create({page, kNetServerCaption, "Сервер:", font});
+  edServer_.Create({page, kNetServer, directory.server, font});
+  baseCaption_.Create({page, kNetBaseCaption, "База:", font});
+  edBase_.Create({page, kNetBase, directory.base, font});
+  ageCaption_.Create({page, kNetAgeCaption, "Дней:", font});
+  edAge_.Create({page, kNetAge, directory.maxAge, font});
   SourceChanged();
   btNetEnum_.Create(page, kNetEnum, "Обновить", font);
   btNetNew_.Create(page, kNetNew, "Создать", font);
@@ -64,6 +78,14 @@ void NetSheet::Create(HWND page) {
   host_.Hints().Add(
       edRange_.Handle(),
       "Диапазон 192.168.1.1-192.168.1.254, блок 192.168.1.0/24 или имя: опрос TCP 135");
+  host_.Hints().Add(edServer_.Handle(),
+                    "Пусто: контроллер домена этого компьютера. Имя или адрес контроллера; "
+                    "ldaps://имя - по TLS (порт 636). Учетная запись - с вкладки \"Опции\"");
+  host_.Hints().Add(edBase_.Handle(),
+                    "Пусто: весь домен. Иначе DN, например OU=Computers,DC=corp,DC=test");
+  host_.Hints().Add(edAge_.Handle(),
+                    "Только компьютеры, входившие в сеть за столько дней (отметка входа отстает "
+                    "до 14 дней); пусто: все");
   host_.Hints().Add(btNetNew_.Handle(), "Очистить список оборудования и добавить новые");
   host_.Hints().Add(btNetAdd_.Handle(), "Добавить к оборудованию");
 
@@ -73,6 +95,13 @@ void NetSheet::Create(HWND page) {
   layout_.Add(cbSource_.Handle(), {62, 185, 241, 80}, ui::kLeft | ui::kRight | ui::kBottom);
   layout_.Add(rangeCaption_.Handle(), {8, 215, 52, 13}, ui::kLeft | ui::kBottom);
   layout_.Add(edRange_.Handle(), {62, 212, 241, 21}, ui::kLeft | ui::kRight | ui::kBottom);
+  // The directory's fields take the range's row when theirs is the source.
+  layout_.Add(serverCaption_.Handle(), {8, 215, 36, 13}, ui::kLeft | ui::kBottom);
+  layout_.Add(edServer_.Handle(), {46, 212, 92, 21}, ui::kLeft | ui::kBottom);
+  layout_.Add(baseCaption_.Handle(), {142, 215, 28, 13}, ui::kLeft | ui::kBottom);
+  layout_.Add(edBase_.Handle(), {172, 212, 80, 21}, ui::kLeft | ui::kRight | ui::kBottom);
+  layout_.Add(ageCaption_.Handle(), {256, 215, 26, 13}, ui::kRight | ui::kBottom);
+  layout_.Add(edAge_.Handle(), {283, 212, 20, 21}, ui::kRight | ui::kBottom);
   layout_.Add(btNetEnum_.Handle(), {8, 240, 64, 25}, ui::kLeft | ui::kBottom);
   layout_.Add(btNetNew_.Handle(), {76, 240, 64, 25}, ui::kLeft | ui::kBottom);
   layout_.Add(btNetAdd_.Handle(), {144, 240, 64, 25}, ui::kLeft | ui::kBottom);
@@ -96,6 +125,12 @@ HWND NetSheet::Control(int id) const {
       return progress_.Handle();
     case kNetSource:
       return cbSource_.Handle();
+    case kNetServer:
+      return edServer_.Handle();
+    case kNetBase:
+      return edBase_.Handle();
+    case kNetAge:
+      return edAge_.Handle();
     default:
       return nullptr;
   }
@@ -161,7 +196,10 @@ void NetSheet::NetBatchEnd() {
 }
 
 void NetSheet::NetProgress(size_t done, size_t total) {
-  progress_.SetCaption("Проверено " + std::to_string(done) + " из " + std::to_string(total));
+  // A source that cannot know its total (the directory) counts what it found.
+  progress_.SetCaption(total == 0
+                           ? "Найдено " + std::to_string(done)
+                           : "Проверено " + std::to_string(done) + " из " + std::to_string(total));
 }
 
 void NetSheet::NetEnumTerminate() {
@@ -193,6 +231,51 @@ void NetSheet::SourceChanged() {
   const BOOL range = Source() == HostSource::AddressRange;
   EnableWindow(edRange_.Handle(), range);
   EnableWindow(rangeCaption_.Handle(), range);
+  // The directory's fields share the range's row: one of the two is shown.
+  const bool directory = Source() == HostSource::Directory;
+  for (HWND h : {rangeCaption_.Handle(), edRange_.Handle()})
+    ShowWindow(h, directory ? SW_HIDE : SW_SHOW);
+  for (HWND h : {serverCaption_.Handle(), edServer_.Handle(), baseCaption_.Handle(),
+                 edBase_.Handle(), ageCaption_.Handle(), edAge_.Handle()})
+    ShowWindow(h, directory ? SW_SHOW : SW_HIDE);
+}
+
+std::string NetSheet::SettingsFile() const { return host_.DataFolder() + kSettingsFileName; }
+
+void NetSheet::StartDirectory() {
+  // The fields are checked before anything changes, and kept for the next start.
+  DirectorySettings fields{Trimmed(edServer_.Text()), Trimmed(edBase_.Text()),
+                           Trimmed(edAge_.Text())};
+  net::DirectoryQuery query;
+  if (!net::ParseServerText(fields.server, query))
+    throw Exception(
+        "Сервер: введите имя или адрес контроллера домена (ldaps://имя - по TLS), "
+        "либо оставьте поле пустым, а не \"" +
+        fields.server + "\".");
+  query.base = fields.base;
+  if (!fields.maxAge.empty()) {
+    int days = 0;
+    const auto [end, error] =
+        std::from_chars(fields.maxAge.data(), fields.maxAge.data() + fields.maxAge.size(), days);
+    if (error != std::errc() || end != fields.maxAge.data() + fields.maxAge.size() || days < 1 ||
+        days > 36500)
+      throw Exception("Дней: введите число от 1 до 36500 или оставьте поле пустым, а не \"" +
+                      fields.maxAge + "\".");
+    query.maxAgeDays = days;
+  }
+  // The account of the Options tab, as the survey uses it; without one the user's own.
+  const TTallix& root = host_.Root();
+  if (!root.User.empty()) {
+    query.accountText = root.User;
+    query.account = net::ParseAccount(root.User, root.Password);
+  }
+  query.serverSetting = "поле \"Сервер\"";
+  query.baseSetting = "поле \"База\"";
+  query.ldapsSetting = "ldaps:// в поле \"Сервер\"";
+  fields.Save(SettingsFile());
+  NetProgress(0, 0);
+  btNetEnum_.SetCaption("Прервать");
+  net_->StartSource(std::make_shared<net::DirectorySource>(std::move(query), directorySessions_));
 }
 
 void NetSheet::btNetEnumClick() {
@@ -203,6 +286,10 @@ void NetSheet::btNetEnumClick() {
     return;
   }
   sweeping_ = false;
+  if (Source() == HostSource::Directory) {
+    StartDirectory();
+    return;
+  }
   if (Source() == HostSource::Neighbourhood) {
     progress_.SetCaption("");
     btNetEnum_.SetCaption("Прервать");

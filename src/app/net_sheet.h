@@ -3,7 +3,9 @@
 // neighbourhood as TNet finds them, and the commands that turn the selected rows into hosts
 // of the equipment tree, added to those there ("Добавить") or in their place ("Создать").
 // The source box says what "Обновить" lists: the neighbourhood, or a range of addresses swept
-// on TCP 135 (browse lists are empty on most networks now), every address that answers a row.
+// on TCP 135 (browse lists are empty on most networks now), every address that answers a row,
+// or the computers of the Active Directory domain (server, base and age fields kept in
+// Tallix.ini; the account of the Options tab, else the user's own).
 #include <memory>
 #include <string>
 
@@ -14,13 +16,14 @@
 #include "app/ui/label.h"
 #include "app/ui/layout.h"
 #include "app/ui/list_view.h"
+#include "net/directory_source.h"
 #include "net/tnet.h"
 #include "worker/error_box.h"
 
 namespace tallix::app {
 
 // Where "Обновить" takes its rows from; the values are the source box's entries, in order.
-enum class HostSource { Neighbourhood = 0, AddressRange = 1 };
+enum class HostSource { Neighbourhood = 0, AddressRange = 1, Directory = 2 };
 
 class NetSheet : public TabSheet {
  public:
@@ -52,6 +55,12 @@ class NetSheet : public TabSheet {
   ui::ListView& Resources() { return tvResources_; }
   // The probe of a sweep; tests point it at a port of their own.
   net::SweepOptions& SweepSettings() { return sweep_; }
+  // Where the directory is read from; tests put a session of their own in wldap32's place.
+  void SetDirectorySessions(net::DirectorySource::SessionFactory sessions) {
+    directorySessions_ = std::move(sessions);
+  }
+  // Tallix.ini beside db.dat.
+  std::string SettingsFile() const;
 
  private:
   // TNet's events, on the main thread.
@@ -63,6 +72,7 @@ class NetSheet : public TabSheet {
   void NetEnumTerminate();
 
   void SourceChanged();
+  void StartDirectory();
   void btNetEnumClick();
   void btNetAddClick();
   void btNetNewClick();
@@ -87,10 +97,13 @@ class NetSheet : public TabSheet {
   ui::ComboBox cbSource_;
   ui::Label rangeCaption_;
   ui::Edit edRange_;
+  ui::Label serverCaption_, baseCaption_, ageCaption_;
+  ui::Edit edServer_, edBase_, edAge_;
   ui::Button btNetEnum_, btNetNew_, btNetAdd_;
   ui::Label progress_;
   ui::AnchorLayout layout_;
   net::SweepOptions sweep_;
+  net::DirectorySource::SessionFactory directorySessions_;
   bool sweeping_ = false;  // the walk running is a sweep of addresses
 };
 

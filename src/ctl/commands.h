@@ -20,6 +20,8 @@ int DiscoverCommand(const Arguments& args);
 int ImportSchemeCommand(const Arguments& args);
 // Windows build only: publish_command.cpp.
 int PublishCommand(const Arguments& args);
+// Windows build only: directory_command.cpp.
+int DirectoryCommand(const Arguments& args);
 // Windows build only: neighbourhood_command.cpp.
 int NeighbourhoodCommand(const Arguments& args);
 

@@ -116,6 +116,25 @@ const std::vector<Command>& Commands() {
        "      (его ждут не дольше 2 с; --no-names: без имён); --add добавляет их в STORE со\n"
        "      всеми классами каталога, пропуская имена, которые в STORE уже есть",
        DiscoverCommand},
+      {{"directory",
+        0,
+        0,
+        "",
+        {TextOption("--server"), NumberOption("--port", 1, 65535), Flag("--ldaps"),
+         TextOption("--base"), TextOption("--user"), TextOption("--password-file", "--user"),
+         NumberOption("--max-age", 1, 36500), Flag("--include-disabled"), TextOption("--add"),
+         TextOption("--catalogue", "--add")}},
+       "directory [--server HOST] [--port N] [--ldaps] [--base DN] [--user NAME --password-file "
+       "FILE]\n"
+       "            [--max-age DAYS] [--include-disabled] [--add STORE [--catalogue FILE]]",
+       "компьютеры домена Active Directory, по одному в строке по имени: имя, система, последний\n"
+       "      вход (дата UTC), описание через табуляцию. Без --server - контроллер домена этого\n"
+       "      компьютера; порт 389 (вход Negotiate с подписью и шифрованием) или 636 с --ldaps;\n"
+       "      без --user - учетная запись текущего пользователя; пароль - первая строка FILE.\n"
+       "      --max-age: входившие за DAYS дней (lastLogonTimestamp отстает до 14 дней);\n"
+       "      --include-disabled: и отключенные; --add: новые компьютеры в STORE со всеми\n"
+       "      классами каталога, пропуская имена, которые в STORE уже есть",
+       DirectoryCommand},
       {{"import-scheme", 2, 2, "SCHEME STORE", {TextOption("--catalogue"), Flag("--allow-empty")}},
        "import-scheme SCHEME STORE [--catalogue FILE] [--allow-empty]",
        "заменить компьютеры STORE узлами файла схемы Hopvane и вывести их число; схема без\n"

@@ -56,6 +56,44 @@ TNet::~TNet() {
   retired_.reset();
 }
 
+namespace {
+
+// What a source reports goes into its walk's queue; a stop is the worker's abandonment.
+class WalkSink : public HostSink {
+ public:
+  explicit WalkSink(std::function<void(HostRow&&)> row,
+                    std::function<void(size_t, size_t)> progress)
+      : row_(std::move(row)), progress_(std::move(progress)) {}
+  void Row(HostRow&& row) override { row_(std::move(row)); }
+  void Progress(size_t done, size_t total) override { progress_(done, total); }
+  bool StopRequested() const override { return THProcess::Abandoned(); }
+
+ private:
+  std::function<void(HostRow&&)> row_;
+  std::function<void(size_t, size_t)> progress_;
+};
+
+class SweepSource : public HostSource {
+ public:
+  SweepSource(std::vector<std::string> targets, SweepOptions options)
+      : targets_(std::move(targets)), options_(options) {}
+  void Run(HostSink& sink) override {
+    const std::string provider = "TCP " + std::to_string(options_.port);
+    TcpSweep(
+        targets_, options_, [&sink] { return sink.StopRequested(); },
+        [&sink](size_t done, size_t total) { sink.Progress(done, total); },
+        [&sink, &provider](const SweepHit& hit) {
+          sink.Row({hit.dnsName.empty() ? hit.address : hit.dnsName, hit.address, provider, false});
+        });
+  }
+
+ private:
+  std::vector<std::string> targets_;
+  SweepOptions options_;
+};
+
+}  // namespace
+
 void TNet::StartEnum() {
   Start([](Walk& walk) {
     const unsigned long result = WalkNeighbourhood(
@@ -68,18 +106,20 @@ void TNet::StartEnum() {
 }
 
 void TNet::StartSweep(std::vector<std::string> targets, SweepOptions options) {
-  Start([targets = std::move(targets), options](Walk& walk) {
-    const std::string provider = "TCP " + std::to_string(options.port);
-    TcpSweep(
-        targets, options, [] { return THProcess::Abandoned(); },
+  StartSource(std::make_shared<SweepSource>(std::move(targets), options));
+}
+
+void TNet::StartSource(std::shared_ptr<HostSource> source) {
+  Start([source = std::move(source)](Walk& walk) {
+    WalkSink sink(
+        [&walk](HostRow&& r) {
+          walk.Push({Walk::Item::kResource,
+                     {std::move(r.name), std::move(r.comment), std::move(r.provider), r.isDomain}});
+        },
         [&walk](size_t done, size_t total) {
           walk.Push({Walk::Item::kProgress, {}, done, total});
-        },
-        [&walk, &provider](const SweepHit& hit) {
-          walk.Push(
-              {Walk::Item::kResource,
-               {hit.dnsName.empty() ? hit.address : hit.dnsName, hit.address, provider, false}});
         });
+    source->Run(sink);
   });
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "net/host_source.h"
 #include "net/neighbourhood_walk.h"
 #include "net/tcp_sweep.h"
 #include "worker/hprocess.h"
@@ -33,7 +34,8 @@ class TNet {
   TExecProc OnEnumTerminate;         // the walk ended (HP: the worker) or was stopped (HP: nullptr)
   TExecProc OnEnumStart;             // the walk begins (HP: the worker); before any OnResource
   std::function<void()> OnBatchEnd;  // after each batch of OnResource calls
-  // During a sweep: the addresses probed so far of all (about ten times a second, and last).
+  // During a sweep: the addresses probed so far of all (about ten times a second, and last);
+  // from a source that cannot know its total (the directory), total 0 and the rows found.
   std::function<void(size_t done, size_t total)> OnProgress;
 
   // Starts a walk on a new thread; nothing while one runs.
@@ -44,6 +46,9 @@ class TNet {
   // Comment the address, Provider "TCP " and the port. Nothing while a walk or a sweep runs.
   // The caller says which of the two it wants: neither is picked for it.
   void StartSweep(std::vector<std::string> targets, SweepOptions options = {});
+  // Starts any host source on a new thread with the same events: each row an OnResource,
+  // its progress OnProgress (total 0: found so far). Nothing while a walk runs.
+  void StartSource(std::shared_ptr<HostSource> source);
   // Stops a running walk: OnEnumTerminate(nullptr) is raised once before it returns, and no
   // event of that walk follows. Nothing when no walk runs.
   void StopEnum();

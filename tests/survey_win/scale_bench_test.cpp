@@ -85,6 +85,31 @@ TEST_F(ScaleBench, FortyHostsThirtyOfThemOffOneAfterTheOtherAndSixteenAtOnce) {
   EXPECT_NE(outAtOnce.find("hosts surveyed: 40, given up: 30,"), std::string::npos);
 }
 
+// 200 hosts, 180 of them switched off, at the default --parallel 8: the silent hosts are found
+// by one sweep of their WMI port before any host is connected, so together they cost one
+// probe's 2 s instead of 2 s each on one of eight host threads (about 47 s).
+TEST_F(ScaleBench, TwoHundredHostsOneHundredEightyOfThemOffAtTheDefaultParallel) {
+  testing::SilentHosts silent(180);
+  const std::string store = Utf8(folder / "two-hundred.dat");
+  {
+    TTallix root;
+    UseStoreCodec(root);
+    size_t next = 0;
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = i % 10 == 0 ? "." : silent.Addresses()[next++];
+      THost* h = testing::AddHost(root, {.name = name, .caption = name, .enabled = true});
+      LoadPropertyList(*h, "WMI.lst");
+      for (TContainer* c : h->Children()) c->Enabled = true;
+    }
+    SaveToFile(root, store, true);
+  }
+  std::string out;
+  const double seconds = Timed({"survey", store}, &out);
+  std::printf("survey of 200 hosts (180 silent, 20 local), default --parallel 8: %.2f s\n  %s\n",
+              seconds, LastLine(out).c_str());
+  EXPECT_NE(out.find(": 200"), std::string::npos) << LastLine(out);
+}
+
 // A tree of 1,000 hosts x 10 classes x 10 properties x 4 lines (400,000 lines); `changed`
 // alters one line in every hundred and replaces ten hosts.
 void SaveBigStore(const std::string& path, bool changed) {
