@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/item_lines.h"
 #include "model/state_pictures.h"
 
 namespace tallix::app {
@@ -47,7 +48,7 @@ EquipmentView::EquipmentView(HWND parent, int id, HFONT font, UINT dpi) {
   tree_->SetDefaultStateList(false);
   // Value lines show their change mark, never a check box, whatever their class's state.
   tree_->KeepsPicture = [this](HTREEITEM node) { return tree_->Data(node) == nullptr; };
-  tree_->OnNeedChildren = [this](HTREEITEM node) { InsertPendingLines(node); };
+  tree_->OnNeedChildren = [this](HTREEITEM node) { InsertChildren(node); };
   tree_->OnDeleted = [this](HTREEITEM node, void* data) {
     pending_.erase(node);
     if (!data) return;
@@ -65,10 +66,27 @@ void EquipmentView::SetDpi(UINT dpi) {
 
 // ---- building ----
 
+int HostState(const TContainer& host) {
+  if (host.Enabled) return kChecked;
+  // A host left unchecked over a checked class is shown greyed.
+  for (const TContainer* item : host.Children())
+    if (item->Enabled) return kPartlyChecked;
+  return kUnchecked;
+}
+
+size_t ItemLineCount(const TContainer& item) {
+  size_t lines = 0;
+  int instances = 0;
+  for (const TContainer* value : item.Children()) {
+    const int count = value->Values.Count();
+    lines += static_cast<size_t>(count);
+    instances = std::max(instances, count);
+  }
+  // An empty separator between instances.
+  return instances > 0 ? lines + static_cast<size_t>(instances - 1) : lines;
+}
+
 void EquipmentView::ShowTree(const TTallix& root) {
-  std::vector<TreeLine> lines;
-  for (const TContainer* child : root.Children())
-    if (As<THost>(const_cast<TContainer*>(child))) AppendHostLines(*child, lines);
   TTreeCheckListView& tree = *tree_;
   const ViewState state = SaveState();
   tree.BeginUpdate();
@@ -76,70 +94,67 @@ void EquipmentView::ShowTree(const TTallix& root) {
     tree.Clear();
     nodeOf_.clear();
     pending_.clear();
-    values_.clear();
-    values_.shrink_to_fit();
-    InsertLines(lines, nullptr);
+    PaintKeeper paint;
+    for (const TContainer* child : root.Children()) {
+      const THost* host = As<THost>(const_cast<TContainer*>(child));
+      if (!host) continue;
+      const bool hasClasses = host->ChildCount() > 0;
+      HTREEITEM node = tree.AddChild(nullptr, host->Caption, const_cast<THost*>(host), hasClasses);
+      tree.SetStateIndex(node, HostState(*host));
+      nodeOf_[host] = node;
+      if (hasClasses) pending_[node] = host;
+      paint.Tick();
+    }
     RestoreState(state);
   } catch (...) {
     tree.EndUpdate();
     throw;
   }
   tree.EndUpdate();
+  // Drawn now, not whenever the queue gets to it: after a long rebuild the view must not stay
+  // blank until the next input.
+  UpdateWindow(tree.Handle());
 }
 
 void EquipmentView::AddHostNodes(const THost& host, HTREEITEM hostNode) {
-  std::vector<TreeLine> lines = HostLines(host);
-  InsertLines(lines, hostNode);
+  tree_->SetStateIndex(hostNode, HostState(host));
+  nodeOf_[&host] = hostNode;
+  pending_.erase(hostNode);
+  InsertClassNodes(host, hostNode);
 }
 
-void EquipmentView::InsertLines(std::vector<TreeLine>& lines, HTREEITEM hostNode) {
+void EquipmentView::InsertClassNodes(const TContainer& host, HTREEITEM hostNode) {
   TTreeCheckListView& tree = *tree_;
-  PaintKeeper paint;
-  HTREEITEM itemNode = nullptr;
-  PendingLines* pending = nullptr;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    TreeLine& line = lines[i];
-    auto* data = const_cast<TContainer*>(line.data);
-    switch (line.level) {
-      case 0:
-        // The first line is the given host node's; every other host gets a node of its own.
-        if (!hostNode || i > 0) hostNode = tree.AddChild(nullptr, line.text, data);
-        tree.SetStateIndex(hostNode, line.state);
-        nodeOf_[data] = hostNode;
-        paint.Tick();
-        break;
-      case 1: {
-        const bool hasLines = i + 1 < lines.size() && lines[i + 1].level == 2;
-        itemNode = tree.AddChild(hostNode, line.text, data, hasLines);
-        tree.SetStateIndex(itemNode, line.state);
-        nodeOf_[data] = itemNode;
-        pending = nullptr;
-        if (hasLines) {
-          pending = &pending_[itemNode];
-          pending->begin = pending->end = values_.size();
-        }
-        break;
-      }
-      default:
-        if (!pending) break;  // a value line always follows its class
-        values_.push_back(std::move(line));
-        pending->end = values_.size();
-        break;
-    }
+  for (const TContainer* item : host.Children()) {
+    // While a survey runs the values are not read: a class with properties gets its button,
+    // and loses it on expansion when it has no line.
+    const bool hasLines = surveying_ ? item->ChildCount() > 0 : ItemLineCount(*item) > 0;
+    HTREEITEM node =
+        tree.AddChild(hostNode, item->Caption, const_cast<TContainer*>(item), hasLines);
+    tree.SetStateIndex(node, item->Enabled ? kChecked : kUnchecked);
+    nodeOf_[item] = node;
+    if (hasLines) pending_[node] = item;
   }
 }
 
-void EquipmentView::InsertPendingLines(HTREEITEM classNode) {
-  auto found = pending_.find(classNode);
+void EquipmentView::InsertChildren(HTREEITEM node) {
+  auto found = pending_.find(node);
   if (found == pending_.end()) return;
-  const PendingLines range = found->second;
+  const TContainer* container = found->second;
   pending_.erase(found);
   TTreeCheckListView& tree = *tree_;
   tree.BeginUpdate();
   try {
-    for (size_t i = range.begin; i < range.end && i < values_.size(); ++i) {
-      HTREEITEM node = tree.AddChild(classNode, values_[i].text);
-      if (values_[i].state > 0) tree.SetStateIndex(node, values_[i].state);
+    if (As<THost>(const_cast<TContainer*>(container))) {
+      InsertClassNodes(*container, node);
+    } else if (surveying_) {
+      tree.AddChild(node, "Значения будут показаны после окончания опроса");
+    } else {
+      for (MarkedLine& line : ItemLines(*container)) {
+        HTREEITEM lineNode = tree.AddChild(node, line.text);
+        if (const int picture = PictureOfMark(line.mark); picture > 0)
+          tree.SetStateIndex(lineNode, picture);
+      }
     }
   } catch (...) {
     tree.EndUpdate();
@@ -176,23 +191,39 @@ void EquipmentView::SetAllChecked(TTallix& root, bool checked) {
 
 // ---- questions about nodes ----
 
-size_t EquipmentView::ValueLineCount(HTREEITEM classNode) const {
-  auto found = pending_.find(classNode);
-  if (found != pending_.end()) return found->second.end - found->second.begin;
+size_t EquipmentView::LinesBelow(HTREEITEM node) const {
+  auto found = pending_.find(node);
+  if (found != pending_.end()) {
+    const TContainer& shown = *found->second;
+    if (!As<THost>(const_cast<TContainer*>(&shown))) return ItemLineCount(shown);
+    size_t count = 0;
+    for (const TContainer* item : shown.Children()) count += 1 + ItemLineCount(*item);
+    return count;
+  }
   size_t count = 0;
-  for (HTREEITEM n = tree_->FirstChild(classNode); n; n = tree_->NextSibling(n)) ++count;
+  for (HTREEITEM n = tree_->FirstChild(node); n; n = tree_->NextSibling(n))
+    count += 1 + LinesBelow(n);
   return count;
 }
 
 int EquipmentView::IndexOfNodeData(const void* data) const {
-  if (!data || !nodeOf_.count(data)) return -1;
-  int index = 0;
+  if (!data) return -1;
+  size_t index = 0;
   for (HTREEITEM host = tree_->FirstChild(nullptr); host; host = tree_->NextSibling(host)) {
-    if (tree_->Data(host) == data) return index;
+    if (tree_->Data(host) == data) return static_cast<int>(index);
     ++index;
+    auto found = pending_.find(host);
+    if (found != pending_.end()) {
+      // Classes not inserted yet stand where they will.
+      for (const TContainer* item : found->second->Children()) {
+        if (item == data) return static_cast<int>(index);
+        index += 1 + ItemLineCount(*item);
+      }
+      continue;
+    }
     for (HTREEITEM item = tree_->FirstChild(host); item; item = tree_->NextSibling(item)) {
-      if (tree_->Data(item) == data) return index;
-      index += 1 + static_cast<int>(ValueLineCount(item));
+      if (tree_->Data(item) == data) return static_cast<int>(index);
+      index += 1 + LinesBelow(item);
     }
   }
   return -1;

@@ -1,12 +1,15 @@
 #pragma once
 // The equipment tree in the check-box tree view: hosts, their WMI classes, and below each
 // class its value lines with their change marks. The lines and their pictures come from the
-// model (TreeLines); the view only inserts them.
+// model (the same rules as TreeLines); the view only inserts them.
 //
-// Value lines are inserted when their class is first expanded (from the lines taken at the
-// rebuild, so an expansion never reads the tree while a survey writes it): a store of 1,000
-// hosts makes about 12,000 nodes at first instead of over 100,000. Everything that asks about
-// nodes (IndexOfNodeData, the listing) counts the lines not yet inserted as if they were.
+// A rebuild inserts the host nodes only; a host's class nodes are inserted when it is first
+// expanded, and a class's value lines when it is: a store of 10,000 hosts makes 10,000 nodes
+// at first instead of over a million. The tree is read at each expansion. A survey writes the
+// values meanwhile, so a class first expanded while one runs shows a note instead of its
+// lines until the rebuild at the survey's end (hosts and classes keep their shape then).
+// Everything that asks about nodes (IndexOfNodeData) counts what is not inserted yet as if
+// it were.
 #include <windows.h>
 
 #include <memory>
@@ -35,8 +38,10 @@ class EquipmentView {
   // Removes every node and builds the view of `root`, keeping which hosts and classes were
   // expanded, the selection and the scroll position.
   void ShowTree(const TTallix& root);
-  // Gives `hostNode` its state and builds the class and value nodes below it.
+  // Gives `hostNode` its state and builds the class nodes below it (their lines on expansion).
   void AddHostNodes(const THost& host, HTREEITEM hostNode);
+  // While a survey writes the values, value lines are not read from the tree.
+  void SetSurveying(bool surveying) { surveying_ = surveying; }
   // "Отметить все" / "Снять отметки со всех": every host and class of `root` enabled or
   // not, and their nodes checked or unchecked; the value lines keep their marks. The same
   // outcome as the control's CheckAll / UncheckAll with their check events on this tree,
@@ -53,10 +58,6 @@ class EquipmentView {
   HTREEITEM NodeOfHost(const THost* host) const { return NodeOfData(host); }
 
  private:
-  // The value lines of one class node that are not inserted yet: values_[begin, end).
-  struct PendingLines {
-    size_t begin = 0, end = 0;
-  };
   // A node across a rebuild: a host or class by its container, a value line by its class and
   // its place below it. Containers are compared, never used.
   struct NodeKey {
@@ -69,10 +70,11 @@ class EquipmentView {
     NodeKey top;
   };
 
-  // Inserts `lines` (one host's or many); with `hostNode`, its first line is that node's.
-  void InsertLines(std::vector<TreeLine>& lines, HTREEITEM hostNode);
-  void InsertPendingLines(HTREEITEM classNode);
-  size_t ValueLineCount(HTREEITEM classNode) const;
+  void InsertClassNodes(const TContainer& host, HTREEITEM hostNode);
+  void InsertChildren(HTREEITEM node);
+  // The lines a node shows below it, inserted or not (a class: its value lines; a host: its
+  // classes with theirs).
+  size_t LinesBelow(HTREEITEM node) const;
   NodeKey KeyOf(HTREEITEM node) const;
   HTREEITEM NodeOfKey(const NodeKey& key);
   ViewState SaveState() const;
@@ -81,9 +83,16 @@ class EquipmentView {
   std::unique_ptr<TTreeCheckListView> tree_;
   ImageListOwner pictures_;
   std::unordered_map<const void*, HTREEITEM> nodeOf_;  // hosts and classes shown
-  std::unordered_map<HTREEITEM, PendingLines> pending_;
-  std::vector<TreeLine> values_;  // value lines of the last rebuild and of hosts added since
+  // Host and class nodes whose children are not inserted yet, with what they show.
+  std::unordered_map<HTREEITEM, const TContainer*> pending_;
+  bool surveying_ = false;
 };
+
+// The picture of a host's check box: checked when enabled, greyed when only some of its
+// classes are, unchecked otherwise.
+int HostState(const TContainer& host);
+// How many lines ItemLines gives for `item`, without making them.
+size_t ItemLineCount(const TContainer& item);
 
 // The host or WMI class a node's data shows, or nullptr (value lines, nothing).
 TContainer* EditableContainer(void* data);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <optional>
 
 #include "app/command_ids.h"
 #include "app/long_work.h"
@@ -150,7 +151,13 @@ void MainWindow::RunHandler(const std::function<void()>& handler) {
 }
 
 void MainWindow::ShowError(const std::string& message) {
+  // The box gives the activation back to the window, not to the control in use: the focus
+  // goes back where it was, as after a dialog box.
+  HWND focus = GetFocus();
   dialogs_.Message(hwnd_, message, kProgramTitle, MB_OK | MB_ICONERROR);
+  if (focus && focus != hwnd_ && GetFocus() != focus && IsWindow(focus) && IsChild(hwnd_, focus) &&
+      IsWindowVisible(focus) && IsWindowEnabled(focus))
+    SetFocus(focus);
 }
 
 bool MainWindow::RefusedWhileSurveying() {
@@ -164,9 +171,19 @@ void MainWindow::StartSurvey() {
   if (auto* engine = dynamic_cast<WmiSurveyEngine*>(root_->Engine()))
     engine->SetLimits(settings_.parallel, std::chrono::seconds(settings_.classTimeout),
                       std::chrono::seconds(settings_.hostTimeout));
-  root_->StartSurvey();
+  // From before the worker starts: it writes the values from then on.
+  equipment_->SetSurveying(true);
+  try {
+    root_->StartSurvey();
+  } catch (...) {
+    equipment_->SetSurveying(root_->Active());
+    throw;
+  }
   // A survey over nothing may have ended inside StartSurvey already.
-  if (root_->Active()) NotifySurveyState(true);
+  if (root_->Active())
+    NotifySurveyState(true);
+  else
+    equipment_->SetSurveying(false);
 }
 
 void MainWindow::SkipHost(const THost& host) {
@@ -179,6 +196,7 @@ void MainWindow::SkipHost(const THost& host) {
 void MainWindow::SaveSettings() { WriteSurveySettings(dataFolder_ + kSettingsFileName, settings_); }
 
 void MainWindow::NotifySurveyState(bool running) {
+  equipment_->SetSurveying(running);
   for (const auto& sheet : sheets_) sheet->OnSurveyStateChanged(running);
 }
 
@@ -317,16 +335,32 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_SETCURSOR:
+      // Input is dropped while a file is worked on; the pointer says why.
+      if (KeepingPaint()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_GETMINMAXINFO: {
+      // Smaller than its design size the tabs would wrap and the labels be cut.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
+      limits->ptMinTrackSize.x = ui::Scale(kWindowWidth, dpi_);
+      limits->ptMinTrackSize.y = ui::Scale(kWindowHeight, dpi_);
+      return 0;
+    }
     case WM_DPICHANGED:
       RunHandler([&] { OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); });
       return 0;
     case WM_CLOSE:
-      RunHandler([&] { FormClose(); });
+      // Not while a file is being read or written on the window's behalf: the tree is the
+      // work's until it ends (a close sent meanwhile is refused, as clicks are).
+      if (!KeepingPaint()) RunHandler([&] { FormClose(); });
       return 0;
     case WM_ENDSESSION:
       // Logging off or shutting down sends no WM_CLOSE and ends the process after this
       // message: the close sequence has to write the store now.
-      if (wp) RunHandler([&] { FormClose(); });
+      if (wp && !KeepingPaint()) RunHandler([&] { FormClose(); });
       return 0;
     case WM_DESTROY:
       closed_ = true;
@@ -422,16 +456,25 @@ void MainWindow::SurveyTerminate() {
   } catch (...) {
     failure = std::current_exception();
   }
-  SaveToFile(*root_, StorePath(), true);
+  RunKeepingPaint([&] { SaveToFile(*root_, StorePath(), true); });
   if (failure) std::rethrow_exception(failure);
 }
 
 void MainWindow::LoadStore() {
   const std::string path = StorePath();
   bool existed = true;
+  // A large store takes seconds to read: the window shows first, says so and keeps painting.
+  // (A store that is missing is asked about before the window shows: it is not large.)
+  std::optional<LongWork> work;
+  if (IsLargeFile(path)) {
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+    work.emplace(hwnd_, "Загрузка базы...", true);
+  }
   try {
-    existed = LoadFromFile(*root_, path, true);
+    RunKeepingPaint([&] { existed = LoadFromFile(*root_, path, true); });
   } catch (const std::exception& e) {
+    work.reset();
     // The close writes the tree over the file: keep the unreadable one first.
     const std::string copy = SetAsideDamagedFile(path);
     std::string text = e.what();

@@ -27,7 +27,7 @@ void MainWindow::ExportOpenClick() {
   std::string fileName;
   if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Экспорт в открытый формат...", IsLargeTree(*root_));
-  ExportToFile(*root_, fileName, false);
+  RunKeepingPaint([&] { ExportToFile(*root_, fileName, false); });
 }
 
 void MainWindow::ImportOpenClick() {
@@ -40,7 +40,7 @@ void MainWindow::ImportOpenClick() {
       work.emplace(hwnd_, "Импорт из открытого формата...", IsLargeFile(fileName));
       // A failed import leaves the tree as it was; one that succeeds has destroyed every
       // host, so a pending edit must not reach its old target.
-      ImportFromFile(*root_, fileName, false);
+      RunKeepingPaint([&] { ImportFromFile(*root_, fileName, false); });
       if (FileExists(fileName)) ForgetEditTarget();
     }
   } catch (...) {
@@ -56,7 +56,18 @@ void MainWindow::SaveTreeClick() {
   if (!AskFileName(fileName, true)) return;
   LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
   // The lines the view shows, taken from the tree as tallixctl does.
-  ReplaceFileAtomically(fileName, TreeListing(ListingLines(TreeLines(*root_))));
+  RunKeepingPaint([&] {
+    // One host's lines at a time: only the file's bytes are held whole, not every line of a
+    // large tree as well (the same bytes as the listing of TreeLines).
+    std::string listing;
+    std::vector<TreeLine> lines;
+    for (const TContainer* host : root_->Children()) {
+      lines.clear();
+      AppendHostLines(*host, lines);
+      listing += TreeListing(ListingLines(lines));
+    }
+    ReplaceFileAtomically(fileName, listing);
+  });
 }
 
 void MainWindow::ImportFromHopvaneClick() {

@@ -204,6 +204,10 @@ void NetSheet::NetProgress(size_t done, size_t total) {
 
 void NetSheet::NetEnumTerminate() {
   NetBatchEnd();  // a walk stopped in the middle of a batch
+  // A sweep that found nothing says so, not only how far it got.
+  if (sweeping_ && tvResources_.Count() == 0)
+    progress_.SetCaption(progress_.Caption() + ", ответивших нет");
+  sweeping_ = false;
   btNetEnum_.SetEnabled(true);
   btNetEnum_.SetCaption("Обновить");
   tvResources_.SelectAll();
@@ -281,6 +285,7 @@ void NetSheet::btNetEnumClick() {
     net_->StopEnum();
     return;
   }
+  sweeping_ = false;
   if (Source() == HostSource::Directory) {
     StartDirectory();
     return;
@@ -304,6 +309,7 @@ void NetSheet::btNetEnumClick() {
   NetProgress(0, targets.size());
   btNetEnum_.SetCaption("Прервать");
   net_->StartSweep(std::move(targets), options);
+  sweeping_ = true;
 }
 
 // --- rows to hosts ---

@@ -104,6 +104,7 @@ class NetSheet : public TabSheet {
   ui::AnchorLayout layout_;
   net::SweepOptions sweep_;
   net::DirectorySource::SessionFactory directorySessions_;
+  bool sweeping_ = false;  // the walk running is a sweep of addresses
 };
 
 }  // namespace tallix::app

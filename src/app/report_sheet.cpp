@@ -230,7 +230,8 @@ void ReportSheet::MakeReport(std::vector<std::string>& saved) {
       GetLastError() != ERROR_ALREADY_EXISTS)
     throw Exception("Не удалось создать папку отчетов " + folder);
   // A short date with slashes would name folders that do not exist.
-  const std::string date = FormatPattern(DecodeDateTime(NowDateTime()), UserLocale().shortDate);
+  const CivilTime now = DecodeDateTime(NowDateTime());
+  const std::string date = FormatPattern(now, UserLocale().shortDate);
   const std::string base = folder + "Report_" + report::FileNameSafe(date);
 
   std::vector<std::string> own;
@@ -263,7 +264,9 @@ void ReportSheet::MakeReport(std::vector<std::string>& saved) {
 
   std::string status;
   if (!saved.empty()) {
-    status = "Отчет сохранен в папке " + folder + ":";
+    // The files of a day share their names: the time tells this report from the one before.
+    status = "Отчет сохранен в " + FormatPattern(now, UserLocale().longTime) + " в папке " +
+             folder + ":";
     for (size_t i = 0; i < saved.size(); ++i)
       status += (i ? ", " : " ") + saved[i].substr(folder.size());
   } else if (wordFilled && formats == 0) {

@@ -89,6 +89,12 @@ void TreeSheet::BindTreeEvents() {
     TrackPopupMenu(treeMenu_.get(), TPM_RIGHTBUTTON, screen.x, screen.y, 0, host_.Window(),
                    nullptr);
   };
+  // Del deletes and F2 renames, as the popup menu does. Posted: the tree is inside its own
+  // key handling here, and deleting nodes or starting an edit belongs after it.
+  tree.OnKeyDown = [this](WORD key) {
+    const int command = key == VK_DELETE ? kTreeDelete : key == VK_F2 ? kTreeRename : 0;
+    if (command) PostMessageW(host_.Window(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  };
   tree.OnError = [this](const std::exception& e) { host_.ShowError(e.what()); };
   // A running survey reads the tree: no check changes and no renames meanwhile.
   tree.OnCanChange = [this](HTREEITEM) { return !host_.RefusedWhileSurveying(); };

@@ -122,6 +122,7 @@ void TreeSheet::btCancelClick() {
 void TreeSheet::nRenameClick() {
   if (host_.RefusedWhileSurveying()) return;
   TTreeCheckListView& tree = host_.Equipment().Tree();
+  if (TreeView_GetEditControl(tree.Handle())) return;  // already being renamed
   if (HTREEITEM node = tree.Selected()) tree.EditLabel(node);
 }
 

@@ -520,7 +520,7 @@ void TTreeCheckListView::OnNodeClick() {
     // The control may not have selected the node yet (it does so after this notice, or not
     // at all for the state picture): select it first, so the click never toggles another node.
     SelectOnly(hit.hItem);
-    if (MayChange(Selected())) rules_.Toggle(Selected());
+    if (MayChange(Selected())) ToggleByUser(Selected());
   } else if (hit.hItem && (hit.flags & TVHT_ONITEM) && hit.hItem == Selected()) {
     // A plain click on the caret makes it the only selected node (no change is reported).
     SelectOnly(hit.hItem);
@@ -528,9 +528,15 @@ void TTreeCheckListView::OnNodeClick() {
   if (OnClick) OnClick();
 }
 
+void TTreeCheckListView::ToggleByUser(HTREEITEM node) {
+  // The state passes down to the children: those not added yet must be there to take it.
+  if (rules_.CheckChildNodes) NeedChildren(node);
+  rules_.Toggle(node);
+}
+
 void TTreeCheckListView::OnKey(WORD key) {
   // Any shift state: Shift, Ctrl or Alt with Space toggle too.
-  if (key == VK_SPACE && Selected() && MayChange(Selected())) rules_.Toggle(Selected());
+  if (key == VK_SPACE && Selected() && MayChange(Selected())) ToggleByUser(Selected());
   if (OnKeyDown) OnKeyDown(key);
 }
 

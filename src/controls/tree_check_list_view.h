@@ -91,7 +91,8 @@ class TTreeCheckListView {
   // (checking a parent, CheckAll...); e.g. lines that show a marker rather than a check box.
   std::function<bool(HTREEITEM node)> KeepsPicture;
   // Raised before a node added with `lazyChildren` is first expanded (by the user or by
-  // Expand) while it has no children: the handler adds them.
+  // Expand), or toggled by the user while CheckChildNodes holds, while it has no children:
+  // the handler adds them.
   std::function<void(HTREEITEM node)> OnNeedChildren;
   // A node is being deleted (Delete, Clear, or by the control itself), with its data.
   std::function<void(HTREEITEM node, void* data)> OnDeleted;
@@ -172,6 +173,7 @@ class TTreeCheckListView {
   template <typename F>
   void RunEvent(F&& f);
   bool MayChange(HTREEITEM node);
+  void ToggleByUser(HTREEITEM node);
 
   HTREEITEM Insert(HTREEITEM parent, std::string_view text, void* data, bool lazyChildren);
   void NeedChildren(HTREEITEM node);

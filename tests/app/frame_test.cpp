@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/command_ids.h"
+#include "app/long_work.h"
 #include "app/ui/layout.h"
 #include "app/ui/menu.h"
+#include "base/error.h"
 #include "files/files.h"
 #include "gui_harness.h"
 #include "store/codec.h"
@@ -85,6 +87,48 @@ TEST(Frame, TabsMenusAndHintsAsDesigned) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_NEAR((rc.left + rc.right) / 2, (work.left + work.right) / 2, 2);
   EXPECT_NEAR((rc.top + rc.bottom) / 2, (work.top + work.bottom) / 2, 2);
+}
+
+// Made smaller than its design size, the tabs would wrap and the progress label be cut: the
+// window keeps that size as its least.
+TEST(Frame, TheWindowKeepsItsDesignSizeAsItsLeast) {
+  AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; });
+  MainWindow& w = app.Window();
+  const UINT dpi = GetDpiForWindow(w.Handle());
+  SetWindowPos(w.Handle(), nullptr, 0, 0, 250, 250, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT rc{};
+  GetWindowRect(w.Handle(), &rc);
+  EXPECT_EQ(rc.right - rc.left, ui::Scale(327, dpi));
+  EXPECT_EQ(rc.bottom - rc.top, ui::Scale(349, dpi));
+  EXPECT_EQ(SendMessageW(app.Control(kPageControl), TCM_GETROWCOUNT, 0, 0), 1);
+  // Larger stays possible.
+  SetWindowPos(w.Handle(), nullptr, 0, 0, 500, 450, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(w.Handle(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 500);
+}
+
+// Long file work runs beside the window: input that comes meanwhile is dropped (no other
+// command starts on a tree that is being replaced), other messages wait, and the work's
+// failure comes back to the caller.
+TEST(Frame, LongWorkDropsInputKeepsOtherMessagesAndPassesItsFailureOn) {
+  AppUnderTest app([](TempFolder&, ScriptedDialogs& d) { d.answers = {IDCANCEL}; });
+  HWND tree = app.Control(kTreeView);
+  HWND window = app.Window().Handle();
+  Pump();
+  RunKeepingPaint([&] {
+    PostMessageW(tree, WM_KEYDOWN, VK_DELETE, 1);
+    PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(window, WM_APP + 7, 0, 0);
+    Sleep(300);
+    EXPECT_TRUE(KeepingPaint());
+  });
+  EXPECT_FALSE(KeepingPaint());
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, tree, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageW(&msg, tree, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  EXPECT_TRUE(PeekMessageW(&msg, window, WM_APP + 7, WM_APP + 7, PM_REMOVE));
+  EXPECT_THROW(RunKeepingPaint([] { throw Exception("Файл занят"); }), Exception);
 }
 
 TEST(Frame, TabClickShowsItsSheet) {

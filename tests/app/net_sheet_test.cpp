@@ -393,6 +393,12 @@ TEST_F(NetTab, ARangeIsSweptAndBadTextIsRefused) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{row("127.77.222.10"), row("127.77.222.20")}));
   EXPECT_EQ(List().SelectedRows().size(), 2u);
 
+  // Nobody listens there: the sweep says that no address answered.
+  SetWindowTextW(app->Control(kNetRange), L"127.77.223.1-127.77.223.2");
+  Refresh();
+  EXPECT_EQ(Caption(kNetProgress), "Проверено 2 из 2, ответивших нет");
+  EXPECT_TRUE(Rows().empty());
+
   // Back on the neighbourhood, the text in the range field does not count.
   TestNetwork net("tab-source");
   Office(net);
@@ -410,6 +416,43 @@ void ShowAndSave(HWND hwnd, const std::string& name) {
                RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   Pump(200);
   EXPECT_TRUE(SaveScreenshot(hwnd, name));
+}
+
+// Every header's text fits its column ("Комментарии" was cut), before any row and after rows
+// narrower than the header: the header draws its text inside its margins and, as buttons, a
+// raised edge on either side.
+TEST_F(NetTab, HeadersAreNotCut) {
+  Open();
+  HWND list = List().Handle();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  ASSERT_TRUE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS);
+  const int frame = 2 * static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) +
+                    2 * GetSystemMetrics(SM_CXEDGE);
+  auto check = [&](const char* when) {
+    HDC dc = GetDC(header);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+    const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(count, 3);
+    for (int c = 0; c < count; ++c) {
+      wchar_t text[64] = {};
+      HDITEMW item{};
+      item.mask = HDI_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 64;
+      SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&item));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+      RECT r{};
+      SendMessageW(header, HDM_GETITEMRECT, c, reinterpret_cast<LPARAM>(&r));
+      EXPECT_GE(r.right - r.left, size.cx + frame) << when << ": " << platform::Narrow(text);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(header, dc);
+  };
+  check("empty");
+  List().Append({"A", "b", "c"});
+  List().SizeColumnsToContent();
+  check("with a short row");
 }
 
 TEST_F(NetTab, Screenshots) {

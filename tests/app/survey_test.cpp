@@ -143,6 +143,31 @@ TEST_F(SurveyTest, LocalSurveyFromTheButtonToTheStoreAndTheMarksOfASecondOne) {
   EXPECT_TRUE(app->Dialogs().shown.empty());
 }
 
+// The values are being written while a survey runs: a class first opened meanwhile shows a
+// note instead of reading them, and its lines once the survey has ended.
+TEST_F(SurveyTest, AClassFirstOpenedDuringASurveyShowsItsLinesAfterIt) {
+  Start({"Этот компьютер"});
+  TTreeCheckListView& tree = W().TreeView();
+  std::string during;
+  recorder->onText = [&](const std::string& text) {
+    if (text.rfind("Соединение к ", 0) != 0 || !during.empty()) return;
+    HTREEITEM host = tree.FirstChild(nullptr);
+    tree.Expand(host);
+    HTREEITEM item = tree.FirstChild(host);
+    tree.Expand(item);
+    during = tree.Text(tree.FirstChild(item));
+  };
+  RunSurvey();
+  EXPECT_EQ(during, "Значения будут показаны после окончания опроса");
+  HTREEITEM item = tree.FirstChild(tree.FirstChild(nullptr));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(tree.Expanded(item));
+  ASSERT_NE(tree.FirstChild(item), nullptr);
+  EXPECT_EQ(tree.Text(tree.FirstChild(item)).rfind("Изготовитель: ", 0), 0u)
+      << tree.Text(tree.FirstChild(item));
+  EXPECT_TRUE(app->Dialogs().shown.empty());
+}
+
 TEST_F(SurveyTest, StopEndsTheSurveyWritesTheStoreAndSaysInterrupted) {
   Start(std::vector<std::string>(20, "host"));
   DeleteFileW(platform::Wide(app->Folder().File("db.dat")).c_str());

@@ -5,6 +5,7 @@
 
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
+#include "files/files.h"
 #include "gui_harness.h"
 #include "model/hash.h"
 #include "store/store.h"
@@ -151,6 +152,7 @@ TEST_F(TreeTest, EditOfAClassChangesItsNameAndNodeText) {
   TItem* item = AddItem(*host, "Win32_BIOS");
   item->SetDescription("d");
   W().ShowTree(Root());
+  Tree().Expand(Node(0));  // a host's classes are inserted when it is first expanded
   Tree().Select(Node(1));
   Command(W().Handle(), kTreeEdit);
   EXPECT_EQ(WindowText(app.Control(kEditHost)), "Win32_BIOS");
@@ -221,6 +223,7 @@ TEST_F(TreeTest, DeleteRemovesEverySelectedHostAndClass) {
   AddValue(*b2, "V", {}, {"1"});
   AddHost(Root(), "c");
   W().ShowTree(Root());
+  Tree().Expand(Node(0));
   // Nodes: a, A1, b, B1, B2, V: 1, c. Select a, B1 and the value line.
   Tree().Select(Node(0));
   BYTE keys[256];
@@ -369,6 +372,10 @@ TEST_F(TreeTest, IndexOfNodeDataCountsLinesNotInsertedYet) {
   TItem* second = AddItem(*first, "B");
   THost* last = AddHost(Root(), "last");
   W().ShowTree(Root());
+  EXPECT_EQ(Tree().Count(), 2u);  // the hosts only
+  EXPECT_EQ(W().IndexOfNodeData(second), 7);
+  EXPECT_EQ(W().IndexOfNodeData(last), 8);
+  Tree().Expand(Node(0));
   EXPECT_EQ(Tree().Count(), 4u);
   EXPECT_EQ(W().IndexOfNodeData(second), 7);
   EXPECT_EQ(W().IndexOfNodeData(last), 8);
@@ -390,6 +397,47 @@ TEST_F(TreeTest, DeletingAHostWithItsOwnClassSelectedDestroysEachOnce) {
   EXPECT_EQ(Root().Child(0), b);
   EXPECT_EQ(ViewLines(Tree()), (std::vector<Shown>{{0, "b", 1}}));
   EXPECT_EQ(W().IndexOfNodeData(b), 0);
+}
+
+// The keys of the popup menu's commands: Del deletes the selection, F2 renames the caret.
+TEST_F(TreeTest, DelDeletesAndF2Renames) {
+  AddHost(Root(), "a");
+  THost* b = AddHost(Root(), "b");
+  W().ShowTree(Root());
+  SetFocus(Tree().Handle());
+  Tree().Select(Node(0));
+  PressKey(Tree().Handle(), VK_DELETE);
+  Pump();
+  ASSERT_EQ(Root().ChildCount(), 1);
+  EXPECT_EQ(Root().Child(0), b);
+  EXPECT_EQ(Tree().Count(), 1u);
+
+  Tree().Select(Node(0));
+  PressKey(Tree().Handle(), VK_F2);
+  Pump();
+  HWND edit = TreeView_GetEditControl(Tree().Handle());
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"Склад");
+  TreeView_EndEditLabelNow(Tree().Handle(), FALSE);
+  Pump();
+  EXPECT_EQ(b->Caption, "Склад");
+  EXPECT_TRUE(app.Dialogs().shown.empty());
+}
+
+// A message box gives the activation back to the main window; the focus goes back to the
+// control that had it, not to the window itself.
+TEST_F(TreeTest, TheFocusGoesBackToTheTreeAfterAnErrorBox) {
+  AddHost(Root(), "a");
+  W().ShowTree(Root());
+  SetFocus(Tree().Handle());
+  // As the system does while the box closes.
+  app.Dialogs().whileShown = [&](const ShownMessage&) { SetFocus(W().Handle()); };
+  const std::string bad = app.Folder().File("bad.txt");
+  ASSERT_NO_THROW(ReplaceFileAtomically(bad, "no tree here"));
+  app.Dialogs().files = {bad};
+  Command(W().Handle(), kImportOpen);
+  ASSERT_EQ(app.Dialogs().Errors().size(), 1u);
+  EXPECT_EQ(GetFocus(), Tree().Handle());
 }
 
 // In the edit panel Enter presses "ОК" and Esc "Отмена", as the main loop routes them; the
@@ -440,13 +488,16 @@ TEST_F(TreeTest, LongWorkOnALargeTreeShowsAStatusAndTheWaitCursor) {
   struct Titles {
     std::vector<std::string> texts;
     std::vector<bool> waiting;
+    int paintedWithStatus = 0;
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                  DWORD_PTR data) {
+      auto* self = reinterpret_cast<Titles*>(data);
       if (msg == WM_SETTEXT) {
-        auto* self = reinterpret_cast<Titles*>(data);
         self->texts.push_back(platform::Narrow(reinterpret_cast<const wchar_t*>(lp)));
         self->waiting.push_back(GetCursor() == LoadCursorW(nullptr, IDC_WAIT));
       }
+      if ((msg == WM_PAINT || msg == WM_NCPAINT) && self->texts.size() == 1)
+        ++self->paintedWithStatus;
       return DefSubclassProc(hwnd, msg, wp, lp);
     }
   } titles;
@@ -463,9 +514,14 @@ TEST_F(TreeTest, LongWorkOnALargeTreeShowsAStatusAndTheWaitCursor) {
   W().ShowTree(Root());
   titles.texts.clear();
   titles.waiting.clear();
+  Pump();
+  InvalidateRect(W().Handle(), nullptr, TRUE);
   Command(W().Handle(), kUncheckAll);
   RemoveWindowSubclass(W().Handle(), Titles::Proc, 1);
   EXPECT_EQ(titles.texts, (std::vector<std::string>{"Tallix - Снятие отметок...", "Tallix"}));
+  // Drawn at once: the window was painted after the status came and before the work ended
+  // (the dialog that was closed left a part to paint, as the invalidation here does).
+  EXPECT_GE(titles.paintedWithStatus, 1);
   ASSERT_FALSE(titles.waiting.empty());
   EXPECT_TRUE(titles.waiting[0]);
   EXPECT_FALSE(Root().Child(100)->Enabled);

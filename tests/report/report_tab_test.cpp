@@ -98,6 +98,7 @@ class ReportTab : public ::testing::Test {
   }
   bool Enabled(int id) { return IsWindowEnabled(Ctl(id)) != FALSE; }
   std::string Today() { return FormatPattern(DecodeDateTime(NowDateTime()), "dd.MM.yyyy"); }
+  std::string Now() { return FormatPattern(DecodeDateTime(NowDateTime()), UserLocale().longTime); }
   std::string ReportFile(const std::string& ext) {
     return app_->Folder().File("reports\\Report_" + Today() + ext);
   }
@@ -197,6 +198,13 @@ TEST_F(ReportTab, WithoutWordTheButtonIsOffUnlessAFormatWithoutWordIsChosen) {
             std::string::npos)
       << Sheet().Status();
   EXPECT_NE(Sheet().Status().find("MS Word не установлен"), std::string::npos);
+  // A second report replaces the files of the first: its status tells it by its time.
+  const std::string first = Sheet().Status();
+  Sleep(1100);
+  Click(Ctl(app::kReportButton));
+  EXPECT_NE(Sheet().Status(), first);
+  EXPECT_NE(Sheet().Status().find("Отчет сохранен в " + Now()), std::string::npos)
+      << Sheet().Status();
   Check(app::kReportCSV, false);
   Check(app::kReportPlainHTML, false);
   EXPECT_FALSE(Enabled(app::kReportButton));
@@ -218,14 +226,20 @@ TEST_F(ReportTab, AReportThroughWord) {
   EXPECT_TRUE(Enabled(app::kReportButton));
   Check(app::kReportRTF, true);
   word_double::SetClipboardText("the user's own copy");
+  const std::string before = Now();
   Click(Ctl(app::kReportButton));
+  const std::string after = Now();
   EXPECT_TRUE(app_->Dialogs().Errors().empty());
   // The folder is made; the files carry the date.
   EXPECT_TRUE(FileExists(ReportFile(".doc")));
   EXPECT_TRUE(FileExists(ReportFile(".rtf")));
   EXPECT_TRUE(FileExists(app_->Folder().File("templates\\Hosts.doc._")));
-  EXPECT_EQ(Sheet().Status(), "Отчет сохранен в папке " + app_->Folder().File("reports\\") +
-                                  ": Report_" + Today() + ".doc, Report_" + Today() + ".rtf");
+  // The status says when, since the next report of the day replaces these files.
+  const std::string rest = " в папке " + app_->Folder().File("reports\\") + ": Report_" + Today() +
+                           ".doc, Report_" + Today() + ".rtf";
+  EXPECT_TRUE(Sheet().Status() == "Отчет сохранен в " + before + rest ||
+              Sheet().Status() == "Отчет сохранен в " + after + rest)
+      << Sheet().Status();
   std::string data;
   ASSERT_TRUE(ReadWholeFile(ReportFile(".rtf"), data));
   word_double::DocumentData doc;

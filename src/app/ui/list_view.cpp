@@ -17,7 +17,11 @@ void ListView::Create(const ListViewArgs& args) {
   ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   columns_ = 0;
   widths_.clear();
-  for (const std::string& caption : args.columns) {
+  headerWidths_.clear();
+  for (const std::string& column : args.columns) {
+    // Some header controls clip their text at its measured width, which cuts a last glyph
+    // that reaches past it ("Комментарии" lost half its last letter): a blank ends each one.
+    const std::string caption = column + " ";
     std::wstring text = platform::Wide(caption);
     LVCOLUMNW c{};
     c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -25,7 +29,8 @@ void ListView::Create(const ListViewArgs& args) {
     c.cx = 80;
     c.iSubItem = columns_;
     SendMessageW(hwnd_, LVM_INSERTCOLUMNW, columns_, reinterpret_cast<LPARAM>(&c));
-    widths_.push_back(TextWidth(caption));
+    widths_.push_back(TextWidth(column));
+    headerWidths_.push_back(TextWidth(caption));
     ++columns_;
   }
   SizeColumnsToContent();
@@ -127,9 +132,18 @@ void ListView::EnsureVisible(int row) { SendMessageW(hwnd_, LVM_ENSUREVISIBLE, r
 void ListView::SizeColumnsToContent() {
   // The padding the control draws on both sides of a text (and of the first column's label).
   const int dpi = static_cast<int>(GetDpiForWindow(hwnd_));
+  // A header draws its text inside its margins and, as a button, within a raised edge on
+  // either side: more room than a row's text needs. Before the header is laid out it reports
+  // no margin; its default is three edges.
+  const int edge = GetSystemMetricsForDpi(SM_CXEDGE, static_cast<UINT>(dpi));
+  HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  const int headerMargin = std::max(
+      header ? static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) : 0, 3 * edge);
+  const int headerFrame = 2 * headerMargin + 2 * edge;
   for (int c = 0; c < columns_; ++c) {
     const int margin = MulDiv(c == 0 ? 16 : 14, dpi, 96);
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c, widths_[c] + margin);
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, c,
+                 std::max(widths_[c] + margin, headerWidths_[c] + headerFrame));
   }
 }
 

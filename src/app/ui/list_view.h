@@ -56,7 +56,8 @@ class ListView {
   HWND hwnd_ = nullptr;
   int columns_ = 0;
   int updates_ = 0;
-  std::vector<int> widths_;  // the widest text of each column so far, headers included
+  std::vector<int> widths_;        // the widest text of each column so far, headers included
+  std::vector<int> headerWidths_;  // each header's text
 };
 
 }  // namespace tallix::ui
