@@ -184,35 +184,10 @@ TEST_F(Files, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
 }
 
 // A device or a FIFO given as the output is written as it is, never replaced by a file.
+// FIFOs are a POSIX thing: Windows has none in its file system (only Wine shows the host's,
+// and how it opens one without a reader varies from run to run), so the Windows build checks
+// its own device, NUL.
 TEST_F(Files, OutputThatIsADeviceOrAFifoIsWrittenInPlace) {
-  const std::string fifo = File("pipe");
-  ASSERT_TRUE(testing::MakeFifo(fifo));
-#ifdef _WIN32
-  // Wine opens a FIFO without waiting for the other end, so whether a reader is there in time
-  // is a race: written or refused, the FIFO stays.
-  try {
-    ReplaceFileAtomically(fifo, "to the reader");
-  } catch (const EStreamError& e) {
-    EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
-  }
-#else
-  std::string got;
-  std::thread reader([&] { ReadWholeFile(fifo, got); });
-  ReplaceFileAtomically(fifo, "to the reader");
-  reader.join();
-  EXPECT_EQ(got, "to the reader");
-#endif
-  EXPECT_FALSE(FileExists(fifo));  // still a FIFO, no regular file
-#ifdef _WIN32
-  // Wine gives a FIFO no attributes; opened, it is a pipe.
-  HANDLE pipe = CreateFileW(fs::path(fifo).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetFileType(pipe), static_cast<DWORD>(FILE_TYPE_PIPE));
-  CloseHandle(pipe);
-#else
-  EXPECT_TRUE(fs::exists(fs::path(fifo)));
-#endif
 #ifdef _WIN32
   ReplaceFileAtomically("NUL", "nothing");
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -221,6 +196,15 @@ TEST_F(Files, OutputThatIsADeviceOrAFifoIsWrittenInPlace) {
   EXPECT_EQ(GetFileType(nul), static_cast<DWORD>(FILE_TYPE_CHAR));
   CloseHandle(nul);
 #else
+  const std::string fifo = File("pipe");
+  ASSERT_TRUE(testing::MakeFifo(fifo));
+  std::string got;
+  std::thread reader([&] { ReadWholeFile(fifo, got); });
+  ReplaceFileAtomically(fifo, "to the reader");
+  reader.join();
+  EXPECT_EQ(got, "to the reader");
+  EXPECT_FALSE(FileExists(fifo));  // still a FIFO, no regular file
+  EXPECT_TRUE(fs::exists(fs::path(fifo)));
   // A null device of the test's own (root may make one): what /dev/null would be.
   const std::string null = File("null");
   if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
@@ -230,8 +214,8 @@ TEST_F(Files, OutputThatIsADeviceOrAFifoIsWrittenInPlace) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     testing::RemovePlanted(null);
   }
-#endif
   testing::RemovePlanted(fifo);
+#endif
   EXPECT_EQ(Entries(), std::vector<std::string>{});  // no temporary file left either
 }
 
