@@ -358,7 +358,10 @@ TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
        [&] { return testing::MakeSymlink(File("nowhere"), lock); }},
       {"hard link to another file", [&] { return HardLink(victim, lock); }},
       {"hard link to the store", [&] { return HardLink(store, lock); }},
+#ifndef _WIN32
+      // Windows has no FIFOs; Wine shows the host's, and opening one there may block or spin.
       {"FIFO", [&] { return testing::MakeFifo(lock); }},
+#endif
       {"folder", [&] { return fs::create_directory(fs::path(lock)); }},
   };
   for (const auto& c : cases) {
