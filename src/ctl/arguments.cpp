@@ -10,8 +10,8 @@ bool LooksLikeOption(const std::string& word) {
   return word.size() > 2 && word.rfind("--", 0) == 0;
 }
 
-const OptionSpec* FindOption(const CommandSpec& spec, std::string_view name) {
-  for (const OptionSpec& o : spec.options)
+const OptionRule* FindOption(const CommandRule& command, std::string_view name) {
+  for (const OptionRule& o : command.options)
     if (o.name == name) return &o;
   return nullptr;
 }
@@ -53,7 +53,7 @@ bool AsksForHelp(const std::vector<std::string>& words) {
   return false;
 }
 
-Arguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& words) {
+Arguments ParseArguments(const CommandRule& command, const std::vector<std::string>& words) {
   Arguments out;
   bool options = true;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -68,7 +68,7 @@ Arguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>
     }
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq);
-    const OptionSpec* option = FindOption(spec, name);
+    const OptionRule* option = FindOption(command, name);
     if (!option) throw UsageError("неизвестный параметр " + name);
     if (out.values_.count(name)) throw UsageError("параметр " + name + " указан дважды");
     std::vector<std::string> values;
@@ -88,14 +88,14 @@ Arguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>
     out.values_.emplace(name, std::move(values));
     out.order_.push_back(name);
   }
-  for (const OptionSpec& o : spec.options)
+  for (const OptionRule& o : command.options)
     if (!o.goesWith.empty() && out.Has(o.name) && !out.Has(o.goesWith))
       throw UsageError("параметр " + std::string(o.name) + " указывается только вместе с " +
                        std::string(o.goesWith));
-  if (out.operands_.size() < spec.minOperands || out.operands_.size() > spec.maxOperands) {
-    if (spec.maxOperands == 0)
+  if (out.operands_.size() < command.minOperands || out.operands_.size() > command.maxOperands) {
+    if (command.maxOperands == 0)
       throw UsageError("лишний аргумент \"" + out.operands_.front() + "\"");
-    throw UsageError("ожидается " + std::string(spec.operands) +
+    throw UsageError("ожидается " + std::string(command.operands) +
                      ", получено аргументов: " + std::to_string(out.operands_.size()));
   }
   return out;

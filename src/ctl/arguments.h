@@ -27,7 +27,7 @@ class UsageError : public std::runtime_error {
 
 enum class ValueKind { Flag, Text, Number };
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // "--parallel"
   ValueKind kind = ValueKind::Flag;
   long long low = 0, high = 0;  // the range of a Number
@@ -36,23 +36,23 @@ struct OptionSpec {
 };
 
 // The table's entries: a flag, an option with a text (or several words), a number option.
-inline OptionSpec Flag(std::string_view name, std::string_view goesWith = {}) {
-  return OptionSpec{name, ValueKind::Flag, 0, 0, 0, goesWith};
+inline OptionRule Flag(std::string_view name, std::string_view goesWith = {}) {
+  return OptionRule{name, ValueKind::Flag, 0, 0, 0, goesWith};
 }
-inline OptionSpec TextOption(std::string_view name, std::string_view goesWith = {},
+inline OptionRule TextOption(std::string_view name, std::string_view goesWith = {},
                              size_t count = 1) {
-  return OptionSpec{name, ValueKind::Text, 0, 0, count, goesWith};
+  return OptionRule{name, ValueKind::Text, 0, 0, count, goesWith};
 }
-inline OptionSpec NumberOption(std::string_view name, long long low, long long high,
+inline OptionRule NumberOption(std::string_view name, long long low, long long high,
                                std::string_view goesWith = {}) {
-  return OptionSpec{name, ValueKind::Number, low, high, 1, goesWith};
+  return OptionRule{name, ValueKind::Number, low, high, 1, goesWith};
 }
 
-struct CommandSpec {
+struct CommandRule {
   std::string_view name;
   size_t minOperands = 0, maxOperands = 0;
   std::string_view operands;  // the operands as the synopsis names them: "STORE TEXT"
-  std::vector<OptionSpec> options;
+  std::vector<OptionRule> options;
 };
 
 class Arguments {
@@ -73,13 +73,13 @@ class Arguments {
   const std::vector<std::string>& Order() const { return order_; }
 
  private:
-  friend Arguments ParseArguments(const CommandSpec&, const std::vector<std::string>&);
+  friend Arguments ParseArguments(const CommandRule&, const std::vector<std::string>&);
   std::vector<std::string> operands_;
   std::map<std::string, std::vector<std::string>, std::less<>> values_;
   std::vector<std::string> order_;
 };
 
-Arguments ParseArguments(const CommandSpec& spec, const std::vector<std::string>& words);
+Arguments ParseArguments(const CommandRule& command, const std::vector<std::string>& words);
 
 // A whole decimal number from low to high, or UsageError naming `what` (an option, say).
 long long ParseNumber(std::string_view what, std::string_view text, long long low, long long high);

@@ -28,7 +28,7 @@ namespace tallix {
 namespace {
 
 struct Command {
-  CommandSpec spec;
+  CommandRule grammar;
   std::string_view synopsis;
   std::string_view summary;
   int (*run)(const Arguments& args);
@@ -181,7 +181,7 @@ int RunCommandLine(const std::vector<std::string>& argv) {
   }
   const Command* command = nullptr;
   for (const Command& c : Commands())
-    if (c.spec.name == argv[0]) command = &c;
+    if (c.grammar.name == argv[0]) command = &c;
   if (!command) {
     PrintError("неизвестная команда \"" + argv[0] + "\" (список команд: tallixctl --help)");
     return 2;
@@ -192,10 +192,10 @@ int RunCommandLine(const std::vector<std::string>& argv) {
     return 0;
   }
   try {
-    return command->run(ParseArguments(command->spec, words));
+    return command->run(ParseArguments(command->grammar, words));
   } catch (const UsageError& e) {
-    PrintError(std::string(command->spec.name) + ": " + e.what() + " (справка: tallixctl " +
-               std::string(command->spec.name) + " --help)");
+    PrintError(std::string(command->grammar.name) + ": " + e.what() + " (справка: tallixctl " +
+               std::string(command->grammar.name) + " --help)");
     return 2;
   } catch (const std::exception& e) {
     PrintError(e.what());

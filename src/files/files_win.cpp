@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
+#include "files/files_win_internal.h"
 #include "files/final_path_win.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
@@ -15,7 +16,7 @@
 
 namespace tallix {
 
-namespace {
+namespace files_win {
 
 std::wstring Wide(const std::string& utf8) {
   const std::u16string w = Utf8ToUtf16(utf8);
@@ -23,6 +24,27 @@ std::wstring Wide(const std::string& utf8) {
 }
 
 std::string Reason(DWORD err) { return SystemErrorText(err); }
+
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD err = GetLastError();
+    if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100)
+      return false;
+    Sleep(attempt < 10 ? 1 : 10);
+    SetLastError(err);
+  }
+}
+
+}  // namespace files_win
+
+using files_win::IsDevice;
+using files_win::MoveIntoPlace;
+using files_win::Reason;
+using files_win::Wide;
+
+namespace {
 
 // The one owner of a file HANDLE in this layer.
 class FileHandle {
@@ -64,21 +86,6 @@ DWORD WriteAll(HANDLE h, const std::string& data) {
   return 0;
 }
 
-// Windows refuses to replace a file for a moment while another process or thread opens or
-// replaces it (another save, a reader, a virus scanner): such a refusal is tried again for up
-// to about a second before it counts.
-bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    const DWORD err = GetLastError();
-    if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100)
-      return false;
-    Sleep(attempt < 10 ? 1 : 10);
-    SetLastError(err);
-  }
-}
-
 std::wstring FullPathName(const std::wstring& name) {
   const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
   if (n == 0) return name;
@@ -89,13 +96,16 @@ std::wstring FullPathName(const std::wstring& name) {
   return full;
 }
 
-// A device (NUL, a console, a pipe): it cannot be replaced by a file, only written.
-bool IsDevice(const std::string& path) {
+}  // namespace
+
+bool files_win::IsDevice(const std::string& path) {
   FileHandle f(CreateFileW(Wide(path).c_str(), 0,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr));
   return f && GetFileType(f.Get()) != FILE_TYPE_DISK;
 }
+
+namespace {
 
 void WriteInPlace(const std::string& path, const std::string& data) {
   FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
+#include "files/files_win_internal.h"
 #include "files/replacing_file.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
@@ -11,41 +12,10 @@
 
 namespace tallix {
 
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string w = Utf8ToUtf16(utf8);
-  return std::wstring(w.begin(), w.end());
-}
-
-std::string Reason(DWORD err) { return SystemErrorText(err); }
-
-// As ReplaceFileAtomically does: a refusal while another process opens or replaces the
-// target is tried again for about a second.
-bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    const DWORD err = GetLastError();
-    if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100)
-      return false;
-    Sleep(attempt < 10 ? 1 : 10);
-    SetLastError(err);
-  }
-}
-
-// A device or a pipe under the name (GetFileType other than a disk file).
-bool IsDevice(const std::string& path) {
-  const HANDLE h =
-      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool device = GetFileType(h) != FILE_TYPE_DISK;
-  CloseHandle(h);
-  return device;
-}
-
-}  // namespace
+using files_win::IsDevice;
+using files_win::MoveIntoPlace;
+using files_win::Reason;
+using files_win::Wide;
 
 struct ReplacingFile::Impl {
   std::string path, target, temp;
