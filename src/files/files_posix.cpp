@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "files/file_errors.h"
+#include "files/file_reader.h"
 #include "files/files.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
@@ -34,6 +35,7 @@ class Descriptor {
     fd_ = fd;
   }
   explicit operator bool() const { return fd_ >= 0; }
+  void Release() { fd_ = -1; }
   // The result of close(2): a delayed write error shows here.
   int Close() {
     const int r = fd_ >= 0 ? ::close(fd_) : 0;
@@ -131,6 +133,46 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* reas
     }
     data.append(buf, static_cast<size_t>(n));
   }
+}
+
+FileReader::~FileReader() { Close(); }
+
+void FileReader::Close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool FileReader::Open(const std::string& path, std::string* reason) {
+  Close();
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (!fd || ::fstat(fd.Get(), &st) != 0) {
+    if (reason) *reason = Reason(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    if (reason) *reason = WhyNotAFile(path);
+    return false;
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  handle_ = fd.Get();
+  fd.Release();
+  return true;
+}
+
+bool FileReader::Read(char* dest, size_t n, size_t& got, std::string* reason) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(static_cast<int>(handle_), dest + got, n - got);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (reason) *reason = Reason(errno);
+      return false;
+    }
+    got += static_cast<size_t>(r);
+  }
+  return true;
 }
 
 bool ReadFileStart(const std::string& path, size_t count, std::string& data, uint64_t& size,

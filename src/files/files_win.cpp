@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "files/file_errors.h"
+#include "files/file_reader.h"
 #include "files/files.h"
 #include "files/files_win_internal.h"
 #include "files/final_path_win.h"
@@ -59,6 +60,7 @@ class FileHandle {
     h_ = h;
   }
   explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Release() { h_ = INVALID_HANDLE_VALUE; }
   bool Close() {
     const bool ok = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
@@ -195,6 +197,48 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* reas
     if (n == 0) return true;
     data.append(buf, n);
   }
+}
+
+FileReader::~FileReader() { Close(); }
+
+void FileReader::Close() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
+bool FileReader::Open(const std::string& path, std::string* reason) {
+  Close();
+  if (FolderExists(path)) {
+    if (reason) *reason = WhyNotAFile(path);
+    return false;
+  }
+  FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER length{};
+  if (!f || !GetFileSizeEx(f.Get(), &length)) {
+    if (reason) *reason = Reason(GetLastError());
+    return false;
+  }
+  size_ = static_cast<uint64_t>(length.QuadPart);
+  handle_ = reinterpret_cast<intptr_t>(f.Get());
+  f.Release();
+  return true;
+}
+
+bool FileReader::Read(char* dest, size_t n, size_t& got, std::string* reason) {
+  got = 0;
+  while (got < n) {
+    DWORD read = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n - got, 1u << 20));
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), dest + got, want, &read, nullptr)) {
+      if (reason) *reason = Reason(GetLastError());
+      return false;
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  return true;
 }
 
 bool ReadFileStart(const std::string& path, size_t count, std::string& data, uint64_t& size,

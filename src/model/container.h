@@ -32,7 +32,7 @@ class TCodeProc {
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TCodeProc> &&
                                               std::is_constructible_v<Function, F>>>
   TCodeProc(F&& f)
-      : hooks_(std::make_unique<Hooks>(Hooks{Function(std::forward<F>(f)), 0, {}, {}, {}})) {}
+      : hooks_(std::make_unique<Hooks>(Hooks{Function(std::forward<F>(f)), 0, {}, {}, {}, {}})) {}
   TCodeProc(const TCodeProc& other)
       : hooks_(other.hooks_ ? std::make_unique<Hooks>(*other.hooks_) : nullptr) {}
   TCodeProc(TCodeProc&&) noexcept = default;
@@ -68,6 +68,24 @@ class TCodeProc {
     hooks_->encode = std::move(encode);
     hooks_->decodeInPlace = std::move(decode);
   }
+  // Decoding a file read in pieces, holding neither form whole. Made from the file's first
+  // StartSize() bytes (which CheckStart accepted) and its size; given the bytes that follow,
+  // in order, it turns them into stream bytes in place. Every piece but the last is a multiple
+  // of Unit() bytes. End() gives the stream bytes that follow the file's last byte.
+  class PieceDecoder {
+   public:
+    virtual ~PieceDecoder() = default;
+    virtual size_t Unit() const = 0;
+    virtual uint64_t StreamSize() const = 0;
+    virtual void Decode(char* bytes, size_t n) = 0;
+    virtual std::string End() = 0;
+  };
+  using PieceDecoderMaker =
+      std::function<std::unique_ptr<PieceDecoder>(std::string_view start, uint64_t fileSize)>;
+  void SetPieceDecoder(PieceDecoderMaker make) { hooks_->decodePieces = std::move(make); }
+  const PieceDecoderMaker* PieceDecoding() const {
+    return hooks_ && hooks_->decodePieces ? &hooks_->decodePieces : nullptr;
+  }
   const Encoder* StreamingEncoder() const {
     return hooks_ && hooks_->encode ? &hooks_->encode : nullptr;
   }
@@ -82,6 +100,7 @@ class TCodeProc {
     StartCheck check;
     Encoder encode;
     InPlaceDecoder decodeInPlace;
+    PieceDecoderMaker decodePieces;
   };
   std::unique_ptr<Hooks> hooks_;
 };

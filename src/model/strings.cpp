@@ -1,7 +1,11 @@
 #include "model/strings.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "base/error.h"
 #include "model/taken_hashes.h"
@@ -19,39 +23,70 @@ struct TStrings::Indexes {
   size_t Bucket(uint32_t hash) const {
     return static_cast<size_t>((uint64_t{hash} * 0x9E3779B97F4A7C15ull) >> 32) & (heads.size() - 1);
   }
-  void Link(const std::vector<uint32_t>& hashes, uint32_t line) {
+  void Link(const uint32_t* hashes, uint32_t line) {
     const size_t b = Bucket(hashes[line]);
     next[line] = heads[b];
     heads[b] = line + 1;
   }
-  void BuildChains(const std::vector<uint32_t>& hashes) {
+  void BuildChains(const uint32_t* hashes, uint32_t count) {
     size_t buckets = 16;
-    while (buckets < hashes.size()) buckets *= 2;
+    while (buckets < count) buckets *= 2;
     heads.assign(buckets, 0);
-    next.assign(hashes.size(), 0);
-    for (uint32_t i = 0; i < hashes.size(); ++i) Link(hashes, i);
+    next.assign(count, 0);
+    for (uint32_t i = 0; i < count; ++i) Link(hashes, i);
   }
 };
 
-void TStrings::Release() {
-  if (data_ && --data_->refs == 0) {
-    delete data_->indexes;
-    delete data_;
+// Lists up to this long are searched line by line: an index would cost more memory than the
+// lines (a tree holds a million such lists), and save no time.
+constexpr int kScanned = 16;
+
+TStrings::Data* TStrings::Data::Make(size_t lines, size_t chars, const Data* from) {
+  if (lines > INT32_MAX || chars > UINT32_MAX) throw Exception("Слишком длинный список строк");
+  void* block = ::operator new(sizeof(Data) + lines * 2 * sizeof(uint32_t) + chars);
+  auto* d = new (block) Data;
+  d->lineRoom = static_cast<uint32_t>(lines);
+  d->charRoom = static_cast<uint32_t>(chars);
+  if (from) {
+    d->count = from->count;
+    d->charCount = from->charCount;
+    std::memcpy(d->Ends(), from->Ends(), from->count * sizeof(uint32_t));
+    std::memcpy(d->Hashes(), from->Hashes(), from->count * sizeof(uint32_t));
+    std::memcpy(d->Chars(), from->Chars(), from->charCount);
   }
+  return d;
+}
+
+void TStrings::Data::Free(Data* d) {
+  delete d->indexes;
+  d->~Data();
+  ::operator delete(d);
+}
+
+void TStrings::Release() {
+  if (data_ && --data_->refs == 0) Data::Free(data_);
   data_ = nullptr;
 }
 
-TStrings::Data& TStrings::Own(bool keepIndexes) {
+TStrings::Data& TStrings::Own(bool keepIndexes, size_t lines, size_t chars) {
   if (!data_) {
-    data_ = new Data;
-  } else if (data_->refs > 1) {
-    auto* copy = new Data;
-    copy->chars = data_->chars;
-    copy->ends = data_->ends;
-    copy->hashes = data_->hashes;
-    Release();
-    data_ = copy;
-  } else if (!keepIndexes) {
+    data_ = Data::Make(lines, chars);
+    return *data_;
+  }
+  const bool shared = data_->refs > 1;
+  if (shared || lines > data_->lineRoom || chars > data_->charRoom) {
+    Data* made = Data::Make(std::max<size_t>(lines, data_->count),
+                            std::max<size_t>(chars, data_->charCount), data_);
+    if (shared) {
+      Release();
+    } else {
+      // Grown: the indexes describe the same lines and move with them.
+      made->indexes = std::exchange(data_->indexes, nullptr);
+      Data::Free(data_);
+    }
+    data_ = made;
+  }
+  if (!keepIndexes) {
     delete data_->indexes;
     data_->indexes = nullptr;
   }
@@ -60,32 +95,54 @@ TStrings::Data& TStrings::Own(bool keepIndexes) {
 
 TStrings::Indexes& TStrings::Caches() const {
   // A list without lines has nothing to index, but a search may still ask.
-  if (!data_) const_cast<TStrings*>(this)->data_ = new Data;
+  if (!data_) const_cast<TStrings*>(this)->data_ = Data::Make(0, 0);
   if (!data_->indexes) data_->indexes = new Indexes;
   return *data_->indexes;
 }
 
 TStrings::Indexes& TStrings::Built() const {
   Indexes& x = Caches();
-  if (x.heads.empty()) x.BuildChains(data_->hashes);
+  if (x.heads.empty()) x.BuildChains(data_->Hashes(), data_->count);
   return x;
 }
 
 void TStrings::Add(std::string_view text, uint32_t hash) {
-  Data& d = Own(true);
-  if (text.size() > UINT32_MAX - d.chars.size()) throw Exception("Слишком длинный список строк");
-  d.chars.append(text);
-  d.ends.push_back(static_cast<uint32_t>(d.chars.size()));
-  d.hashes.push_back(hash);
+  size_t lines = 0, chars = 0;
+  if (data_) {
+    if (text.size() > UINT32_MAX - data_->charCount)
+      throw Exception("Слишком длинный список строк");
+    lines = data_->count;
+    chars = data_->charCount;
+  }
+  // Room doubles, for lines and texts alike, when either runs out.
+  if (!data_ || data_->refs > 1 || lines == data_->lineRoom ||
+      text.size() > data_->charRoom - chars) {
+    const size_t needLines = lines + 1, needChars = chars + text.size();
+    const size_t roomLines = data_ && needLines > data_->lineRoom
+                                 ? std::min<size_t>(INT32_MAX, std::max<size_t>(
+                                                                   needLines, size_t{data_->lineRoom} * 2))
+                                 : std::max<size_t>(needLines, data_ ? data_->lineRoom : 1);
+    const size_t roomChars =
+        data_ && needChars > data_->charRoom
+            ? std::min<size_t>(UINT32_MAX, std::max<size_t>(needChars, size_t{data_->charRoom} * 2))
+            : std::max<size_t>(needChars, data_ ? data_->charRoom : 0);
+    Own(true, roomLines, roomChars);
+  }
+  Data& d = *data_;
+  if (!text.empty()) std::memcpy(d.Chars() + d.charCount, text.data(), text.size());
+  d.charCount += static_cast<uint32_t>(text.size());
+  const uint32_t line = d.count;
+  d.Ends()[line] = d.charCount;
+  d.Hashes()[line] = hash;
+  ++d.count;
   if (!d.indexes) return;
   Indexes& x = *d.indexes;
-  const auto line = static_cast<uint32_t>(d.hashes.size() - 1);
   if (!x.heads.empty()) {
-    if (d.hashes.size() > x.heads.size()) {
-      x.BuildChains(d.hashes);
+    if (d.count > x.heads.size()) {
+      x.BuildChains(d.Hashes(), d.count);
     } else {
       x.next.push_back(0);
-      x.Link(d.hashes, line);
+      x.Link(d.Hashes(), line);
     }
   }
   if (x.taken) x.taken->Take(hash);
@@ -93,10 +150,11 @@ void TStrings::Add(std::string_view text, uint32_t hash) {
 
 void TStrings::SetHashes(const std::vector<uint32_t>& hashes) {
   if (Empty()) return;
-  Own(false).hashes = hashes;
+  Data& d = Own(false);
+  std::memcpy(d.Hashes(), hashes.data(), d.count * sizeof(uint32_t));
 }
 
-void TStrings::SetHash(int i, uint32_t hash) { Own(false).hashes[i] = hash; }
+void TStrings::SetHash(int i, uint32_t hash) { Own(false).Hashes()[i] = hash; }
 
 void TStrings::Assign(const TStrings& other) {
   if (data_ == other.data_) return;
@@ -116,25 +174,34 @@ void TStrings::SetTexts(std::vector<std::string> texts) {
 }
 
 void TStrings::Reserve(size_t lines, size_t textBytes) {
-  Data& d = Own(true);
-  d.chars.reserve(textBytes);
-  d.ends.reserve(lines);
-  d.hashes.reserve(lines);
+  Own(true, std::max<size_t>(lines, data_ ? data_->lineRoom : 0),
+      std::max<size_t>(textBytes, data_ ? data_->charRoom : 0));
 }
 
 bool TStrings::ContainsHash(uint32_t hash) const {
   if (Empty()) return false;
+  if (Count() <= kScanned) {
+    for (uint32_t i = 0; i < data_->count; ++i)
+      if (data_->Hashes()[i] == hash) return true;
+    return false;
+  }
   const Indexes& x = Built();
   for (uint32_t i = x.heads[x.Bucket(hash)]; i != 0; i = x.next[i - 1])
-    if (data_->hashes[i - 1] == hash) return true;
+    if (data_->Hashes()[i - 1] == hash) return true;
   return false;
 }
 
 bool TStrings::ContainsLine(uint32_t hash, std::string_view text) const {
   if (Empty()) return false;
+  if (Count() <= kScanned) {
+    for (uint32_t i = 0; i < data_->count; ++i)
+      if (data_->Hashes()[i] == hash && data_->Text(static_cast<int>(i)) == text) return true;
+    return false;
+  }
   const Indexes& x = Built();
   for (uint32_t i = x.heads[x.Bucket(hash)]; i != 0; i = x.next[i - 1])
-    if (data_->hashes[i - 1] == hash && data_->Text(static_cast<int>(i - 1)) == text) return true;
+    if (data_->Hashes()[i - 1] == hash && data_->Text(static_cast<int>(i - 1)) == text)
+      return true;
   return false;
 }
 
@@ -142,8 +209,8 @@ TakenHashes& TStrings::Taken() const {
   Indexes& x = Caches();
   if (!x.taken) {
     x.taken = std::make_unique<TakenHashes>();
-    x.taken->Reserve(data_->hashes.size());
-    for (uint32_t h : data_->hashes) x.taken->Take(h);
+    x.taken->Reserve(data_->count);
+    for (uint32_t i = 0; i < data_->count; ++i) x.taken->Take(data_->Hashes()[i]);
   }
   return *x.taken;
 }

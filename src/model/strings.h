@@ -31,12 +31,12 @@ class TStrings {
   TStrings(const TStrings&) = delete;
   TStrings& operator=(const TStrings&) = delete;
 
-  int Count() const { return data_ ? static_cast<int>(data_->hashes.size()) : 0; }
+  int Count() const { return data_ ? static_cast<int>(data_->count) : 0; }
   bool Empty() const { return Count() == 0; }
   // Valid until the list is changed.
   std::string_view operator[](int i) const { return data_->Text(i); }
-  Line At(int i) const { return {data_->Text(i), data_->hashes[i]}; }
-  uint32_t Hash(int i) const { return data_->hashes[i]; }
+  Line At(int i) const { return {data_->Text(i), data_->Hashes()[i]}; }
+  uint32_t Hash(int i) const { return data_->Hashes()[i]; }
 
   // Texts of all lines together are limited to 4 GiB (more throws Exception).
   void Add(std::string_view text, uint32_t hash = 0);
@@ -65,24 +65,39 @@ class TStrings {
  private:
   struct Indexes;
   // The lines, shared by the lists that Assign made equal; the indexes depend on the lines
-  // alone, so they are shared with them.
+  // alone, so they are shared with them. One allocation holds it all: this header, then the
+  // ends and the hashes (room for `lineRoom` each), then the texts one after another (room for
+  // `charRoom` bytes). A list of a few short lines, the usual value, is one small block.
   struct Data {
     std::atomic<int> refs{1};
-    std::string chars;           // the texts, one after another
-    std::vector<uint32_t> ends;  // line i is chars[ends[i - 1], ends[i]), ends[-1] being 0
-    std::vector<uint32_t> hashes;
+    uint32_t count = 0;
+    uint32_t lineRoom = 0;
+    uint32_t charRoom = 0;
+    uint32_t charCount = 0;
     Indexes* indexes = nullptr;
 
+    // Line i is chars[ends[i - 1], ends[i]), ends[-1] being 0.
+    uint32_t* Ends() { return reinterpret_cast<uint32_t*>(this + 1); }
+    const uint32_t* Ends() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+    uint32_t* Hashes() { return Ends() + lineRoom; }
+    const uint32_t* Hashes() const { return Ends() + lineRoom; }
+    char* Chars() { return reinterpret_cast<char*>(Hashes() + lineRoom); }
+    const char* Chars() const { return reinterpret_cast<const char*>(Hashes() + lineRoom); }
+
     std::string_view Text(int i) const {
-      const uint32_t from = i == 0 ? 0 : ends[i - 1];
-      return std::string_view(chars).substr(from, ends[i] - from);
+      const uint32_t from = i == 0 ? 0 : Ends()[i - 1];
+      return {Chars() + from, Ends()[i] - from};
     }
+    // A block with room for this many lines and text bytes, its lines copied from `from`.
+    static Data* Make(size_t lines, size_t chars, const Data* from = nullptr);
+    static void Free(Data* d);
   };
 
   void Release();
-  // The lines of this list alone, made when missing, copied when shared; indexes dropped
-  // unless `keepIndexes` (Add keeps them up to date itself).
-  Data& Own(bool keepIndexes);
+  // The lines of this list alone, made when missing, copied when shared, with room for at
+  // least `lines` lines and `chars` text bytes; indexes dropped unless `keepIndexes` (Add
+  // keeps them up to date itself).
+  Data& Own(bool keepIndexes, size_t lines = 0, size_t chars = 0);
   Indexes& Built() const;
   Indexes& Caches() const;
 

@@ -2,11 +2,19 @@
 // A text field of the tree that costs one pointer while empty: most fields of most containers
 // are (a million empty objects in a file are a million times four of them). It reads as a
 // `const std::string&` and is assigned from strings, so it is used like one.
+//
+// The text itself is immutable and shared: a copy of a field shares its text, and assigning
+// makes a new one. Names and captions repeat across hosts (every host has the same classes
+// and properties), so the store's reader hands out one text for equal names through a
+// TextPool, and a tree of ten thousand hosts holds each property's name once.
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace tallix {
 
@@ -16,25 +24,34 @@ class TText {
   TText(std::string text) { *this = std::move(text); }
   TText(std::string_view text) : TText(std::string(text)) {}
   TText(const char* text) : TText(std::string(text)) {}
-  TText(const TText& other) : TText(other.str()) {}
-  TText(TText&&) noexcept = default;
+  TText(const TText& other) noexcept : text_(other.text_) {
+    if (text_) text_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  TText(TText&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+  ~TText() { Release(); }
 
   TText& operator=(std::string text) {
-    if (text.empty()) {
-      text_.reset();
-    } else if (text_) {
-      *text_ = std::move(text);
-    } else {
-      text_ = std::make_unique<std::string>(std::move(text));
-    }
+    Shared* made = text.empty() ? nullptr : new Shared{{1}, std::move(text)};
+    Release();
+    text_ = made;
     return *this;
   }
   TText& operator=(std::string_view text) { return *this = std::string(text); }
   TText& operator=(const char* text) { return *this = std::string(text); }
-  TText& operator=(const TText& other) { return *this = other.str(); }
-  TText& operator=(TText&&) noexcept = default;
+  TText& operator=(const TText& other) noexcept {
+    TText copy(other);
+    std::swap(text_, copy.text_);
+    return *this;
+  }
+  TText& operator=(TText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      text_ = std::exchange(other.text_, nullptr);
+    }
+    return *this;
+  }
 
-  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  const std::string& str() const { return text_ ? text_->text : Empty(); }
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
 
@@ -55,11 +72,43 @@ class TText {
   }
 
  private:
+  struct Shared {
+    std::atomic<uint32_t> refs;
+    const std::string text;
+  };
+  void Release() noexcept {
+    if (text_ && text_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete text_;
+    text_ = nullptr;
+  }
   static const std::string& Empty() {
     static const std::string kEmpty;
     return kEmpty;
   }
-  std::unique_ptr<std::string> text_;  // null while empty
+  Shared* text_ = nullptr;  // null while empty
+};
+
+// One shared text for equal texts, while the pool lives (the texts outlive it). It keeps at
+// most `limit` distinct texts of at most kLongest bytes: past that, texts it does not know yet
+// are made one by one, so that a file of a million different names costs no second copy of
+// them all.
+class TextPool {
+ public:
+  static constexpr size_t kLongest = 256;
+  explicit TextPool(size_t limit = 65536) : limit_(limit) {}
+
+  TText Get(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kLongest) return TText{std::string(text)};
+    if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+    TText made{std::string(text)};
+    if (texts_.size() < limit_) texts_.emplace(made.str(), made);
+    return made;
+  }
+
+ private:
+  size_t limit_;
+  // Keyed by a view of the text the value holds, which lives as long as the entry.
+  std::unordered_map<std::string_view, TText> texts_;
 };
 
 }  // namespace tallix

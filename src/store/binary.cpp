@@ -14,23 +14,41 @@ namespace tallix::store {
 void ThrowReadError() { throw EReadError("Stream read error"); }
 void ThrowInvalidPropertyValue() { throw EReadError("Invalid property value"); }
 
-uint8_t ByteReader::Peek() const {
-  if (pos_ >= data_.size()) ThrowReadError();
-  return static_cast<uint8_t>(data_[pos_]);
+void StreamWindow::Bring(size_t pos, size_t n) {
+  // Readers only go forward from what was kept; what lies before it goes.
+  if (pos < kept_ || pos < origin_) ThrowReadError();
+  buffer_.erase(0, kept_ - origin_);
+  origin_ = kept_;
+  // At least a piece at a time, so that reading many small values costs few fills.
+  constexpr size_t kPiece = size_t{1} << 20;
+  const size_t want = std::min<uint64_t>(size_, std::max(pos + n, origin_ + buffer_.size() + kPiece));
+  const size_t have = buffer_.size();
+  buffer_.resize(want - origin_);
+  size_t got = have;
+  while (got < buffer_.size()) {
+    const size_t more = fill_(buffer_.data() + got, buffer_.size() - got);
+    if (more == 0) break;
+    got += more;
+  }
+  buffer_.resize(got);
+  if (pos + n > origin_ + got) ThrowReadError();
 }
 
-uint8_t ByteReader::U8() {
-  const uint8_t b = Peek();
-  ++pos_;
-  return b;
-}
-
-std::string_view ByteReader::Bytes(size_t n) {
+const char* ByteReader::Take(size_t n) {
   if (n > Remaining()) ThrowReadError();
-  const std::string_view b = data_.substr(pos_, n);
+  const char* p = window_ ? window_->At(pos_, n) : data_.data() + pos_;
   pos_ += n;
-  return b;
+  return p;
 }
+
+uint8_t ByteReader::Peek() const {
+  if (pos_ >= size_) ThrowReadError();
+  return static_cast<uint8_t>(window_ ? *window_->At(pos_, 1) : data_[pos_]);
+}
+
+uint8_t ByteReader::U8() { return static_cast<uint8_t>(*Take(1)); }
+
+std::string_view ByteReader::Bytes(size_t n) { return {Take(n), n}; }
 
 uint64_t ByteReader::Le(int n) {
   const std::string_view b = Bytes(static_cast<size_t>(n));

@@ -5,8 +5,10 @@
 //   properties: name (short string) + value ... 00
 //   children: objects ... 00
 // A value starts with a type byte (ValueType); integers are little-endian.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,13 +46,48 @@ enum class ValueType : uint8_t {
   Utf8String = 0x14,
 };
 
-// Reads a byte buffer; running past its end raises EReadError "Stream read error".
+// A stream of known length that is not held whole: its bytes come in pieces from `fill` (which
+// writes up to `room` bytes to `dest` and returns how many, fewer only at the end) into a
+// buffer that keeps what its readers may still ask for, from the last Release on.
+class StreamWindow {
+ public:
+  using Fill = std::function<size_t(char* dest, size_t room)>;
+  StreamWindow(uint64_t size, Fill fill) : size_(size), fill_(std::move(fill)) {}
+
+  uint64_t Size() const { return size_; }
+  // Makes stream bytes [pos, pos + n) present, within Size(); what a reader saw before may
+  // move. A stream that ends short of its size raises "Stream read error".
+  const char* At(size_t pos, size_t n) {
+    if (pos < origin_ || pos + n > origin_ + buffer_.size()) Bring(pos, n);
+    return buffer_.data() + (pos - origin_);
+  }
+  // Bytes before `pos` will not be asked for again.
+  void Release(size_t pos) { kept_ = std::max(kept_, pos); }
+
+ private:
+  void Bring(size_t pos, size_t n);
+  uint64_t size_;
+  Fill fill_;
+  std::string buffer_;  // stream bytes from origin_ on
+  size_t origin_ = 0;
+  size_t kept_ = 0;
+};
+
+// Reads a byte buffer, or a StreamWindow; running past its end raises EReadError "Stream read
+// error". A view it gives stays valid until the next read from the same window (a buffer: for
+// the buffer's life).
 class ByteReader {
  public:
-  explicit ByteReader(std::string_view data) : data_(data) {}
+  explicit ByteReader(std::string_view data) : data_(data), size_(data.size()) {}
+  explicit ByteReader(StreamWindow& window)
+      : window_(&window), size_(static_cast<size_t>(window.Size())) {}
 
   size_t Position() const { return pos_; }
-  size_t Remaining() const { return data_.size() - pos_; }
+  size_t Remaining() const { return size_ - pos_; }
+  // A window's bytes before the reader's position are no longer needed.
+  void ReleaseBehind() {
+    if (window_) window_->Release(pos_);
+  }
 
   uint8_t Peek() const;
   uint8_t U8();
@@ -66,7 +103,10 @@ class ByteReader {
 
  private:
   uint64_t Le(int n);
+  const char* Take(size_t n);
   std::string_view data_;
+  StreamWindow* window_ = nullptr;
+  size_t size_;
   size_t pos_ = 0;
 };
 

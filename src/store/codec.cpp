@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -114,17 +115,64 @@ void UnscrambleInPlace(std::string& data, int32_t blockSize) {
     data.resize(full * b);
     return;
   }
-  // The last block as Scramble makes it: its bytes past the end from the block before (already
-  // unscrambled, so XORed back) or 0 when there is none.
+  // The last block as Scramble makes it: its bytes past the end are those its reused buffer
+  // still holds, the block before as it came out, or 0 when there is none.
   std::string last(b, '\0');
-  if (full > 0)
-    for (size_t i = 0; i < b; ++i)
-      last[i] = static_cast<char>(p[(full - 1) * b + i] ^ static_cast<char>(i));
+  if (full > 0) last.assign(p + (full - 1) * b, b);
   data.copy(last.data(), n, kStoreHeaderSize + full * b);
   for (size_t i = 0; i < b; ++i) last[i] = static_cast<char>(last[i] ^ static_cast<char>(i));
   data.resize(full * b);
   data += last;
 }
+
+// UnscrambleInPlace piece by piece: the body's bytes come in pieces of whole blocks (the last
+// one may end in a block cut short), and End() completes that block as UnscrambleInPlace does,
+// from the last whole block, kept from the piece it came in.
+class StoreBodyDecoder final : public TCodeProc::PieceDecoder {
+ public:
+  StoreBodyDecoder(int32_t blockSize, uint64_t fileSize)
+      : b_(static_cast<size_t>(blockSize)), body_(fileSize - kStoreHeaderSize), pattern_(b_, '\0') {
+    for (size_t i = 0; i < b_; ++i) pattern_[i] = static_cast<char>(i);
+  }
+
+  size_t Unit() const override { return b_; }
+  uint64_t StreamSize() const override { return (body_ + b_ - 1) / b_ * b_; }
+
+  void Decode(char* p, size_t n) override {
+    const char* pattern = pattern_.data();
+    size_t pos = 0;
+    for (; pos + b_ <= n; pos += b_) {
+      size_t i = 0;
+      for (; i + 8 <= b_; i += 8) {
+        uint64_t x, m;
+        std::memcpy(&x, p + pos + i, 8);
+        std::memcpy(&m, pattern + i, 8);
+        x ^= m;
+        std::memcpy(p + pos + i, &x, 8);
+      }
+      for (; i < b_; ++i) p[pos + i] = static_cast<char>(p[pos + i] ^ pattern[i]);
+    }
+    if (pos > 0) lastWhole_.assign(p + pos - b_, b_);
+    cut_ = n - pos;
+    for (size_t i = 0; pos + i < n; ++i) p[pos + i] = static_cast<char>(p[pos + i] ^ pattern[i]);
+  }
+
+  std::string End() override {
+    if (cut_ == 0) return {};
+    // Past its end, a block cut short holds the block before as it came out, or 0, ^ i.
+    std::string rest(b_ - cut_, '\0');
+    for (size_t i = cut_; i < b_; ++i)
+      rest[i - cut_] = static_cast<char>((lastWhole_.empty() ? 0 : lastWhole_[i]) ^ static_cast<char>(i));
+    return rest;
+  }
+
+ private:
+  size_t b_;
+  uint64_t body_;
+  std::string pattern_;
+  std::string lastWhole_;
+  size_t cut_ = 0;
+};
 
 }  // namespace
 
@@ -189,6 +237,11 @@ void UseStoreCodec(TTallix& root, BlockSizeSource drawBlockSize) {
         const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(data.data()));
         UnscrambleInPlace(data, h.BlockSize);
       });
+  code.SetPieceDecoder([](std::string_view start, uint64_t fileSize) {
+    CheckStoreFileStart(start, fileSize);
+    const TStoreHeader h = ReadStoreHeader(reinterpret_cast<const unsigned char*>(start.data()));
+    return std::make_unique<StoreBodyDecoder>(h.BlockSize, fileSize);
+  });
   root.SetOnCode(std::move(code));
 }
 

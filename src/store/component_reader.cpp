@@ -91,7 +91,7 @@ std::optional<Prop> FindProperty(const TContainer& c, std::string_view name) {
 
 class ComponentReader {
  public:
-  ComponentReader(TContainer& root, std::string_view stream) : root_(root), in_(stream) {}
+  ComponentReader(TContainer& root, ByteReader in) : root_(root), in_(in) {}
 
   void Read() {
     if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
@@ -132,6 +132,7 @@ class ComponentReader {
 
   void ReadChild(TContainer& enclosing, int depth) {
     if (depth > store::kMaxNesting) throw EReadError("Objects nested too deeply");
+    in_.ReleaseBehind();
     ReadHeader();
     const std::string_view known = store::KnownClassName(className_);
     if (known.empty())
@@ -146,6 +147,7 @@ class ComponentReader {
   }
 
   void ReadProperty(TContainer& c) {
+    in_.ReleaseBehind();
     const std::string_view name = in_.ShortString();
     const auto prop = FindProperty(c, name);
     if (!prop)
@@ -153,13 +155,13 @@ class ComponentReader {
     const auto type = static_cast<ValueType>(in_.U8());
     switch (*prop) {
       case Prop::Name:
-        c.Name = String(type);
+        c.Name = Shared(type);
         break;
       case Prop::Description:
         c.SetDescription(String(type));
         break;
       case Prop::Caption:
-        c.Caption = String(type);
+        c.Caption = Shared(type);
         break;
       case Prop::Tag:
         c.Tag = Integer(type);
@@ -196,6 +198,12 @@ class ComponentReader {
     return store::ReadStringPayload(in_, type);
   }
 
+  // Names and captions repeat from host to host: equal ones share one text.
+  TText Shared(ValueType type) {
+    if (!store::IsStringType(type)) store::ThrowInvalidPropertyValue();
+    return texts_.Get(store::StringPayloadView(in_, type, scratch_));
+  }
+
   int32_t Integer(ValueType type) {
     int64_t v;
     if (type == ValueType::Int64 || !store::ReadIntegerPayload(in_, type, v))
@@ -222,11 +230,10 @@ class ComponentReader {
            store::SkipStringPayload(ahead, static_cast<ValueType>(ahead.U8()), bytes))
       ++count;
     if (count > 0) lines.Reserve(count, bytes);
-    std::string scratch;
     while (in_.Peek() != 0) {
       const auto type = static_cast<ValueType>(in_.U8());
       if (!store::IsStringType(type)) store::ThrowInvalidPropertyValue();
-      lines.Add(store::StringPayloadView(in_, type, scratch));
+      lines.Add(store::StringPayloadView(in_, type, scratch_));
     }
     in_.U8();
   }
@@ -235,12 +242,18 @@ class ComponentReader {
   ByteReader in_;
   std::string_view className_;
   std::string objectName_;
+  std::string scratch_;
+  TextPool texts_;
 };
 
 }  // namespace
 
 void ReadComponentStream(TContainer& root, std::string_view stream) {
-  ComponentReader(root, stream).Read();
+  ComponentReader(root, ByteReader(stream)).Read();
+}
+
+void ReadComponentStream(TContainer& root, store::StreamWindow& stream) {
+  ComponentReader(root, ByteReader(stream)).Read();
 }
 
 }  // namespace tallix

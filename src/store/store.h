@@ -26,6 +26,11 @@ void WriteComponentStream(const TContainer& root, ByteSink& sink);
 // children are placed by the parent rule. What was read before an error stays; the
 // after-loading step runs for every container created, only after a complete read.
 void ReadComponentStream(TContainer& root, std::string_view stream);
+// The same from a stream read in pieces.
+namespace store {
+class StreamWindow;
+}
+void ReadComponentStream(TContainer& root, store::StreamWindow& stream);
 
 // Binary stream -> text notation (characters below 128, CR LF), and back. The stream's reader
 // stops at the end of the root object. A text may hold only blanks after the root's "end"
@@ -37,6 +42,11 @@ void WriteStreamAsText(std::string_view stream, ByteSink& sink);
 enum class TextAfterEnd { Refuse, Ignore };
 // The text is code page 1251, or UTF-8 when it begins with the UTF-8 byte order mark.
 std::string TextToStream(std::string_view text, TextAfterEnd after = TextAfterEnd::Refuse);
+// The same from a file read in pieces (open, at its start), holding no more of the text than
+// the token being read needs; a read error raises EFOpenError naming `fileName`.
+class FileReader;
+std::string TextFileToStream(FileReader& file, const std::string& fileName,
+                             TextAfterEnd after = TextAfterEnd::Refuse);
 
 // File operations of every container. UseCode passes the bytes through OnCode when assigned.
 // Saving builds the whole file first and replaces the old one atomically.

@@ -1,13 +1,17 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "base/error.h"
 #include "files/file_errors.h"
+#include "files/file_reader.h"
 #include "files/files.h"
 #include "files/replacing_file.h"
 #include "model/container.h"
 #include "model/tallix.h"
+#include "store/binary.h"
 #include "store/store.h"
 
 namespace tallix {
@@ -50,6 +54,81 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
   } else {
     plain = std::move(data);
   }
+  return true;
+}
+
+// The stream of a coded file, decoded piece by piece as the reader asks for it.
+class DecodingFill {
+ public:
+  DecodingFill(const std::string& fileName, FileReader& file,
+               std::unique_ptr<TCodeProc::PieceDecoder> decoder, uint64_t bodyBytes)
+      : fileName_(fileName), file_(file), decoder_(std::move(decoder)), left_(bodyBytes) {}
+
+  size_t operator()(char* dest, size_t room) {
+    if (taken_ == extra_.size() && !ended_) Read(dest, room);
+    if (direct_ > 0) return std::exchange(direct_, 0);
+    const size_t n = std::min(room, extra_.size() - taken_);
+    std::memcpy(dest, extra_.data() + taken_, n);
+    taken_ += n;
+    return n;
+  }
+
+ private:
+  // Whole units straight into `dest` when it has room for one, else one unit into extra_.
+  void Read(char* dest, size_t room) {
+    const size_t unit = decoder_->Unit();
+    const bool direct = room >= unit;
+    const size_t ask = std::min<uint64_t>(direct ? room / unit * unit : unit, left_);
+    extra_.clear();
+    taken_ = 0;
+    char* to = dest;
+    if (!direct) {
+      extra_.resize(ask);
+      to = extra_.data();
+    }
+    size_t got = 0;
+    std::string reason;
+    if (!file_.Read(to, ask, got, &reason))
+      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName_, reason}));
+    decoder_->Decode(to, got);
+    left_ -= got;
+    if (direct) {
+      direct_ = got;
+    } else {
+      extra_.resize(got);
+    }
+    if (got < ask || left_ == 0) {
+      ended_ = true;
+      extra_ += decoder_->End();
+    }
+  }
+
+  const std::string& fileName_;
+  FileReader& file_;
+  std::unique_ptr<TCodeProc::PieceDecoder> decoder_;
+  uint64_t left_;
+  bool ended_ = false;
+  size_t direct_ = 0;  // bytes the last read put straight into the caller's room
+  std::string extra_;  // bytes still to hand out: a unit read alone, or what the end adds
+  size_t taken_ = 0;
+};
+
+// Reads a coded file into `root` piece by piece when its codec can decode so: neither the file
+// nor its stream is then held whole. False when it cannot (the file is then read whole).
+bool LoadInPieces(TContainer& root, const std::string& fileName) {
+  const TCodeProc::PieceDecoderMaker* make = root.OnCode().PieceDecoding();
+  if (!make) return false;
+  FileReader file;
+  std::string reason, start(root.OnCode().StartSize(), '\0');
+  size_t got = 0;
+  if (!file.Open(fileName, &reason) || !file.Read(start.data(), start.size(), got, &reason))
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  start.resize(got);
+  std::unique_ptr<TCodeProc::PieceDecoder> decoder = (*make)(start, file.Size());
+  const uint64_t size = decoder->StreamSize();
+  DecodingFill fill(fileName, file, std::move(decoder), file.Size() - got);
+  store::StreamWindow window(size, [&fill](char* dest, size_t room) { return fill(dest, room); });
+  ReadComponentStream(root, window);
   return true;
 }
 
@@ -107,6 +186,7 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
     return false;
   }
   root.DestroyChildren();
+  if (useCode && root.OnCode() && LoadInPieces(root, fileName)) return true;
   std::string stream;
   if (!ReadDecoded(root, fileName, useCode, stream)) return false;
   ReadComponentStream(root, stream);
@@ -125,18 +205,38 @@ void ExportToFile(const TContainer& root, const std::string& fileName, bool useC
   ReplaceFileAtomically(fileName, ThroughCodec(root, text, useCode));
 }
 
+// The stream of a text file: a plain one read in pieces (the text is not held whole), a coded
+// one decoded whole first. False when the file does not exist.
+bool TextFileStream(const TContainer& root, const std::string& fileName, bool useCode,
+                    std::string& stream) {
+  if (useCode && root.OnCode()) {
+    std::string text;
+    if (!ReadDecoded(root, fileName, useCode, text)) return false;
+    stream = TextToStream(text, TextAfterEnd::Ignore);
+    return true;
+  }
+  if (!FileExists(fileName)) {
+    if (FolderExists(fileName))
+      throw EFOpenError(
+          Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+    return false;
+  }
+  FileReader file;
+  std::string reason;
+  if (!file.Open(fileName, &reason))
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  stream = TextFileToStream(file, fileName, TextAfterEnd::Refuse);
+  return true;
+}
+
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode) {
-  std::string text;
-  if (!ReadDecoded(root, fileName, useCode, text)) return;
   // A text that does not convert, or whose stream does not read (a binary store picked by
   // mistake, a syntax error, an unknown property), must leave the tree as it was: the whole
   // text is converted and read into a scratch container of the root's class that starts with
   // the root's own properties (so those absent from the text keep their values), and only a
   // complete read replaces the root's children and properties.
-  const bool coded = useCode && root.OnCode();
-  const std::string stream =
-      TextToStream(text, coded ? TextAfterEnd::Ignore : TextAfterEnd::Refuse);
-  std::string().swap(text);  // twice the stream's size, and no longer needed
+  std::string stream;
+  if (!TextFileStream(root, fileName, useCode, stream)) return;
   std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
   if (!scratch) scratch = std::make_unique<TContainer>();
   CopyReadableProperties(root, *scratch);

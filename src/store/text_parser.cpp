@@ -4,11 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
 #include "files/file_errors.h"
+#include "files/file_reader.h"
 #include "store/binary.h"
 #include "store/names.h"
 #include "store/store.h"
@@ -35,27 +38,34 @@ struct Token {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The text's UTF-8 in pieces: appends the next piece to `buffer`, false at the end.
+using TextFill = std::function<bool(std::string& buffer)>;
+
 class Tokenizer {
  public:
   // `text` is UTF-8.
   explicit Tokenizer(std::string_view text) : s_(text) {}
+  // The text comes from `fill`, and only what the token being read needs is held.
+  explicit Tokenizer(TextFill fill) : fill_(std::move(fill)) {}
 
   [[noreturn]] void Error(std::string_view reason, int line) const {
     throw EParserError(Format("%s on line %s", {reason, std::to_string(line)}));
   }
 
+  // The token's text is valid until the next call.
   Token Next() {
+    Drop();
     SkipBlanks();
     Token t;
     t.line = line_;
-    if (p_ >= s_.size()) return t;
+    if (!Has(p_)) return t;
     const char c = s_[p_];
     const size_t start = p_;
     if (IsLetter(c)) {
-      while (p_ < s_.size() && (IsLetter(s_[p_]) || IsDigit(s_[p_]))) ++p_;
+      while (Has(p_) && (IsLetter(s_[p_]) || IsDigit(s_[p_]))) ++p_;
       t.kind = Tok::Ident;
       t.text = s_.substr(start, p_ - start);
-    } else if (IsDigit(c) || (c == '-' && p_ + 1 < s_.size() && IsDigit(s_[p_ + 1]))) {
+    } else if (IsDigit(c) || (c == '-' && Has(p_ + 1) && IsDigit(s_[p_ + 1]))) {
       Number(t);
     } else if (c == '\'' || c == '#') {
       String(t);
@@ -68,10 +78,27 @@ class Tokenizer {
   }
 
  private:
+  // Whether s_[i] is there, bringing the next piece when the buffer ends before it.
+  bool Has(size_t i) {
+    while (i >= s_.size()) {
+      if (!fill_ || !fill_(buffer_)) return false;
+      s_ = buffer_;
+    }
+    return true;
+  }
+  // What lies before the token about to be read is needed no more.
+  void Drop() {
+    if (!fill_ || p_ < kDropAfter) return;
+    buffer_.erase(0, p_);
+    s_ = buffer_;
+    p_ = 0;
+  }
+  static constexpr size_t kDropAfter = size_t{1} << 20;
+
   void SkipBlanks() {
-    while (p_ < s_.size()) {
+    while (Has(p_)) {
       const char c = s_[p_];
-      if (c == '\n' || (c == '\r' && (p_ + 1 >= s_.size() || s_[p_ + 1] != '\n'))) ++line_;
+      if (c == '\n' || (c == '\r' && (!Has(p_ + 1) || s_[p_ + 1] != '\n'))) ++line_;
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' && c != '\0')
         break;
       ++p_;
@@ -79,7 +106,7 @@ class Tokenizer {
   }
 
   void Digits() {
-    while (p_ < s_.size() && IsDigit(s_[p_])) ++p_;
+    while (Has(p_) && IsDigit(s_[p_])) ++p_;
   }
 
   // -?digits[.digits][(e|E)[+|-]digits][s|c|d]
@@ -88,42 +115,44 @@ class Tokenizer {
     t.kind = Tok::Integer;
     if (s_[p_] == '-') ++p_;
     Digits();
-    if (p_ < s_.size() && s_[p_] == '.') {
+    if (Has(p_) && s_[p_] == '.') {
       t.kind = Tok::Float;
       ++p_;
       Digits();
     }
-    if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+    if (Has(p_) && (s_[p_] == 'e' || s_[p_] == 'E')) {
       size_t q = p_ + 1;
-      if (q < s_.size() && (s_[q] == '+' || s_[q] == '-')) ++q;
-      if (q < s_.size() && IsDigit(s_[q])) {
+      if (Has(q) && (s_[q] == '+' || s_[q] == '-')) ++q;
+      if (Has(q) && IsDigit(s_[q])) {
         t.kind = Tok::Float;
         p_ = q;
         Digits();
       }
     }
-    t.text = s_.substr(start, p_ - start);
-    if (p_ < s_.size()) {
+    if (Has(p_)) {
       const char c = static_cast<char>(s_[p_] | 0x20);
       if ((c == 's' || c == 'c' || c == 'd') &&
-          (p_ + 1 >= s_.size() || !(IsLetter(s_[p_ + 1]) || IsDigit(s_[p_ + 1])))) {
+          (!Has(p_ + 1) || !(IsLetter(s_[p_ + 1]) || IsDigit(s_[p_ + 1])))) {
+        t.text = s_.substr(start, p_ - start);
         t.kind = Tok::Float;
         t.floatSuffix = c;
         ++p_;
+        return;
       }
     }
+    t.text = s_.substr(start, p_ - start);
   }
 
   void String(Token& t) {
     t.kind = Tok::String;
     for (;;) {
-      if (p_ < s_.size() && s_[p_] == '\'') {
+      if (Has(p_) && s_[p_] == '\'') {
         ++p_;
         for (;;) {
-          if (p_ >= s_.size() || s_[p_] == '\r' || s_[p_] == '\n')
+          if (!Has(p_) || s_[p_] == '\r' || s_[p_] == '\n')
             Error("Invalid string constant", line_);
           if (s_[p_] == '\'') {
-            if (p_ + 1 < s_.size() && s_[p_ + 1] == '\'') {
+            if (Has(p_ + 1) && s_[p_ + 1] == '\'') {
               t.str += u'\'';
               p_ += 2;
               continue;
@@ -135,13 +164,14 @@ class Tokenizer {
           if (b < 0x80) {
             // A run of plain characters at once: most strings are one.
             size_t end = p_ + 1;
-            while (end < s_.size() && static_cast<unsigned char>(s_[end]) < 0x80 &&
+            while (Has(end) && static_cast<unsigned char>(s_[end]) < 0x80 &&
                    s_[end] != '\'' && s_[end] != '\r' && s_[end] != '\n')
               ++end;
             t.str.append(s_.begin() + static_cast<std::ptrdiff_t>(p_),
                          s_.begin() + static_cast<std::ptrdiff_t>(end));
             p_ = end;
           } else {
+            Has(p_ + 3);  // a character's bytes may straddle two pieces
             const char32_t cp = NextCodePoint(s_, p_);
             if (cp > 0xFFFF) {
               t.str += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -151,11 +181,11 @@ class Tokenizer {
             }
           }
         }
-      } else if (p_ < s_.size() && s_[p_] == '#') {
+      } else if (Has(p_) && s_[p_] == '#') {
         ++p_;
         const size_t start = p_;
         unsigned code = 0;
-        while (p_ < s_.size() && IsDigit(s_[p_]) && code <= 0xFFFF)
+        while (Has(p_) && IsDigit(s_[p_]) && code <= 0xFFFF)
           code = code * 10 + (s_[p_++] - '0');
         if (p_ == start || code > 0xFFFF) Error("Invalid string constant", line_);
         t.str += static_cast<char16_t>(code);
@@ -166,6 +196,8 @@ class Tokenizer {
   }
 
   std::string_view s_;
+  TextFill fill_;
+  std::string buffer_;  // the pieces held, when they come from fill_
   size_t p_ = 0;
   int line_ = 1;
 };
@@ -173,6 +205,7 @@ class Tokenizer {
 class TextParser {
  public:
   explicit TextParser(std::string_view text) : lex_(text), w_(out_) {}
+  explicit TextParser(TextFill fill) : lex_(std::move(fill)), w_(out_) {}
 
   std::string Convert(TextAfterEnd after) {
     w_.Bytes(store::kStreamSignature);
@@ -197,14 +230,15 @@ class TextParser {
   }
   bool IsSymbol(char c) const { return tok_.kind == Tok::Symbol && tok_.text[0] == c; }
 
+  // Its own copy: the token's text goes with the next token.
   struct Ident {
-    std::string_view text;
+    std::string text;
     int line;
   };
 
   Ident TakeIdent() {
     if (tok_.kind != Tok::Ident) Error("Identifier expected");
-    const Ident id{tok_.text, tok_.line};
+    Ident id{std::string(tok_.text), tok_.line};
     Advance();
     return id;
   }
@@ -371,6 +405,35 @@ class TextParser {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
+
+std::string TextFileToStream(FileReader& file, const std::string& fileName, TextAfterEnd after) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::string piece;
+  bool first = true, utf8 = false;
+  const TextFill fill = [&](std::string& buffer) {
+    piece.resize(kPiece);
+    size_t got = 0;
+    std::string reason;
+    if (!file.Read(piece.data(), piece.size(), got, &reason))
+      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+    piece.resize(got);
+    std::string_view text = piece;
+    if (first) {
+      // As TextToStream: code page 1251 unless the text begins with the UTF-8 byte order mark.
+      first = false;
+      utf8 = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+      if (utf8) text.remove_prefix(kUtf8Bom.size());
+    }
+    if (got == 0) return false;
+    if (utf8 || IsAscii(text)) {
+      buffer.append(text);
+    } else {
+      buffer += Cp1251ToUtf8(text);
+    }
+    return true;
+  };
+  return TextParser(fill).Convert(after);
+}
 
 std::string TextToStream(std::string_view text, TextAfterEnd after) {
   // The text is code page 1251 unless it begins with the UTF-8 byte order mark.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -139,6 +140,19 @@ TEST(Codec, SignatureIsNotChecked) {
 
 // The store codec's streaming forms (used to save and load files) give CodeStream's bytes
 // exactly, last block and all, for bodies shorter than, equal to and past whole blocks.
+// The piece decoder's stream, fed the body in pieces of 1, 2, 3 ... units (the last one cut).
+std::string DecodedInPieces(const TTallix& root, const std::string& file) {
+  const auto* make = root.OnCode().PieceDecoding();
+  if (!make) return "no piece decoder";
+  auto decoder = (*make)(file.substr(0, kStoreHeaderSize), file.size());
+  std::string body = file.substr(kStoreHeaderSize);
+  for (size_t pos = 0, units = 1; pos < body.size(); pos += units * decoder->Unit(), ++units)
+    decoder->Decode(body.data() + pos, std::min(units * decoder->Unit(), body.size() - pos));
+  body += decoder->End();
+  EXPECT_EQ(body.size(), decoder->StreamSize());
+  return body;
+}
+
 TEST(Codec, StreamingFormsGiveTheSameBytes) {
   // Blocks beyond 128 and 256 come only from files, whose header may say any length.
   for (const int32_t block : {3, 8, 15, 41, 60, 128, 300}) {
@@ -182,6 +196,22 @@ TEST(Codec, StreamingFormsGiveTheSameBytes) {
       (*root.OnCode().DecoderInPlace())(inPlace);
       EXPECT_EQ(inPlace, decoded) << block << " " << size;
       EXPECT_EQ(inPlace.substr(0, size), plain);
+      // A file cut short (no whole number of blocks) decodes alike in pieces.
+      for (const size_t cut : {size_t{0}, size_t{1}, size_t(block) - 1}) {
+        if (cut >= coded.size() - kStoreHeaderSize) continue;
+        const std::string file = coded.substr(0, coded.size() - cut);
+        std::string whole = file;
+        try {
+          (*root.OnCode().DecoderInPlace())(whole);
+        } catch (const Exception&) {
+          EXPECT_THROW(DecodedInPieces(root, file), Exception) << block << " " << size << " " << cut;
+          continue;
+        }
+        std::string reference;
+        CodeStream(root, file, reference, 1);
+        EXPECT_EQ(whole, reference) << block << " " << size << " " << cut;
+        EXPECT_EQ(DecodedInPieces(root, file), whole) << block << " " << size << " " << cut;
+      }
     }
   }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -258,6 +261,72 @@ TEST(StoreFile, DamagedFileKeepsWhatWasRead) {
   EXPECT_THROW(LoadFromFile(root, file, false), EReadError);
   ASSERT_EQ(root.ChildCount(), 1);
   EXPECT_EQ(root.Child(0)->Name, "pc1");
+}
+
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) {
+      size_t k = 0;
+      while (k < a[i].size() && k < b[i].size() && a[i][k] == b[i][k]) ++k;
+      const size_t from = k > 60 ? k - 60 : 0;
+      return "line " + std::to_string(i) + ":\n" + a[i].substr(from, 120) + "\n" + b[i].substr(from, 120);
+    }
+  return "sizes " + std::to_string(a.size()) + " " + std::to_string(b.size());
+}
+
+// What a load leaves, and the error it raised ("" when none).
+std::pair<std::string, std::vector<std::string>> Outcome(
+    const std::function<void(TTallix&)>& load) {
+  TTallix root;
+  UseStoreCodec(root);
+  std::string error;
+  try {
+    load(root);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return {error, Describe(root)};
+}
+
+TEST(StoreFile, ReadingInPiecesGivesWhatReadingWholeGives) {
+  testing::ScratchDir dir;
+  TTallix writer;
+  testing::BuildExample(writer);
+  // A list longer than the pieces the file is read in, and values after it.
+  auto* value = As<TValue>(writer.Child(0)->Child(0)->Child(0));
+  for (int i = 0; i < 200000; ++i) value->Values.Add("строка " + std::to_string(i));
+  for (int h = 0; h < 300; ++h) {
+    auto* host = writer.Add<THost>();
+    host->Name = "pc" + std::to_string(h);
+    auto* v = host->Add<TItem>()->Add<TValue>();
+    v->Name = "Value";
+    for (int i = 0; i < 100; ++i) v->Values.Add(std::to_string(h * i));
+  }
+  for (const int32_t block : {3, 61, 128}) {
+    UseStoreCodec(writer, [block] { return block; });
+    const std::string file = dir.File("db.dat");
+    SaveToFile(writer, file, true);
+    const std::string coded = Read(file);
+    // Whole, then cut inside the last block, on a block's edge, and inside the long list.
+    for (const size_t keep : {coded.size(), coded.size() - 1, coded.size() - size_t(block),
+                              coded.size() / 2, size_t{41}}) {
+      const std::string cut = dir.File("cut.dat");
+      WriteWholeFile(cut, coded.substr(0, keep));
+      const auto inPieces = Outcome([&](TTallix& root) { LoadFromFile(root, cut, true); });
+      const auto whole = Outcome([&](TTallix& root) {
+        std::string plain;
+        CodeStream(root, coded.substr(0, keep), plain, 1);
+        ReadComponentStream(root, plain);
+      });
+      EXPECT_EQ(inPieces.first, whole.first) << block << " " << keep;
+      EXPECT_TRUE(inPieces.second == whole.second)
+          << block << " " << keep << " " << FirstDifference(inPieces.second, whole.second);
+      if (keep == coded.size()) {
+        EXPECT_EQ(inPieces.first, "");
+        EXPECT_EQ(inPieces.second.size(), Describe(writer).size()) << block;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "files/file_errors.h"
+#include "files/file_reader.h"
 #include "files/files.h"
 #include "helpers.h"
 #include "model/hash.h"
@@ -381,6 +384,62 @@ TEST(TextForm, ThroughTheCodec) {
   UseStoreCodec(back);
   ImportFromFile(back, file, true);  // the fill bytes after the last "end" are ignored
   EXPECT_EQ(TextOf(back), Fixture("example.txt"));
+}
+
+// What the file gives when read in pieces, against the whole text's conversion: the stream, or
+// the error.
+std::pair<std::string, std::string> InPiecesAndWhole(const std::string& file,
+                                                     const std::string& text) {
+  auto outcome = [](const std::function<std::string()>& convert) {
+    try {
+      return Hex(convert());
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  WriteWholeFile(file, text);
+  FileReader reader;
+  EXPECT_TRUE(reader.Open(file));
+  return {outcome([&] { return TextFileToStream(reader, file); }),
+          outcome([&] { return TextToStream(text); })};
+}
+
+TEST(TextForm, ReadingInPiecesGivesWhatTheWholeTextGives) {
+  testing::ScratchDir dir;
+  const std::string file = dir.File("text.txt");
+  // Longer than a piece, with every kind of token: as the blanks in front move, the pieces'
+  // edges fall inside names, numbers, quoted runs, #codes and line ends.
+  std::string body;
+  for (int i = 0; body.size() < (size_t{3} << 20); ++i)
+    body += "  object THost\r\n    Name = 'pc" + std::to_string(i) +
+            "'#1090#1077#1082#1089#1090' and '' more'\r\n    Tag = -" + std::to_string(i) +
+            "\r\n    Description = 'line one' + 'line two'\r\n  end\r\n";
+  const std::string head = "object TTallix\r\n  Limit = 5\r\n";
+  for (const size_t blanks : {size_t{0}, size_t{1}, size_t{7}, size_t{100}}) {
+    const std::string text = std::string(blanks, ' ') + head + body + "end\r\n";
+    const auto ascii = InPiecesAndWhole(file, text);
+    EXPECT_EQ(ascii.first.substr(0, 200), ascii.second.substr(0, 200)) << blanks;
+    EXPECT_TRUE(ascii.first == ascii.second) << blanks;
+    EXPECT_EQ(ascii.first.rfind("error", 0), std::string::npos) << ascii.first.substr(0, 200);
+    // Code page 1251 letters, and UTF-8 after its mark with two- and three-byte characters.
+    const std::string cyrillic = std::string(blanks, ' ') + head + "  object THost\r\n" +
+                                 "    Caption = '" + std::string(3 << 20, '\xC0') + "'\r\n  end\r\nend";
+    const auto cp1251 = InPiecesAndWhole(file, cyrillic);
+    EXPECT_TRUE(cp1251.first == cp1251.second) << blanks;
+    std::string utf8 = "\xEF\xBB\xBF" + std::string(blanks, ' ') + head + "  object THost\r\n" +
+                       "    Caption = '";
+    while (utf8.size() < (size_t{3} << 20)) utf8 += "\xD0\x96\xE2\x82\xAC";
+    const auto wide = InPiecesAndWhole(file, utf8 + "'\r\n  end\r\nend");
+    EXPECT_TRUE(wide.first == wide.second) << blanks;
+    // Errors far into the text name the same line, and so does text after the last end.
+    const auto broken = InPiecesAndWhole(file, std::string(blanks, ' ') + head + body + "  x = \r\nend");
+    EXPECT_EQ(broken.first, broken.second);
+    EXPECT_EQ(broken.first.rfind("error", 0), 0u);
+    const auto after = InPiecesAndWhole(file, text + "object");
+    EXPECT_EQ(after.first, after.second);
+    EXPECT_EQ(after.first.rfind("error", 0), 0u);
+  }
+  EXPECT_EQ(InPiecesAndWhole(file, "").first, InPiecesAndWhole(file, "").second);
 }
 
 }  // namespace
