@@ -20,10 +20,9 @@ int ImportCommand(const Arguments& args) {
   CommandTree tree;
   TTallix& root = *tree;
   // The root's own settings (User, Limit) stay as the store has them unless the text names them.
-  LoadStoreIfExists(root, store);
-  // Only those settings: the import replaces every host, so the old ones need no room while
-  // the text is read (a failed import leaves the store file as it was).
-  root.DestroyChildren();
+  // Only those are read: the import replaces every host, so the old ones are neither read nor
+  // given room while the text is (a failed import leaves the store file as it was).
+  LoadStoreSettingsIfExists(root, store);
   try {
     ImportFromFile(root, text, false);
   } catch (const EFOpenError&) {

@@ -28,10 +28,14 @@ std::string CutShortNote(const std::string& path, std::string_view what) {
 
 }  // namespace
 
-bool LoadStoreIfExists(TTallix& root, const std::string& path) {
+namespace {
+
+// A load of the store file at `path`, whose failures name the file.
+bool LoadNamingTheFile(TTallix& root, const std::string& path, bool rootPropertiesOnly) {
   UseStoreCodec(root);
   try {
-    return LoadFromFile(root, path, true);
+    return rootPropertiesOnly ? LoadRootPropertiesFromFile(root, path, true)
+                              : LoadFromFile(root, path, true);
   } catch (const EFOpenError&) {
     throw;  // names the file already
   } catch (const std::exception& e) {
@@ -39,6 +43,16 @@ bool LoadStoreIfExists(TTallix& root, const std::string& path) {
     throw Exception(
         Format("Файл базы \"%s\": %s", {path, e.what() + CutShortNote(path, e.what())}));
   }
+}
+
+}  // namespace
+
+bool LoadStoreIfExists(TTallix& root, const std::string& path) {
+  return LoadNamingTheFile(root, path, false);
+}
+
+bool LoadStoreSettingsIfExists(TTallix& root, const std::string& path) {
+  return LoadNamingTheFile(root, path, true);
 }
 
 void LoadStore(TTallix& root, const std::string& path) {

@@ -93,12 +93,16 @@ class ComponentReader {
  public:
   ComponentReader(TContainer& root, ByteReader in) : root_(root), in_(in) {}
 
-  void Read() {
+  void Read(bool rootPropertiesOnly) {
     if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
     if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
       throw EReadError("Invalid stream format");
     ReadHeader();  // the root's class name is ignored
     root_.SetComponentName(objectName_);
+    if (rootPropertiesOnly) {
+      while (in_.Peek() != 0) ReadProperty(root_);
+      return;
+    }
     ReadBody(root_, 1);
     // Every container below the root was created by this read (the root's children were
     // gone before it): walking the tree spares a list of them as long as the tree.
@@ -249,11 +253,15 @@ class ComponentReader {
 }  // namespace
 
 void ReadComponentStream(TContainer& root, std::string_view stream) {
-  ComponentReader(root, ByteReader(stream)).Read();
+  ComponentReader(root, ByteReader(stream)).Read(false);
 }
 
-void ReadComponentStream(TContainer& root, store::StreamWindow& stream) {
-  ComponentReader(root, ByteReader(stream)).Read();
+void ReadComponentStream(TContainer& root, store::StreamWindow& stream, bool rootPropertiesOnly) {
+  ComponentReader(root, ByteReader(stream)).Read(rootPropertiesOnly);
+}
+
+void ReadRootProperties(TContainer& root, std::string_view stream) {
+  ComponentReader(root, ByteReader(stream)).Read(true);
 }
 
 }  // namespace tallix

@@ -26,11 +26,15 @@ void WriteComponentStream(const TContainer& root, ByteSink& sink);
 // children are placed by the parent rule. What was read before an error stays; the
 // after-loading step runs for every container created, only after a complete read.
 void ReadComponentStream(TContainer& root, std::string_view stream);
-// The same from a stream read in pieces.
+// The same from a stream read in pieces; with `rootPropertiesOnly`, the reading stops after
+// the root's own properties.
 namespace store {
 class StreamWindow;
 }
-void ReadComponentStream(TContainer& root, store::StreamWindow& stream);
+void ReadComponentStream(TContainer& root, store::StreamWindow& stream,
+                         bool rootPropertiesOnly = false);
+// Only the root's own properties of a stream; the root's children stay as they are.
+void ReadRootProperties(TContainer& root, std::string_view stream);
 
 // Binary stream -> text notation (characters below 128, CR LF), and back. The stream's reader
 // stops at the end of the root object. A text may hold only blanks after the root's "end"
@@ -54,6 +58,10 @@ void SaveToFile(const TContainer& root, const std::string& fileName, bool useCod
 // False when the file does not exist (nothing changes). Otherwise the children are
 // destroyed first, then the file is read.
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode);
+// The root's own properties from the file (User, Limit, ...), leaving its children as they are
+// and reading no more of the file than they take; false when the file does not exist. For
+// what replaces every host anyway: an error past those properties goes unnoticed.
+bool LoadRootPropertiesFromFile(TContainer& root, const std::string& fileName, bool useCode);
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode);
 // Nothing happens when the file does not exist. Otherwise the whole text is converted and
 // checked first; only then are the children destroyed and the stream read as LoadFromFile

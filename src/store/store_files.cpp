@@ -25,16 +25,20 @@ std::string ThroughCodec(const TContainer& root, std::string plain, bool useCode
   return coded;
 }
 
+// Whether the file exists; a folder by that name is no missing file, and no reason to lose a
+// tree either: it is said what it is.
+bool Exists(const std::string& fileName) {
+  if (FileExists(fileName)) return true;
+  if (FolderExists(fileName))
+    throw EFOpenError(
+        Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+  return false;
+}
+
 // False when the file does not exist.
 bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCode,
                  std::string& plain) {
-  if (!FileExists(fileName)) {
-    // A folder by that name is no missing file: say what it is.
-    if (FolderExists(fileName))
-      throw EFOpenError(
-          Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
-    return false;
-  }
+  if (!Exists(fileName)) return false;
   std::string data, reason;
   if (useCode && root.OnCode().StartSize() > 0) {
     // A file the codec could never decode is refused by its start before it is read whole.
@@ -115,7 +119,7 @@ class DecodingFill {
 
 // Reads a coded file into `root` piece by piece when its codec can decode so: neither the file
 // nor its stream is then held whole. False when it cannot (the file is then read whole).
-bool LoadInPieces(TContainer& root, const std::string& fileName) {
+bool LoadInPieces(TContainer& root, const std::string& fileName, bool rootPropertiesOnly) {
   const TCodeProc::PieceDecoderMaker* make = root.OnCode().PieceDecoding();
   if (!make) return false;
   FileReader file;
@@ -128,7 +132,7 @@ bool LoadInPieces(TContainer& root, const std::string& fileName) {
   const uint64_t size = decoder->StreamSize();
   DecodingFill fill(fileName, file, std::move(decoder), file.Size() - got);
   store::StreamWindow window(size, [&fill](char* dest, size_t room) { return fill(dest, room); });
-  ReadComponentStream(root, window);
+  ReadComponentStream(root, window, rootPropertiesOnly);
   return true;
 }
 
@@ -178,18 +182,21 @@ void SaveToFile(const TContainer& root, const std::string& fileName, bool useCod
 }
 
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
-  if (!FileExists(fileName)) {
-    // A folder by that name is no missing file, and no reason to lose the tree either.
-    if (FolderExists(fileName))
-      throw EFOpenError(
-          Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
-    return false;
-  }
+  if (!Exists(fileName)) return false;
   root.DestroyChildren();
-  if (useCode && root.OnCode() && LoadInPieces(root, fileName)) return true;
+  if (useCode && root.OnCode() && LoadInPieces(root, fileName, false)) return true;
   std::string stream;
   if (!ReadDecoded(root, fileName, useCode, stream)) return false;
   ReadComponentStream(root, stream);
+  return true;
+}
+
+bool LoadRootPropertiesFromFile(TContainer& root, const std::string& fileName, bool useCode) {
+  if (!Exists(fileName)) return false;
+  if (useCode && root.OnCode() && LoadInPieces(root, fileName, true)) return true;
+  std::string stream;
+  if (!ReadDecoded(root, fileName, useCode, stream)) return false;
+  ReadRootProperties(root, stream);
   return true;
 }
 
@@ -215,12 +222,7 @@ bool TextFileStream(const TContainer& root, const std::string& fileName, bool us
     stream = TextToStream(text, TextAfterEnd::Ignore);
     return true;
   }
-  if (!FileExists(fileName)) {
-    if (FolderExists(fileName))
-      throw EFOpenError(
-          Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
-    return false;
-  }
+  if (!Exists(fileName)) return false;
   FileReader file;
   std::string reason;
   if (!file.Open(fileName, &reason))

@@ -102,6 +102,30 @@ TEST_F(Ctl, ImportReadsTheStoreFirst) {
                                           "  object THost", "    Name = 'new'", "  end", "end"}));
 }
 
+TEST_F(Ctl, ImportReadsOnlyTheStoresOwnSettings) {
+  // The hosts the import replaces are not read: a store damaged past its settings still gives
+  // them and is replaced whole; one whose settings cannot be read is refused and stays.
+  std::string old = Lines({"object TTallix", "  User = 'admin'", "  Limit = 5"});
+  for (int i = 0; i < 100; ++i) old += Lines({"  object THost", "    Name = 'old'", "  end"});
+  Write("user.txt", old + "end\r\n");
+  ASSERT_EQ(Run({"import", Path("user.txt"), Path("s.dat")}).status, 0);
+  const std::string store = Read(Path("s.dat"));
+  Write("hosts.txt",
+        Lines({"object TTallix", "  object THost", "    Name = 'new'", "  end", "end"}));
+  Write("cut.dat", store.substr(0, store.size() / 2));
+  ASSERT_EQ(Run({"list", Path("cut.dat"), Path("cut.txt")}).status, 1);
+  const CtlResult cut = Run({"import", Path("hosts.txt"), Path("cut.dat")});
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  ASSERT_EQ(Run({"export", Path("cut.dat"), Path("out.txt")}).status, 0);
+  EXPECT_EQ(Read(Path("out.txt")), Lines({"object TTallix", "  User = 'admin'", "  Limit = 5",
+                                          "  object THost", "    Name = 'new'", "  end", "end"}));
+  const std::string foreign = Write("foreign.dat", "not a store at all, longer than a header");
+  const CtlResult refused = Run({"import", Path("hosts.txt"), foreign});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("foreign.dat"), std::string::npos) << refused.err;
+  EXPECT_EQ(Read(foreign), "not a store at all, longer than a header");
+}
+
 TEST_F(Ctl, WrongUsageGivesTwoAndOneLineWithTheHint) {
   const std::vector<std::vector<std::string>> cases = {
       {"export", "a.dat"},
