@@ -18,7 +18,7 @@ void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string
   store::WritePropertyString(w, value);
 }
 
-void WriteObject(ByteWriter& w, ByteSink& sink, const TContainer& c) {
+void WriteObject(ByteWriter& w, ByteSink& sink, const TContainer& c, bool children = true) {
   store::WriteClassName(w, c.ClassName());
   w.ShortString(Utf8ToCp1251(c.ComponentName()));
 
@@ -66,7 +66,8 @@ void WriteObject(ByteWriter& w, ByteSink& sink, const TContainer& c) {
   }
   w.Type(ValueType::Null);
 
-  for (const TContainer* child : c.Children()) WriteObject(w, sink, *child);
+  if (children)
+    for (const TContainer* child : c.Children()) WriteObject(w, sink, *child);
   w.Type(ValueType::Null);
   sink.Written();
 }
@@ -78,6 +79,15 @@ void WriteComponentStream(const TContainer& root, ByteSink& sink) {
   w.Bytes(store::kStreamSignature);
   WriteObject(w, sink, root);
   sink.Finish();
+}
+
+std::string WriteObjectStream(const TContainer& object, bool children) {
+  return WrittenToString([&](ByteSink& sink) {
+    ByteWriter w(sink.Buffer());
+    w.Bytes(store::kStreamSignature);
+    WriteObject(w, sink, object, children);
+    sink.Finish();
+  });
 }
 
 std::string WriteComponentStream(const TContainer& root) {

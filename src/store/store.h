@@ -21,6 +21,8 @@ namespace tallix {
 std::string WriteComponentStream(const TContainer& root);
 // The same, written to `sink` object by object (and finished).
 void WriteComponentStream(const TContainer& root, ByteSink& sink);
+// The stream of `object` alone as a root, with or without its children.
+std::string WriteObjectStream(const TContainer& object, bool children);
 // Reads a component stream into `root` (whose children must already be gone): properties
 // present replace the root's, absent ones keep them; the root's class name is ignored;
 // children are placed by the parent rule. What was read before an error stays; the
@@ -43,6 +45,9 @@ void ReadRootProperties(TContainer& root, std::string_view stream);
 std::string StreamToText(std::string_view stream);
 // The same text, written to `sink` as it is made (and finished).
 void WriteStreamAsText(std::string_view stream, ByteSink& sink);
+// StreamToText(WriteComponentStream(root)), written to `sink` child by child: the tree's
+// stream is never held whole.
+void WriteTreeAsText(const TContainer& root, ByteSink& sink);
 enum class TextAfterEnd { Refuse, Ignore };
 // The text is code page 1251, or UTF-8 when it begins with the UTF-8 byte order mark.
 std::string TextToStream(std::string_view text, TextAfterEnd after = TextAfterEnd::Refuse);

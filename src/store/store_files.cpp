@@ -202,9 +202,8 @@ bool LoadRootPropertiesFromFile(TContainer& root, const std::string& fileName, b
 
 void ExportToFile(const TContainer& root, const std::string& fileName, bool useCode) {
   if (!useCode || !root.OnCode()) {
-    // The text goes to the file as it is made: only the binary stream is held whole.
-    const std::string stream = WriteComponentStream(root);
-    ReplaceFileStreaming(fileName, [&](ByteSink& sink) { WriteStreamAsText(stream, sink); });
+    // The text goes to the file as it is made, from one child's stream at a time.
+    ReplaceFileStreaming(fileName, [&](ByteSink& sink) { WriteTreeAsText(root, sink); });
     return;
   }
   const std::string text = StreamToText(WriteComponentStream(root));

@@ -22,15 +22,16 @@ constexpr size_t kLineLength = 64;  // characters of a string per line
 
 class TextWriter {
  public:
-  TextWriter(std::string_view stream, ByteSink& sink)
-      : in_(stream), sink_(sink), out_(sink.Buffer()) {}
+  // `level`: the object's indentation, as deep as it is nested in a stream of its own.
+  TextWriter(std::string_view stream, ByteSink& sink, int level = 0)
+      : in_(stream), sink_(sink), out_(sink.Buffer()), level_(level) {}
 
-  void Convert() {
+  void Convert(bool finish = true) {
     if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
     if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
       throw EReadError("Invalid stream format");
-    ConvertObject(1);
-    sink_.Finish();
+    ConvertObject(level_ + 1);
+    if (finish) sink_.Finish();
   }
 
  private:
@@ -170,13 +171,27 @@ class TextWriter {
   ByteReader in_;
   ByteSink& sink_;
   std::string& out_;  // the sink's buffer
-  int level_ = 0;
+  int level_;
 };
 
 }  // namespace
 
 void WriteStreamAsText(std::string_view stream, ByteSink& sink) {
   TextWriter(stream, sink).Convert();
+}
+
+void WriteTreeAsText(const TContainer& root, ByteSink& sink) {
+  // The root's own lines but its "end", then each child converted from a stream of its own at
+  // its level, then that "end": the text of the whole stream, with no more than one host's
+  // stream held at a time.
+  constexpr std::string_view kEnd = "end\r\n";
+  TextWriter(WriteObjectStream(root, false), sink).Convert(false);
+  std::string& out = sink.Buffer();
+  out.resize(out.size() - kEnd.size());
+  for (const TContainer* child : root.Children())
+    TextWriter(WriteObjectStream(*child, true), sink, 1).Convert(false);
+  out += kEnd;
+  sink.Finish();
 }
 
 std::string StreamToText(std::string_view stream) {

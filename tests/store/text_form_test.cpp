@@ -442,5 +442,19 @@ TEST(TextForm, ReadingInPiecesGivesWhatTheWholeTextGives) {
   EXPECT_EQ(InPiecesAndWhole(file, "").first, InPiecesAndWhole(file, "").second);
 }
 
+TEST(TextForm, TreeWrittenChildByChildIsTheStreamsText) {
+  TTallix empty;
+  TTallix example;
+  testing::BuildExample(example);
+  example.User = "admin";
+  auto* host = example.Add<THost>();
+  host->Caption = std::string(200, 'x') + "кириллица";
+  host->Add<TContainer>()->Add<TContainer>()->Name = "nested";
+  for (const TTallix* root : {&empty, &example}) {
+    const std::string written = WrittenToString([&](ByteSink& sink) { WriteTreeAsText(*root, sink); });
+    EXPECT_EQ(written, StreamToText(WriteComponentStream(*root)));
+  }
+}
+
 }  // namespace
 }  // namespace tallix
