@@ -20,8 +20,8 @@ void StreamWindow::Bring(size_t pos, size_t n) {
   buffer_.erase(0, kept_ - origin_);
   origin_ = kept_;
   // At least a piece at a time, so that reading many small values costs few fills.
-  constexpr size_t kPiece = size_t{1} << 20;
-  const size_t want = std::min<uint64_t>(size_, std::max(pos + n, origin_ + buffer_.size() + kPiece));
+  const size_t want =
+      std::min<uint64_t>(size_, std::max(pos + n, origin_ + buffer_.size() + piece_));
   const size_t have = buffer_.size();
   buffer_.resize(want - origin_);
   size_t got = have;

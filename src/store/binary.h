@@ -52,7 +52,9 @@ enum class ValueType : uint8_t {
 class StreamWindow {
  public:
   using Fill = std::function<size_t(char* dest, size_t room)>;
-  StreamWindow(uint64_t size, Fill fill) : size_(size), fill_(std::move(fill)) {}
+  // `piece`: the fewest bytes asked of `fill` at a time, when the stream has them.
+  StreamWindow(uint64_t size, Fill fill, size_t piece = size_t{1} << 20)
+      : size_(size), fill_(std::move(fill)), piece_(piece) {}
 
   uint64_t Size() const { return size_; }
   // Makes stream bytes [pos, pos + n) present, within Size(); what a reader saw before may
@@ -68,6 +70,7 @@ class StreamWindow {
   void Bring(size_t pos, size_t n);
   uint64_t size_;
   Fill fill_;
+  size_t piece_;
   std::string buffer_;  // stream bytes from origin_ on
   size_t origin_ = 0;
   size_t kept_ = 0;

@@ -244,7 +244,7 @@ class ComponentReader {
 
   TContainer& root_;
   ByteReader in_;
-  std::string_view className_;
+  std::string className_;  // its own: the object name's read may move the window's bytes
   std::string objectName_;
   std::string scratch_;
   TextPool texts_;

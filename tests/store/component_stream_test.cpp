@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -340,6 +341,53 @@ TEST(ComponentStream, NamesAreMatchedWithoutRegardToCaseAndFlagsAreSkipped) {
   EXPECT_NE(WriteComponentStream(root).find(Short("TTallix") + Short("Main")), std::string::npos);
 }
 
+// The stream read through a window that holds little: pieces of `piece` bytes, and what the
+// reader no longer needs dropped at each fill, so that a view kept past a read shows. The
+// pieces' edges fall elsewhere for every length.
+void ReadInPieces(TContainer& root, const std::string& stream, size_t piece = 1) {
+  size_t given = 0;
+  store::StreamWindow window(
+      stream.size(),
+      [&](char* dest, size_t room) {
+        const size_t n = std::min(room, stream.size() - given);
+        std::memcpy(dest, stream.data() + given, n);
+        given += n;
+        return n;
+      },
+      piece);
+  ReadComponentStream(root, window);
+}
+
+TEST(ComponentStream, ReadingThroughAWindowGivesWhatReadingWholeGives) {
+  TTallix root;
+  root.User = "Администратор";
+  testing::BuildExample(root);
+  root.Child(0)->SetComponentName("pc");
+  auto* v = As<TValue>(root.Child(0)->Child(0)->Child(0));
+  v->Values.Add(std::string(300, 'x') + "кириллица");
+  v->Values.Add("");
+  auto* other = root.Add<THost>();
+  other->Name = "другой";
+  other->Tag = 70000;
+  other->SetDescription("описание");
+  const std::string s = WriteComponentStream(root);
+  TTallix whole;
+  ReadComponentStream(whole, s);
+  for (size_t piece = 1; piece <= 64; ++piece) {
+    TTallix windowed;
+    ReadInPieces(windowed, s, piece);
+    EXPECT_EQ(Describe(windowed), Describe(whole)) << piece;
+    EXPECT_EQ(windowed.User, whole.User);
+  }
+  // Cut anywhere, it fails alike, and keeps alike what it read.
+  for (size_t n = 0; n < s.size(); n += 7) {
+    TTallix a, b;
+    EXPECT_THROW(ReadInPieces(a, s.substr(0, n)), EReadError) << n;
+    EXPECT_THROW(ReadComponentStream(b, s.substr(0, n)), EReadError) << n;
+    EXPECT_EQ(Describe(a), Describe(b)) << n;
+  }
+}
+
 TEST(ComponentStream, ReaderErrors) {
   const std::string root = "TPF0" + Short("TTallix") + Short("");
   const std::string host = Short("THost") + Short("");
@@ -385,6 +433,13 @@ TEST(ComponentStream, ReaderErrors) {
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const EStreamError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+    }
+    TTallix w;
+    try {
+      ReadInPieces(w, c.stream);
+      ADD_FAILURE() << c.what << ": accepted through a window";
+    } catch (const EStreamError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.what << " (through a window)";
     }
   }
   TTallix t;
