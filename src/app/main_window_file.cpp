@@ -5,6 +5,7 @@
 #include "app/long_work.h"
 #include "app/main_window.h"
 #include "files/files.h"
+#include "files/replacing_file.h"
 #include "ini/private_profile.h"
 #include "ini/scheme_import.h"
 #include "model/catalogue.h"
@@ -57,16 +58,9 @@ void MainWindow::SaveTreeClick() {
   LongWork work(hwnd_, "Сохранение дерева...", IsLargeTree(*root_));
   // The lines the view shows, taken from the tree as tallixctl does.
   RunKeepingPaint([&] {
-    // One host's lines at a time: only the file's bytes are held whole, not every line of a
-    // large tree as well (the same bytes as the listing of TreeLines).
-    std::string listing;
-    std::vector<TreeLine> lines;
-    for (const TContainer* host : root_->Children()) {
-      lines.clear();
-      AppendHostLines(*host, lines);
-      listing += TreeListing(ListingLines(lines));
-    }
-    ReplaceFileAtomically(fileName, listing);
+    // Written host by host as it is made, as tallixctl list writes it: neither the lines nor
+    // the file's bytes are held whole (the same bytes as the listing of TreeLines).
+    ReplaceFileStreaming(fileName, [&](ByteSink& sink) { WriteTreeListing(*root_, sink); });
   });
 }
 

@@ -52,12 +52,49 @@ void Scramble(const std::string& source, size_t from, int32_t blockSize, std::st
   }
 }
 
+// Byte j of a run that begins at a block's start XORed with j mod the block length, eight bytes
+// at a time for any length: the pattern 0, 1, ... b - 1 is repeated to a multiple of b of at
+// least 4 KiB, so that a word never straddles two repetitions but at the pattern's own end.
+class BlockPattern {
+ public:
+  explicit BlockPattern(size_t b) {
+    const size_t length = (4096 + b - 1) / b * b;
+    pattern_.resize(length);
+    for (size_t i = 0; i < length; ++i) pattern_[i] = static_cast<char>(i % b);
+  }
+
+  void Apply(char* p, size_t n) const {
+    const char* pattern = pattern_.data();
+    const size_t length = pattern_.size();
+    for (size_t at = 0; at < n; at += length) {
+      const size_t run = std::min(length, n - at);
+      char* q = p + at;
+      size_t i = 0;
+      for (; i + 8 <= run; i += 8) {
+        uint64_t x, m;
+        std::memcpy(&x, q + i, 8);
+        std::memcpy(&m, pattern + i, 8);
+        x ^= m;
+        std::memcpy(q + i, &x, 8);
+      }
+      for (; i < run; ++i) q[i] = static_cast<char>(q[i] ^ pattern[i]);
+    }
+  }
+
+ private:
+  std::string pattern_;
+};
+
 // Scramble's bytes as the plain bytes come: whole blocks as soon as they are there, the last one
 // at End(), written whole from the same reused buffer, so the same last block.
 class ScramblingSink final : public ByteSink {
  public:
   ScramblingSink(int32_t blockSize, ByteSink& dest)
-      : ByteSink(kStreamChunk), b_(static_cast<size_t>(blockSize)), block_(b_, '\0'), dest_(dest) {}
+      : ByteSink(kStreamChunk),
+        b_(static_cast<size_t>(blockSize)),
+        block_(b_, '\0'),
+        pattern_(b_),
+        dest_(dest) {}
 
   void End() {
     Drain();
@@ -67,21 +104,30 @@ class ScramblingSink final : public ByteSink {
   }
 
  private:
-  // Whole blocks only; the rest waits for more.
+  // Whole blocks only; the rest waits for more. They are XORed in the destination itself, and
+  // the last of them is kept in block_, where a last block cut short takes its tail from.
   void Drain() override {
     const size_t whole = buffer_.size() / b_ * b_;
-    for (size_t pos = 0; pos < whole; pos += b_) Block(buffer_.data() + pos, b_);
+    if (whole == 0) return;
+    std::string& out = dest_.Buffer();
+    const size_t at = out.size();
+    out.append(buffer_.data(), whole);
+    char* p = out.data() + at;
+    pattern_.Apply(p, whole);
+    std::memcpy(block_.data(), p + whole - b_, b_);
     buffer_.erase(0, whole);
+    dest_.Written();
   }
+  // The last block: its n bytes over the block before as it went out, XORed whole.
   void Block(const char* p, size_t n) {
     std::memcpy(block_.data(), p, n);
-    for (size_t i = 0; i < b_; ++i) block_[i] = static_cast<char>(block_[i] ^ static_cast<char>(i));
+    pattern_.Apply(block_.data(), b_);
     dest_.Buffer() += block_;
     dest_.Written();
   }
-
   size_t b_;
   std::string block_;
+  BlockPattern pattern_;
   ByteSink& dest_;
 };
 
@@ -131,30 +177,16 @@ void UnscrambleInPlace(std::string& data, int32_t blockSize) {
 class StoreBodyDecoder final : public TCodeProc::PieceDecoder {
  public:
   StoreBodyDecoder(int32_t blockSize, uint64_t fileSize)
-      : b_(static_cast<size_t>(blockSize)), body_(fileSize - kStoreHeaderSize), pattern_(b_, '\0') {
-    for (size_t i = 0; i < b_; ++i) pattern_[i] = static_cast<char>(i);
-  }
+      : b_(static_cast<size_t>(blockSize)), body_(fileSize - kStoreHeaderSize), pattern_(b_) {}
 
   size_t Unit() const override { return b_; }
   uint64_t StreamSize() const override { return (body_ + b_ - 1) / b_ * b_; }
 
   void Decode(char* p, size_t n) override {
-    const char* pattern = pattern_.data();
-    size_t pos = 0;
-    for (; pos + b_ <= n; pos += b_) {
-      size_t i = 0;
-      for (; i + 8 <= b_; i += 8) {
-        uint64_t x, m;
-        std::memcpy(&x, p + pos + i, 8);
-        std::memcpy(&m, pattern + i, 8);
-        x ^= m;
-        std::memcpy(p + pos + i, &x, 8);
-      }
-      for (; i < b_; ++i) p[pos + i] = static_cast<char>(p[pos + i] ^ pattern[i]);
-    }
-    if (pos > 0) lastWhole_.assign(p + pos - b_, b_);
-    cut_ = n - pos;
-    for (size_t i = 0; pos + i < n; ++i) p[pos + i] = static_cast<char>(p[pos + i] ^ pattern[i]);
+    pattern_.Apply(p, n);
+    const size_t whole = n / b_ * b_;
+    if (whole > 0) lastWhole_.assign(p + whole - b_, b_);
+    cut_ = n - whole;
   }
 
   std::string End() override {
@@ -169,7 +201,7 @@ class StoreBodyDecoder final : public TCodeProc::PieceDecoder {
  private:
   size_t b_;
   uint64_t body_;
-  std::string pattern_;
+  BlockPattern pattern_;
   std::string lastWhole_;
   size_t cut_ = 0;
 };

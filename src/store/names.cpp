@@ -18,6 +18,7 @@ constexpr std::string_view kClasses[] = {"TContainer", "TValue", "TItem", "THost
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // as the stream writer spells them, nearly always
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
