@@ -1,7 +1,8 @@
 #!/bin/sh
 # The console commands at 1,000 and 10,000 hosts (10 classes x 10 properties x 4 lines a host),
 # natively: wall time, CPU time (user + system) and peak memory (maximum resident set) of each
-# tallixctl command, the ratios 10,000 / 1,000, and peak memory as a multiple of the store's size;
+# tallixctl command (the best of three runs), the ratios 10,000 / 1,000, and peak memory as a
+# multiple of the store's size;
 # then store load plus save and import against their physical floors. Wall time includes the
 # flush of the output to the disk, which the disk and the other work on the machine decide.
 #   sh scripts/bench-commands.sh [BUILD_DIR] [SCRATCH_DIR]
@@ -18,6 +19,17 @@ measure() {
   awk '{ printf "%s %.0f %.2f\n", $1, $2 / 1024, $3 + $4 }' "$scratch/time.txt"
 }
 
+# Before each run of a command: what it must find (a new store must not exist, an existing one
+# must be the original again), and no other command's writes still going to the disk.
+prepare() {
+  case $1 in
+    import) rm -f "$d/new.dat" ;;
+    import-existing) cp "$d/db.dat" "$d/existing.dat" ;;
+    add) cp "$d/db.dat" "$d/add.dat" ;;
+  esac
+  sync
+}
+
 for n in 1000 10000; do
   d=$scratch/$n
   mkdir -p "$d"
@@ -26,23 +38,27 @@ for n in 1000 10000; do
   size=$(stat -c %s "$d/db.dat")
   echo "$n hosts: store $((size / 1048576)) MB"
   rm -f "$d/results.txt"
+  # The best of three runs by wall time: a single run of a tenth of a second moves by more
+  # than the differences looked for, with the machine's other work.
   run() {
     name=$1
     shift
-    r=$(measure "$@")
-    echo "$name $r" >>"$d/results.txt"
-    echo "  $name: $r"
+    best=
+    for round in 1 2 3; do
+      prepare "$name"
+      r=$(measure "$@")
+      if [ -z "$best" ] || [ "$(echo "$r $best" | awk '{ print ($1 < $4) }')" = 1 ]; then best=$r; fi
+    done
+    echo "$name $best" >>"$d/results.txt"
+    echo "  $name: $best"
   }
   run list "$ctl" list "$d/db.dat" "$d/list.txt"
   run export "$ctl" export "$d/db.dat" "$d/text.txt"
-  rm -f "$d/new.dat"
   run import "$ctl" import "$d/text.txt" "$d/new.dat"
-  cp "$d/db.dat" "$d/existing.dat"
   run import-existing "$ctl" import "$d/text.txt" "$d/existing.dat"
   run changes "$ctl" changes "$d/old.dat" "$d/db.dat"
   run report-csv "$ctl" report "$d/db.dat" --csv "$d/report.csv"
   run report-html "$ctl" report "$d/db.dat" --html "$d/report.html"
-  cp "$d/db.dat" "$d/add.dat"
   run add "$ctl" add "$d/add.dat" newhost --catalogue "$bin/WMI.lst"
   echo "$size" >"$d/size.txt"
 done

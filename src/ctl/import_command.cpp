@@ -4,9 +4,30 @@
 #include "ctl/store_io.h"
 #include "files/file_errors.h"
 #include "files/files.h"
+#include "files/replacing_file.h"
 #include "store/store.h"
 
 namespace tallix {
+
+namespace {
+
+// Errors of the text (its syntax, or a stream that does not read) name the text file.
+template <class Read>
+void NamingTheText(const std::string& text, Read&& read) {
+  try {
+    read();
+  } catch (const EFOpenError&) {
+    throw;
+  } catch (const EFCreateError&) {
+    throw;  // the store's own, naming it
+  } catch (const EWriteError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(Format("Текстовый файл \"%s\": %s", {text, e.what()}));
+  }
+}
+
+}  // namespace
 
 int ImportCommand(const Arguments& args) {
   const std::string& text = args.Operand(0);
@@ -23,14 +44,17 @@ int ImportCommand(const Arguments& args) {
   // Only those are read: the import replaces every host, so the old ones are neither read nor
   // given room while the text is (a failed import leaves the store file as it was).
   LoadStoreSettingsIfExists(root, store);
-  try {
-    ImportFromFile(root, text, false);
-  } catch (const EFOpenError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Exception(Format("Текстовый файл \"%s\": %s", {text, e.what()}));
-  }
-  SaveStore(root, store);
+  std::string stream;
+  NamingTheText(text, [&] { ReadTextFileAsStream(root, text, false, stream); });
+  // The whole text has converted; its stream is read host by host and each host written to the
+  // store as the tree's writer writes it, so the tree is never held whole. A stream that fails
+  // to read part of the way leaves the store as it was, as a failed write does.
+  const TCodeProc::Encoder& encode = *root.OnCode().StreamingEncoder();
+  NamingTheText(text, [&] {
+    ReplaceFileStreaming(store, [&](ByteSink& file) {
+      encode([&](ByteSink& plain) { WriteImportedStream(root, stream, plain); }, file);
+    });
+  });
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Reads a component stream into an existing container. Every object nested in another is
 // created under the root being read and then moved by the parent rule of its class; the
 // after-loading step runs only once the root's last byte has been read.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -94,22 +95,41 @@ class ComponentReader {
   ComponentReader(TContainer& root, ByteReader in) : root_(root), in_(in) {}
 
   void Read(bool rootPropertiesOnly) {
-    if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
-    if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
-      throw EReadError("Invalid stream format");
-    ReadHeader();  // the root's class name is ignored
-    root_.SetComponentName(objectName_);
-    if (rootPropertiesOnly) {
-      while (in_.Peek() != 0) ReadProperty(root_);
-      return;
-    }
-    ReadBody(root_, 1);
+    ReadRootHead();
+    if (rootPropertiesOnly) return;
+    in_.U8();
+    while (in_.Peek() != 0) ReadChild(root_, 2);
+    in_.U8();
     // Every container below the root was created by this read (the root's children were
     // gone before it): walking the tree spares a list of them as long as the tree.
     AfterLoading(root_);
   }
 
+  // The root's children one at a time: `childRead` runs after each, the root's children then
+  // being that child and the objects its subtree left at the root; no after-loading step.
+  void ReadByChildren(const std::function<void()>& propertiesRead,
+                      const std::function<void()>& childRead) {
+    ReadRootHead();
+    propertiesRead();
+    in_.U8();
+    while (in_.Peek() != 0) {
+      ReadChild(root_, 2);
+      childRead();
+    }
+    in_.U8();
+  }
+
  private:
+  // The signature, the root's header and its properties (ReadBody's first half for the root).
+  void ReadRootHead() {
+    if (in_.Remaining() < store::kStreamSignature.size()) store::ThrowReadError();
+    if (in_.Bytes(store::kStreamSignature.size()) != store::kStreamSignature)
+      throw EReadError("Invalid stream format");
+    ReadHeader();  // the root's class name is ignored
+    root_.SetComponentName(objectName_);
+    while (in_.Peek() != 0) ReadProperty(root_);
+  }
+
   // The nesting is bounded by kMaxNesting, and so is this recursion.
   static void AfterLoading(TContainer& c) {
     if (c.ChildCount() >= kLongChildList) c.FitChildren();
@@ -262,6 +282,12 @@ void ReadComponentStream(TContainer& root, store::StreamWindow& stream, bool roo
 
 void ReadRootProperties(TContainer& root, std::string_view stream) {
   ComponentReader(root, ByteReader(stream)).Read(true);
+}
+
+void ReadComponentStreamByChildren(TContainer& root, std::string_view stream,
+                                   const std::function<void()>& propertiesRead,
+                                   const std::function<void()>& childRead) {
+  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead);
 }
 
 }  // namespace tallix

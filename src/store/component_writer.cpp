@@ -18,7 +18,19 @@ void WriteStringProperty(ByteWriter& w, std::string_view name, const std::string
   store::WritePropertyString(w, value);
 }
 
+// The object's header and properties with their end: what comes before its children.
+void WriteObjectOpening(ByteWriter& w, const TContainer& c);
+
+// children: false leaves them out (the end of the children follows the properties' at once).
 void WriteObject(ByteWriter& w, ByteSink& sink, const TContainer& c, bool children = true) {
+  WriteObjectOpening(w, c);
+  if (children)
+    for (const TContainer* child : c.Children()) WriteObject(w, sink, *child);
+  w.Type(ValueType::Null);
+  sink.Written();
+}
+
+void WriteObjectOpening(ByteWriter& w, const TContainer& c) {
   store::WriteClassName(w, c.ClassName());
   w.ShortString(Utf8ToCp1251(c.ComponentName()));
 
@@ -65,11 +77,6 @@ void WriteObject(ByteWriter& w, ByteSink& sink, const TContainer& c, bool childr
       break;
   }
   w.Type(ValueType::Null);
-
-  if (children)
-    for (const TContainer* child : c.Children()) WriteObject(w, sink, *child);
-  w.Type(ValueType::Null);
-  sink.Written();
 }
 
 }  // namespace
@@ -78,6 +85,22 @@ void WriteComponentStream(const TContainer& root, ByteSink& sink) {
   ByteWriter w(sink.Buffer());
   w.Bytes(store::kStreamSignature);
   WriteObject(w, sink, root);
+  sink.Finish();
+}
+
+void WriteImportedStream(TContainer& root, std::string_view stream, ByteSink& sink) {
+  ByteWriter w(sink.Buffer());
+  ReadComponentStreamByChildren(
+      root, stream,
+      [&] {
+        w.Bytes(store::kStreamSignature);
+        WriteObjectOpening(w, root);
+      },
+      [&] {
+        for (const TContainer* child : root.Children()) WriteObject(w, sink, *child);
+        root.DestroyChildren();
+      });
+  w.Type(ValueType::Null);
   sink.Finish();
 }
 

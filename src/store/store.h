@@ -8,6 +8,7 @@
 // %d"), EFCreateError ("Cannot create file "%s". %s"), EFOpenError; the codec raises
 // tallix::Exception. Any input, however damaged, gives one of these, never more memory than
 // a small multiple of its size.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ void ReadComponentStream(TContainer& root, store::StreamWindow& stream,
                          bool rootPropertiesOnly = false);
 // Only the root's own properties of a stream; the root's children stay as they are.
 void ReadRootProperties(TContainer& root, std::string_view stream);
+// The root's properties, then its children one at a time: after each, `childRead` finds the
+// root's children to be that child and the objects its subtree left at the root (the parent
+// rule). The root must have no children before; no after-loading step runs.
+void ReadComponentStreamByChildren(TContainer& root, std::string_view stream,
+                                   const std::function<void()>& propertiesRead,
+                                   const std::function<void()>& childRead);
+// What WriteComponentStream(root) gives after ReadComponentStream(root, stream) into a root
+// without children, written to `sink` as it is read, one child of the root at a time: no more
+// of the tree is held than one host. The root keeps the stream's root properties and ends
+// without children; an error of the stream raises what reading it raises.
+void WriteImportedStream(TContainer& root, std::string_view stream, ByteSink& sink);
 
 // Binary stream -> text notation (characters below 128, CR LF), and back. The stream's reader
 // stops at the end of the root object. A text may hold only blanks after the root's "end"
@@ -72,6 +84,10 @@ void ExportToFile(const TContainer& root, const std::string& fileName, bool useC
 // checked first; only then are the children destroyed and the stream read as LoadFromFile
 // reads. A failure of any kind leaves the container as it was.
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode);
+// The component stream of the text file ImportFromFile reads (through the root's codec with
+// useCode), all of it converted; false when the file does not exist.
+bool ReadTextFileAsStream(const TContainer& root, const std::string& fileName, bool useCode,
+                          std::string& stream);
 // A folder given as a file name is reported as such (EFOpenError), never taken for a missing
 // file.
 

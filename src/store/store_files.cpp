@@ -211,10 +211,9 @@ void ExportToFile(const TContainer& root, const std::string& fileName, bool useC
   ReplaceFileAtomically(fileName, ThroughCodec(root, text, useCode));
 }
 
-// The stream of a text file: a plain one read in pieces (the text is not held whole), a coded
-// one decoded whole first. False when the file does not exist.
-bool TextFileStream(const TContainer& root, const std::string& fileName, bool useCode,
-                    std::string& stream) {
+// A plain text is read in pieces (not held whole), a coded one decoded whole first.
+bool ReadTextFileAsStream(const TContainer& root, const std::string& fileName, bool useCode,
+                          std::string& stream) {
   if (useCode && root.OnCode()) {
     std::string text;
     if (!ReadDecoded(root, fileName, useCode, text)) return false;
@@ -237,7 +236,7 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
   // the root's own properties (so those absent from the text keep their values), and only a
   // complete read replaces the root's children and properties.
   std::string stream;
-  if (!TextFileStream(root, fileName, useCode, stream)) return;
+  if (!ReadTextFileAsStream(root, fileName, useCode, stream)) return;
   std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
   if (!scratch) scratch = std::make_unique<TContainer>();
   CopyReadableProperties(root, *scratch);

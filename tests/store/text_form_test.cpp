@@ -456,5 +456,42 @@ TEST(TextForm, TreeWrittenChildByChildIsTheStreamsText) {
   }
 }
 
+TEST(TextForm, ImportWrittenHostByHostIsWhatTheTreeWrites) {
+  // Texts whose streams the writer would not write as they stand: properties out of order and
+  // repeated, defaults and a password spelled out, lines before, an integer date, a line the
+  // parser writes as UTF-16, objects the parent rule leaves at the root, a component name.
+  const char* texts[] = {
+      "object TTallix\r\nend\r\n",
+      "object Root: TTallix\r\n  Password = 'secret'\r\n  Limit = 0\r\n  User = ''\r\n"
+      "  object THost\r\n    Enabled = False\r\n    Caption = 'b'\r\n    Name = 'a'\r\n"
+      "    Name = 'pc1'\r\n    Tag = 0\r\n    object TItem\r\n      object TValue\r\n"
+      "        Values.Strings = (\r\n          'x'\r\n          #8364#1090)\r\n"
+      "        LastValues.Strings = (\r\n          'old')\r\n        LastUpdate = 3\r\n"
+      "      end\r\n    end\r\n    object TValue\r\n      Name = 'stray'\r\n    end\r\n"
+      "    object THost\r\n      Name = 'inner'\r\n    end\r\n  end\r\n"
+      "  object TItem\r\n    Name = 'lone'\r\n  end\r\nend\r\n",
+  };
+  for (const char* text : texts) {
+    const std::string stream = TextToStream(text);
+    TTallix tree;
+    tree.User = "kept";
+    ReadComponentStream(tree, stream);
+    TTallix streamed;
+    streamed.User = "kept";
+    const std::string written =
+        WrittenToString([&](ByteSink& sink) { WriteImportedStream(streamed, stream, sink); });
+    EXPECT_EQ(Hex(written), Hex(WriteComponentStream(tree))) << text;
+    EXPECT_EQ(streamed.ChildCount(), 0);
+    EXPECT_EQ(streamed.User, tree.User);
+    EXPECT_EQ(streamed.Password, tree.Password);
+  }
+  // A stream that fails part of the way raises what reading it raises.
+  const std::string bad =
+      TextToStream("object TTallix\r\n  object THost\r\n    Colour = 1\r\n  end\r\nend\r\n");
+  TTallix root;
+  StringSink sink;
+  EXPECT_THROW(WriteImportedStream(root, bad, sink), EReadError);
+}
+
 }  // namespace
 }  // namespace tallix
