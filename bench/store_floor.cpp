@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/files.h"
+#include "files/replacing_file.h"
 #include "model/tallix.h"
 #include "store/codec.h"
 #include "store/store.h"
@@ -79,10 +80,15 @@ int main(int argc, char** argv) {
     importFloor = std::min(importFloor, Seconds(t));
     std::remove(argv[2]);
     t = std::chrono::steady_clock::now();
-    auto root = std::make_unique<TTallix>();
-    UseStoreCodec(*root);
-    ImportFromFile(*root, argv[3], false);
-    SaveToFile(*root, argv[2], true);
+    // As tallixctl import does it into a new store: the text's stream written host by host.
+    TTallix root;
+    UseStoreCodec(root);
+    std::string stream;
+    ReadTextFileAsStream(root, argv[3], false, stream);
+    ReplaceFileStreaming(argv[2], [&](ByteSink& file) {
+      (*root.OnCode().StreamingEncoder())(
+          [&](ByteSink& plain) { WriteImportedStream(root, stream, plain); }, file);
+    });
     import = std::min(import, Seconds(t));
   }
   std::printf("import: floor %.3f s, %.3f s, ratio %.2f\n", importFloor, import,
