@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "app/command_ids.h"
 #include "app/ui/win_text.h"
@@ -300,6 +301,31 @@ TEST_F(TreeTest, CheckAllAndUncheckAllFollowThroughToTheFlags) {
   Command(W().Handle(), kUncheckAll);
   EXPECT_FALSE(a->Enabled || a1->Enabled || b->Enabled || b1->Enabled);
   for (HTREEITEM node : Tree().Nodes()) EXPECT_EQ(Tree().StateIndex(node), 1);
+}
+
+// Past a thousand nodes to change, the view is built again instead: the states, what is
+// expanded and what is selected come out as the node-by-node way leaves them.
+TEST_F(TreeTest, CheckAllOfManyNodesKeepsTheViewAndShowsEveryState) {
+  for (int h = 0; h < 1200; ++h) AddItem(*AddHost(Root(), "h" + std::to_string(h)), "C");
+  W().ShowTree(Root());
+  TTreeCheckListView& tree = Tree();
+  HTREEITEM third = tree.NextSibling(tree.NextSibling(tree.FirstChild(nullptr)));
+  tree.Expand(third);
+  tree.SetSelection({tree.FirstChild(third)});
+  for (const auto& [command, state] : {std::pair{kCheckAll, 2}, std::pair{kUncheckAll, 1}}) {
+    Command(W().Handle(), command);
+    for (const TContainer* host : Root().Children()) {
+      EXPECT_EQ(host->Enabled, state == 2);
+      EXPECT_EQ(host->Child(0)->Enabled, state == 2);
+    }
+    const std::vector<HTREEITEM> nodes = tree.Nodes();
+    EXPECT_EQ(nodes.size(), 1201u);  // the hosts, and the class of the one expanded
+    for (HTREEITEM node : nodes) EXPECT_EQ(tree.StateIndex(node), state) << tree.Text(node);
+    third = tree.NextSibling(tree.NextSibling(tree.FirstChild(nullptr)));
+    EXPECT_TRUE(tree.Expanded(third));
+    ASSERT_NE(tree.Selected(), nullptr);
+    EXPECT_EQ(tree.Selected(), tree.FirstChild(third));
+  }
 }
 
 // Mended: a class passing its state down used to turn its value lines' change marks into
