@@ -36,17 +36,22 @@ void MainWindow::ImportOpenClick() {
   std::string fileName;
   std::exception_ptr failure;
   std::optional<LongWork> work;
+  bool containersReplaced = false;
   try {
     if (AskFileName(fileName, false)) {
       work.emplace(hwnd_, "Импорт из открытого формата...", IsLargeFile(fileName));
-      // A failed import leaves the tree as it was; one that succeeds has destroyed every
-      // host, so a pending edit must not reach its old target.
-      RunKeepingPaint([&] { ImportFromFile(*root_, fileName, false); });
-      if (FileExists(fileName)) ForgetEditTarget();
+      // The tree goes to the store first and is let go before the text's is read (two large
+      // trees at once are more than the window should hold); a failed import brings it back
+      // from there. Either way the hosts may be other containers now, so a pending edit must
+      // not reach its old target.
+      RunKeepingPaint([&] {
+        ImportFromFileKeepingStore(*root_, fileName, false, StorePath(), containersReplaced);
+      });
     }
   } catch (...) {
     failure = std::current_exception();
   }
+  if (containersReplaced) ForgetEditTarget();
   ShowTree(*root_);
   if (failure) std::rethrow_exception(failure);
 }

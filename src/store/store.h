@@ -84,6 +84,15 @@ void ExportToFile(const TContainer& root, const std::string& fileName, bool useC
 // checked first; only then are the children destroyed and the stream read as LoadFromFile
 // reads. A failure of any kind leaves the container as it was.
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode);
+// ImportFromFile for a tree that has a store file of its own, written whenever the tree's owner
+// likes (the window's, opened with useCode): once the text is converted, the tree is written to
+// `storeFileName` and its hosts let go before the text's are read, so that two trees are never
+// held at once. A stream that fails to read then brings the tree back from the store (its
+// containers are others, with the same content) before the error is raised. A store that
+// cannot be written leaves both trees held, as ImportFromFile holds them. `childrenReplaced`
+// turns true once the root's children are other containers, the import failed or not.
+void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
+                                const std::string& storeFileName, bool& childrenReplaced);
 // The component stream of the text file ImportFromFile reads (through the root's codec with
 // useCode), all of it converted; false when the file does not exist.
 bool ReadTextFileAsStream(const TContainer& root, const std::string& fileName, bool useCode,

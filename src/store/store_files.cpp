@@ -229,21 +229,65 @@ bool ReadTextFileAsStream(const TContainer& root, const std::string& fileName, b
   return true;
 }
 
-void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode) {
-  // A text that does not convert, or whose stream does not read (a binary store picked by
-  // mistake, a syntax error, an unknown property), must leave the tree as it was: the whole
-  // text is converted and read into a scratch container of the root's class that starts with
-  // the root's own properties (so those absent from the text keep their values), and only a
-  // complete read replaces the root's children and properties.
-  std::string stream;
-  if (!ReadTextFileAsStream(root, fileName, useCode, stream)) return;
+namespace {
+
+// A container of the root's class holding the root's own properties, for a stream to be read
+// into: those absent from the stream keep their values.
+std::unique_ptr<TContainer> ScratchOf(const TContainer& root) {
   std::unique_ptr<TContainer> scratch(CreateContainer(root.ClassName(), nullptr));
   if (!scratch) scratch = std::make_unique<TContainer>();
   CopyReadableProperties(root, *scratch);
-  ReadComponentStream(*scratch, stream);
+  return scratch;
+}
+
+void TakeOver(TContainer& root, TContainer& scratch) {
   root.DestroyChildren();
-  MoveChildren(*scratch, root);
-  CopyReadableProperties(*scratch, root);
+  MoveChildren(scratch, root);
+  CopyReadableProperties(scratch, root);
+}
+
+}  // namespace
+
+void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode) {
+  // A text that does not convert, or whose stream does not read (a binary store picked by
+  // mistake, a syntax error, an unknown property), must leave the tree as it was: the whole
+  // text is converted and read into a scratch container, and only a complete read replaces
+  // the root's children and properties.
+  std::string stream;
+  if (!ReadTextFileAsStream(root, fileName, useCode, stream)) return;
+  const std::unique_ptr<TContainer> scratch = ScratchOf(root);
+  ReadComponentStream(*scratch, stream);
+  TakeOver(root, *scratch);
+}
+
+void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
+                                const std::string& storeFileName, bool& childrenReplaced) {
+  std::string stream;
+  if (!ReadTextFileAsStream(root, fileName, useCode, stream)) return;
+  std::unique_ptr<TContainer> scratch = ScratchOf(root);
+  // What the store is given here is what closing would give it; a store that cannot take it
+  // now keeps the old tree in memory beside the new one, as ImportFromFile does.
+  bool stored = false;
+  try {
+    SaveToFile(root, storeFileName, true);
+    stored = true;
+  } catch (const std::exception&) {
+  }
+  if (stored) {
+    childrenReplaced = true;
+    root.DestroyChildren();
+  }
+  try {
+    ReadComponentStream(*scratch, stream);
+  } catch (...) {
+    if (!stored) throw;
+    scratch.reset();
+    stream = std::string();
+    LoadFromFile(root, storeFileName, true);
+    throw;
+  }
+  childrenReplaced = true;
+  TakeOver(root, *scratch);
 }
 
 FileLock LockStore(const std::string& storeFileName) {

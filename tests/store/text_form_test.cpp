@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -357,16 +358,82 @@ TEST(TextForm, FailedImportLeavesTheTreeAsItWas) {
        "    Name = 'second'\r\n  end\r\nend\r\n"},
       {"garbage after the end", "object TTallix\r\n  Limit = 9\r\nend\r\n\x01\x02zz"},
   };
+  // Keeping the store: the tree is written to its store before its hosts go, and a stream
+  // that fails to read brings it back from there; a store that cannot be written leaves both
+  // trees held.
+  const std::string storeFile = dir.File("window.dat");
+  const std::string noStore = dir.File("missing folder/window.dat");
+  int broughtBack = 0;
   for (const Case& c : cases) {
+    const std::string* const ways[] = {nullptr, &storeFile, &noStore};
+    for (const std::string* keeping : ways) {
+      const std::string how = std::string(c.name) + (keeping ? " keeping " + *keeping : "");
+      TTallix root;
+      testing::BuildExample(root);
+      root.Limit = 3;
+      const std::string before = TextOf(root);
+      const TContainer* firstHost = root.Child(0);
+      const std::string file = c.text.empty() ? binary : dir.File("in.txt");
+      if (!c.text.empty()) WriteWholeFile(file, c.text);
+      bool replaced = false;
+      if (keeping) {
+        EXPECT_THROW(ImportFromFileKeepingStore(root, file, false, *keeping, replaced), Exception)
+            << how;
+      } else {
+        EXPECT_THROW(ImportFromFile(root, file, false), Exception) << how;
+      }
+      EXPECT_EQ(TextOf(root), before) << how;
+      // Hosts brought back from the store are others; those never let go are the same.
+      if (!replaced) {
+        EXPECT_EQ(root.Child(0), firstHost) << how;
+      }
+      if (keeping == &noStore) {
+        EXPECT_FALSE(replaced) << how;
+      }
+      if (replaced) {
+        ++broughtBack;
+        TTallix stored;
+        ASSERT_TRUE(LoadFromFile(stored, storeFile, true)) << how;
+        EXPECT_EQ(TextOf(stored), before) << how;
+      }
+      std::remove(storeFile.c_str());
+    }
+  }
+  EXPECT_GT(broughtBack, 0);  // some texts convert and fail only as their stream is read
+}
+
+TEST(TextForm, ImportKeepingTheStoreStoresTheOldTreeAndTakesTheNew) {
+  testing::ScratchDir dir;
+  const std::string file = dir.File("in.txt");
+  WriteWholeFile(file,
+                 "object TTallix\r\n  Limit = 7\r\n  object THost\r\n    Name = 'new'\r\n  end\r\n"
+                 "end\r\n");
+  for (const std::string& store : {dir.File("db.dat"), dir.File("no folder/db.dat")}) {
     TTallix root;
     testing::BuildExample(root);
-    root.Limit = 3;
+    root.Caption = "kept";
     const std::string before = TextOf(root);
-    const std::string file = c.text.empty() ? binary : dir.File("in.txt");
-    if (!c.text.empty()) WriteWholeFile(file, c.text);
-    EXPECT_THROW(ImportFromFile(root, file, false), Exception) << c.name;
-    EXPECT_EQ(TextOf(root), before) << c.name;
+    bool replaced = false;
+    ImportFromFileKeepingStore(root, file, false, store, replaced);
+    EXPECT_TRUE(replaced) << store;
+    EXPECT_EQ(root.Caption, "kept") << store;
+    EXPECT_EQ(root.Limit, 7) << store;
+    ASSERT_EQ(root.ChildCount(), 1) << store;
+    EXPECT_EQ(root.Child(0)->Name, "new") << store;
+    EXPECT_EQ(root.Child(0)->Owner(), &root) << store;
+    TTallix stored;
+    EXPECT_EQ(LoadFromFile(stored, store, true), store == dir.File("db.dat")) << store;
+    if (store == dir.File("db.dat")) {
+      EXPECT_EQ(TextOf(stored), before);
+    }
   }
+  // A missing text changes nothing and stores nothing.
+  TTallix root;
+  testing::BuildExample(root);
+  bool replaced = false;
+  ImportFromFileKeepingStore(root, dir.File("missing.txt"), false, dir.File("other.dat"), replaced);
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(FileExists(dir.File("other.dat")));
 }
 
 TEST(TextForm, ThroughTheCodec) {
