@@ -68,6 +68,10 @@ std::string TextToStream(std::string_view text, TextAfterEnd after = TextAfterEn
 class FileReader;
 std::string TextFileToStream(FileReader& file, const std::string& fileName,
                              TextAfterEnd after = TextAfterEnd::Refuse);
+// The same stream written to `sink` object by object (and finished): neither the text nor the
+// stream is held whole.
+void TextFileToStream(FileReader& file, const std::string& fileName, ByteSink& sink,
+                      TextAfterEnd after = TextAfterEnd::Refuse);
 
 // File operations of every container. UseCode passes the bytes through OnCode when assigned.
 // Saving builds the whole file first and replaces the old one atomically.
@@ -85,12 +89,14 @@ void ExportToFile(const TContainer& root, const std::string& fileName, bool useC
 // reads. A failure of any kind leaves the container as it was.
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode);
 // ImportFromFile for a tree that has a store file of its own, written whenever the tree's owner
-// likes (the window's, opened with useCode): once the text is converted, the tree is written to
-// `storeFileName` and its hosts let go before the text's are read, so that two trees are never
-// held at once. A stream that fails to read then brings the tree back from the store (its
-// containers are others, with the same content) before the error is raised. A store that
-// cannot be written leaves both trees held, as ImportFromFile holds them. `childrenReplaced`
-// turns true once the root's children are other containers, the import failed or not.
+// likes (the window's, opened with useCode): the tree is written to `storeFileName` and its
+// hosts let go before the text is read, and the text's stream is read into the new tree as it
+// is made, so that neither two trees nor a tree and the whole stream are held at once. A text
+// that fails to convert or to read then brings the tree back from the store (its containers
+// are others, with the same content) before the error is raised. Where the store cannot be
+// written, ImportFromFile's way is taken (both trees held). `childrenReplaced` turns true once
+// the root's children are other containers, the import failed or not. A missing text changes
+// and writes nothing.
 void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
                                 const std::string& storeFileName, bool& childrenReplaced);
 // The component stream of the text file ImportFromFile reads (through the root's codec with

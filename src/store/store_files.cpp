@@ -1,6 +1,8 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -260,33 +262,92 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
   TakeOver(root, *scratch);
 }
 
+namespace {
+
+// A stream kept in the pieces it was made in, read out once: each piece goes when it has been
+// read past, so that a tree read from it grows as the stream shrinks.
+class PieceStream final : public ByteSink {
+ public:
+  PieceStream() : ByteSink(kPiece) {}
+
+  void Take(std::string whole) {
+    size_ += whole.size();
+    pieces_.push_back(std::move(whole));
+  }
+  uint64_t Size() const { return size_; }
+  size_t Fill(char* dest, size_t room) {
+    size_t given = 0;
+    while (given < room && !pieces_.empty()) {
+      const std::string& front = pieces_.front();
+      const size_t n = std::min(room - given, front.size() - taken_);
+      std::memcpy(dest + given, front.data() + taken_, n);
+      given += n;
+      taken_ += n;
+      if (taken_ == front.size()) {
+        pieces_.pop_front();
+        taken_ = 0;
+      }
+    }
+    return given;
+  }
+
+ private:
+  // Below the size the heap gives blocks of their own: the pieces are carved from the memory the
+  // old tree left, and the new tree's nodes from theirs as they go.
+  static constexpr size_t kPiece = size_t{1} << 20;
+  void Drain() override {
+    std::string next;
+    next.reserve(kPiece + kPiece / 4);
+    next.swap(buffer_);
+    Take(std::move(next));
+  }
+
+  std::deque<std::string> pieces_;
+  size_t taken_ = 0;  // of the first piece
+  uint64_t size_ = 0;
+};
+
+}  // namespace
+
 void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
                                 const std::string& storeFileName, bool& childrenReplaced) {
-  std::string stream;
-  if (!ReadTextFileAsStream(root, fileName, useCode, stream)) return;
-  std::unique_ptr<TContainer> scratch = ScratchOf(root);
-  // What the store is given here is what closing would give it; a store that cannot take it
-  // now keeps the old tree in memory beside the new one, as ImportFromFile does.
-  bool stored = false;
+  if (!Exists(fileName)) return;
+  const bool coded = useCode && root.OnCode();
+  FileReader file;
+  std::string reason;
+  if (!coded && !file.Open(fileName, &reason))
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  // What the store is given here is what closing would give it. A store that cannot take it
+  // now leaves the way that holds the old tree beside the new one.
   try {
     SaveToFile(root, storeFileName, true);
-    stored = true;
   } catch (const std::exception&) {
-  }
-  if (stored) {
+    ImportFromFile(root, fileName, useCode);
     childrenReplaced = true;
-    root.DestroyChildren();
+    return;
   }
+  std::unique_ptr<TContainer> scratch = ScratchOf(root);
+  childrenReplaced = true;
+  root.DestroyChildren();
   try {
-    ReadComponentStream(*scratch, stream);
+    PieceStream stream;
+    if (coded) {
+      std::string whole;
+      ReadTextFileAsStream(root, fileName, useCode, whole);
+      stream.Take(std::move(whole));
+    } else {
+      TextFileToStream(file, fileName, stream);
+    }
+    store::StreamWindow window(stream.Size(), [&stream](char* dest, size_t room) {
+      return stream.Fill(dest, room);
+    });
+    ReadComponentStream(*scratch, window);
   } catch (...) {
-    if (!stored) throw;
+    // The text's error is the one to tell; the tree comes back as it was stored.
     scratch.reset();
-    stream = std::string();
     LoadFromFile(root, storeFileName, true);
     throw;
   }
-  childrenReplaced = true;
   TakeOver(root, *scratch);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/byte_sink.h"
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/file_reader.h"
@@ -206,6 +207,9 @@ class TextParser {
  public:
   explicit TextParser(std::string_view text) : lex_(text), w_(out_) {}
   explicit TextParser(TextFill fill) : lex_(std::move(fill)), w_(out_) {}
+  // The stream goes to `sink` object by object instead of being held whole.
+  TextParser(TextFill fill, ByteSink& sink)
+      : lex_(std::move(fill)), w_(sink.Buffer()), sink_(&sink) {}
 
   std::string Convert(TextAfterEnd after) {
     w_.Bytes(store::kStreamSignature);
@@ -218,6 +222,7 @@ class TextParser {
         throw EParserError(
             Format("Лишний текст после последнего end в строке %s", {std::to_string(tok_.line)}));
     }
+    if (sink_) sink_->Finish();
     return std::move(out_);
   }
 
@@ -269,6 +274,7 @@ class TextParser {
     while (IsKeyword("object")) ConvertObject(depth + 1);
     if (!IsKeyword("end")) Error("'end' expected");
     w_.Type(ValueType::Null);
+    if (sink_) sink_->Written();
     if (depth > 1) Advance();
   }
 
@@ -400,39 +406,62 @@ class TextParser {
   Token tok_;
   std::string out_;
   ByteWriter w_;
+  ByteSink* sink_ = nullptr;
 };
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string TextFileToStream(FileReader& file, const std::string& fileName, TextAfterEnd after) {
-  constexpr size_t kPiece = size_t{1} << 20;
-  std::string piece;
-  bool first = true, utf8 = false;
-  const TextFill fill = [&](std::string& buffer) {
-    piece.resize(kPiece);
+namespace {
+
+// A text file's pieces for the tokenizer, converted from code page 1251 unless the text begins
+// with the UTF-8 byte order mark (as TextToStream decides).
+class FileTextFill {
+ public:
+  FileTextFill(FileReader& file, const std::string& fileName) : file_(file), fileName_(fileName) {}
+
+  bool operator()(std::string& buffer) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    piece_.resize(kPiece);
     size_t got = 0;
     std::string reason;
-    if (!file.Read(piece.data(), piece.size(), got, &reason))
-      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
-    piece.resize(got);
-    std::string_view text = piece;
-    if (first) {
-      // As TextToStream: code page 1251 unless the text begins with the UTF-8 byte order mark.
-      first = false;
-      utf8 = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
-      if (utf8) text.remove_prefix(kUtf8Bom.size());
+    if (!file_.Read(piece_.data(), piece_.size(), got, &reason))
+      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName_, reason}));
+    piece_.resize(got);
+    std::string_view text = piece_;
+    if (first_) {
+      first_ = false;
+      utf8_ = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+      if (utf8_) text.remove_prefix(kUtf8Bom.size());
     }
     if (got == 0) return false;
-    if (utf8 || IsAscii(text)) {
+    if (utf8_ || IsAscii(text)) {
       buffer.append(text);
     } else {
       buffer += Cp1251ToUtf8(text);
     }
     return true;
-  };
-  return TextParser(fill).Convert(after);
+  }
+
+ private:
+  FileReader& file_;
+  const std::string& fileName_;
+  std::string piece_;
+  bool first_ = true, utf8_ = false;
+};
+
+}  // namespace
+
+std::string TextFileToStream(FileReader& file, const std::string& fileName, TextAfterEnd after) {
+  FileTextFill fill(file, fileName);
+  return TextParser([&fill](std::string& buffer) { return fill(buffer); }).Convert(after);
+}
+
+void TextFileToStream(FileReader& file, const std::string& fileName, ByteSink& sink,
+                      TextAfterEnd after) {
+  FileTextFill fill(file, fileName);
+  TextParser([&fill](std::string& buffer) { return fill(buffer); }, sink).Convert(after);
 }
 
 std::string TextToStream(std::string_view text, TextAfterEnd after) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/byte_sink.h"
 #include "files/file_errors.h"
 #include "files/file_reader.h"
 #include "files/files.h"
@@ -455,8 +456,10 @@ TEST(TextForm, ThroughTheCodec) {
 
 // What the file gives when read in pieces, against the whole text's conversion: the stream, or
 // the error.
+// `leastDrains`: how many times a sink of 4 KB must have been emptied before the end, for a
+// text of many objects.
 std::pair<std::string, std::string> InPiecesAndWhole(const std::string& file,
-                                                     const std::string& text) {
+                                                     const std::string& text, int leastDrains = 0) {
   auto outcome = [](const std::function<std::string()>& convert) {
     try {
       return Hex(convert());
@@ -467,8 +470,30 @@ std::pair<std::string, std::string> InPiecesAndWhole(const std::string& file,
   WriteWholeFile(file, text);
   FileReader reader;
   EXPECT_TRUE(reader.Open(file));
-  return {outcome([&] { return TextFileToStream(reader, file); }),
-          outcome([&] { return TextToStream(text); })};
+  const std::string inPieces = outcome([&] { return TextFileToStream(reader, file); });
+  // Written to a sink object by object: the same bytes, or the same error.
+  class Pieces final : public ByteSink {
+   public:
+    Pieces() : ByteSink(4096) {}
+    std::string all;
+    int drains = 0;
+
+   private:
+    void Drain() override {
+      all += buffer_;
+      buffer_.clear();
+      ++drains;
+    }
+  } sink;
+  FileReader again;
+  EXPECT_TRUE(again.Open(file));
+  const std::string toSink = outcome([&] {
+    TextFileToStream(again, file, sink);
+    return sink.all;
+  });
+  EXPECT_TRUE(toSink == inPieces) << toSink.substr(0, 200);
+  EXPECT_GE(sink.drains, leastDrains);
+  return {inPieces, outcome([&] { return TextToStream(text); })};
 }
 
 TEST(TextForm, ReadingInPiecesGivesWhatTheWholeTextGives) {
@@ -484,7 +509,7 @@ TEST(TextForm, ReadingInPiecesGivesWhatTheWholeTextGives) {
   const std::string head = "object TTallix\r\n  Limit = 5\r\n";
   for (const size_t blanks : {size_t{0}, size_t{1}, size_t{7}, size_t{100}}) {
     const std::string text = std::string(blanks, ' ') + head + body + "end\r\n";
-    const auto ascii = InPiecesAndWhole(file, text);
+    const auto ascii = InPiecesAndWhole(file, text, 100);
     EXPECT_EQ(ascii.first.substr(0, 200), ascii.second.substr(0, 200)) << blanks;
     EXPECT_TRUE(ascii.first == ascii.second) << blanks;
     EXPECT_EQ(ascii.first.rfind("error", 0), std::string::npos) << ascii.first.substr(0, 200);
