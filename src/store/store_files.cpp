@@ -1,11 +1,16 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
+#include "base/byte_sink.h"
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/file_reader.h"
@@ -264,59 +269,150 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
 
 namespace {
 
-// A stream kept in the pieces it was made in, read out once: each piece goes when it has been
-// read past, so that a tree read from it grows as the stream shrinks.
-class PieceStream final : public ByteSink {
+// A stream's length, its bytes let go as they are made.
+class CountingSink final : public ByteSink {
  public:
-  PieceStream() : ByteSink(kPiece) {}
-
-  void Take(std::string whole) {
-    size_ += whole.size();
-    pieces_.push_back(std::move(whole));
-  }
+  CountingSink() : ByteSink(kStreamChunk) {}
   uint64_t Size() const { return size_; }
+
+ private:
+  void Drain() override {
+    size_ += buffer_.size();
+    buffer_.clear();
+  }
+  uint64_t size_ = 0;
+};
+
+// A stream handed from the thread that makes it to the thread that reads it, a few pieces at a
+// time: neither holds it whole.
+class StreamPipe final : public ByteSink {
+ public:
+  StreamPipe() : ByteSink(kPiece) {}
+
+  // The maker's end, with what stopped it if anything did.
+  void End(std::exception_ptr failure) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    failure_ = std::move(failure);
+    ready_.notify_all();
+  }
+  // The reader wants no more: what is made from now on is dropped.
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    pieces_.clear();
+    room_.notify_all();
+  }
+  // After the maker has ended.
+  std::exception_ptr Failure() const { return failure_; }
+  uint64_t Made() const { return made_; }
+
+  // The reader's side: waits for bytes; 0 once the maker has ended and all was read.
   size_t Fill(char* dest, size_t room) {
     size_t given = 0;
-    while (given < room && !pieces_.empty()) {
-      const std::string& front = pieces_.front();
-      const size_t n = std::min(room - given, front.size() - taken_);
-      std::memcpy(dest + given, front.data() + taken_, n);
-      given += n;
-      taken_ += n;
-      if (taken_ == front.size()) {
+    while (given < room) {
+      if (taken_ == current_.size()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return !pieces_.empty() || ended_; });
+        if (pieces_.empty()) break;
+        current_ = std::move(pieces_.front());
         pieces_.pop_front();
         taken_ = 0;
+        room_.notify_one();
       }
+      const size_t n = std::min(room - given, current_.size() - taken_);
+      std::memcpy(dest + given, current_.data() + taken_, n);
+      given += n;
+      taken_ += n;
     }
     return given;
   }
 
  private:
-  // Below the size the heap gives blocks of their own: the pieces are carved from the memory the
-  // old tree left, and the new tree's nodes from theirs as they go.
   static constexpr size_t kPiece = size_t{1} << 20;
+  static constexpr size_t kMostWaiting = 4;
+
   void Drain() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    made_ += buffer_.size();
+    room_.wait(lock, [this] { return pieces_.size() < kMostWaiting || stopped_; });
+    if (stopped_) {
+      buffer_.clear();
+      return;
+    }
     std::string next;
     next.reserve(kPiece + kPiece / 4);
     next.swap(buffer_);
-    Take(std::move(next));
+    pieces_.push_back(std::move(next));
+    ready_.notify_one();
   }
 
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
   std::deque<std::string> pieces_;
-  size_t taken_ = 0;  // of the first piece
-  uint64_t size_ = 0;
+  bool ended_ = false, stopped_ = false;
+  std::exception_ptr failure_;
+  uint64_t made_ = 0;
+  std::string current_;  // the reader's piece
+  size_t taken_ = 0;     // of it
 };
+
+// The text's stream read into `scratch` as another thread makes it, reading the file again; the
+// stream's length is known from converting it before. A text that changed meanwhile is refused.
+void ReadTextAsItConverts(TContainer& scratch, const std::string& fileName, uint64_t length) {
+  StreamPipe pipe;
+  std::thread maker([&] {
+    std::exception_ptr failure;
+    try {
+      FileReader file;
+      std::string reason;
+      if (!file.Open(fileName, &reason))
+        throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+      TextFileToStream(file, fileName, pipe);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    pipe.End(failure);
+  });
+  std::exception_ptr failure;
+  try {
+    store::StreamWindow window(length, [&pipe](char* dest, size_t room) {
+      return pipe.Fill(dest, room);
+    });
+    ReadComponentStream(scratch, window);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  pipe.Stop();
+  maker.join();
+  // The maker's failure first: a stream cut short by it fails to read only because of it.
+  if (pipe.Failure()) std::rethrow_exception(pipe.Failure());
+  if (failure) std::rethrow_exception(failure);
+  if (pipe.Made() != length)
+    throw EReadError(Format("Файл \"%s\" изменился во время импорта", {fileName}));
+}
 
 }  // namespace
 
 void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
                                 const std::string& storeFileName, bool& childrenReplaced) {
-  if (!Exists(fileName)) return;
+  // The text is converted first, its stream counted and let go: a text that does not convert
+  // leaves the tree and the store as they were.
   const bool coded = useCode && root.OnCode();
-  FileReader file;
-  std::string reason;
-  if (!coded && !file.Open(fileName, &reason))
-    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  std::string whole;  // a coded text's stream (it is decoded whole anyway)
+  uint64_t length = 0;
+  if (coded) {
+    if (!ReadTextFileAsStream(root, fileName, useCode, whole)) return;
+  } else {
+    if (!Exists(fileName)) return;
+    FileReader file;
+    std::string reason;
+    if (!file.Open(fileName, &reason))
+      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+    CountingSink counted;
+    TextFileToStream(file, fileName, counted);
+    length = counted.Size();
+  }
   // What the store is given here is what closing would give it. A store that cannot take it
   // now leaves the way that holds the old tree beside the new one.
   try {
@@ -330,21 +426,15 @@ void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, b
   childrenReplaced = true;
   root.DestroyChildren();
   try {
-    PieceStream stream;
     if (coded) {
-      std::string whole;
-      ReadTextFileAsStream(root, fileName, useCode, whole);
-      stream.Take(std::move(whole));
+      ReadComponentStream(*scratch, whole);
     } else {
-      TextFileToStream(file, fileName, stream);
+      ReadTextAsItConverts(*scratch, fileName, length);
     }
-    store::StreamWindow window(stream.Size(), [&stream](char* dest, size_t room) {
-      return stream.Fill(dest, room);
-    });
-    ReadComponentStream(*scratch, window);
   } catch (...) {
-    // The text's error is the one to tell; the tree comes back as it was stored.
+    // The error is the text's; the tree comes back as it was stored.
     scratch.reset();
+    whole = std::string();
     LoadFromFile(root, storeFileName, true);
     throw;
   }

@@ -437,6 +437,42 @@ TEST(TextForm, ImportKeepingTheStoreStoresTheOldTreeAndTakesTheNew) {
   EXPECT_FALSE(FileExists(dir.File("other.dat")));
 }
 
+// A text of several megabytes, read as it is converted on another thread: the tree it gives, and
+// an error in its last host, after many pieces have been read.
+TEST(TextForm, ImportKeepingTheStoreOfALargeText) {
+  testing::ScratchDir dir;
+  TTallix big;
+  for (int h = 0; h < 6000; ++h) {
+    auto* host = big.Add<THost>();
+    host->Name = "pc-" + std::to_string(h);
+    host->Caption = "Компьютер " + std::to_string(h) + std::string(400, 'x');
+    host->Add<TItem>()->Name = "Win32_Class";
+  }
+  const std::string file = dir.File("big.txt");
+  ExportToFile(big, file, false);
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(file, text));
+  ASSERT_GT(text.size(), size_t{3} << 20);
+  const std::string store = dir.File("db.dat");
+
+  TTallix root;
+  testing::BuildExample(root);
+  const std::string before = TextOf(root);
+  bool replaced = false;
+  ImportFromFileKeepingStore(root, file, false, store, replaced);
+  EXPECT_EQ(TextOf(root), TextOf(big));
+
+  const size_t last = text.rfind("    Name = 'pc-5999'");
+  ASSERT_NE(last, std::string::npos);
+  WriteWholeFile(file, text.substr(0, last) + "    Colour = 1\r\n" + text.substr(last));
+  TTallix other;
+  testing::BuildExample(other);
+  replaced = false;
+  EXPECT_THROW(ImportFromFileKeepingStore(other, file, false, store, replaced), Exception);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(TextOf(other), before);
+}
+
 TEST(TextForm, ThroughTheCodec) {
   testing::ScratchDir dir;
   TTallix root;
