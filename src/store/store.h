@@ -89,15 +89,15 @@ void ExportToFile(const TContainer& root, const std::string& fileName, bool useC
 // reads. A failure of any kind leaves the container as it was.
 void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode);
 // ImportFromFile for a tree that has a store file of its own, written whenever the tree's owner
-// likes (the window's, opened with useCode). The text is converted once to be checked and its
-// stream let go; then the tree is written to `storeFileName`, its hosts are let go, and the text
-// is converted again on another thread while the new tree is read from that stream, so that
-// neither two trees nor a tree and a whole stream are held at once. A text that does not convert
-// changes nothing; one whose stream fails to read (or that changed between the two conversions)
-// brings the tree back from the store, its containers others with the same content, before the
-// error is raised. Where the store cannot be written, ImportFromFile's way is taken (both trees
-// held). `childrenReplaced` turns true once the root's children are other containers, the
-// import failed or not. A missing text changes and writes nothing.
+// likes (the window's, opened with useCode). The text is converted first, its stream written to
+// a scratch file beside the store (a text that does not convert changes nothing); then the tree
+// is written to `storeFileName` and its hosts let go, and the new tree is read from the scratch
+// file in pieces: neither two trees nor a tree and the whole stream are held at once. A stream
+// that fails to read brings the tree back from the store, its containers others with the same
+// content, before the error is raised. Where the scratch file or the store cannot be written,
+// ImportFromFile's way is taken (both trees held); so it is for a coded text, decoded whole.
+// `childrenReplaced` turns true once the root's children are other containers, the import
+// failed or not. A missing text changes and writes nothing.
 void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
                                 const std::string& storeFileName, bool& childrenReplaced);
 // The component stream of the text file ImportFromFile reads (through the root's codec with

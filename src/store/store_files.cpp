@@ -1,13 +1,8 @@
 // The four file operations of a container. The codec, when asked for and assigned, turns
 // the whole plain form into the whole file content and back.
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/byte_sink.h"
@@ -16,6 +11,7 @@
 #include "files/file_reader.h"
 #include "files/files.h"
 #include "files/replacing_file.h"
+#include "files/scratch_file.h"
 #include "model/container.h"
 #include "model/tallix.h"
 #include "store/binary.h"
@@ -267,160 +263,48 @@ void ImportFromFile(TContainer& root, const std::string& fileName, bool useCode)
   TakeOver(root, *scratch);
 }
 
-namespace {
-
-// A stream's length, its bytes let go as they are made.
-class CountingSink final : public ByteSink {
- public:
-  CountingSink() : ByteSink(kStreamChunk) {}
-  uint64_t Size() const { return size_; }
-
- private:
-  void Drain() override {
-    size_ += buffer_.size();
-    buffer_.clear();
-  }
-  uint64_t size_ = 0;
-};
-
-// A stream handed from the thread that makes it to the thread that reads it, a few pieces at a
-// time: neither holds it whole.
-class StreamPipe final : public ByteSink {
- public:
-  StreamPipe() : ByteSink(kPiece) {}
-
-  // The maker's end, with what stopped it if anything did.
-  void End(std::exception_ptr failure) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
-    failure_ = std::move(failure);
-    ready_.notify_all();
-  }
-  // The reader wants no more: what is made from now on is dropped.
-  void Stop() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-    pieces_.clear();
-    room_.notify_all();
-  }
-  // After the maker has ended.
-  std::exception_ptr Failure() const { return failure_; }
-  uint64_t Made() const { return made_; }
-
-  // The reader's side: waits for bytes; 0 once the maker has ended and all was read.
-  size_t Fill(char* dest, size_t room) {
-    size_t given = 0;
-    while (given < room) {
-      if (taken_ == current_.size()) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !pieces_.empty() || ended_; });
-        if (pieces_.empty()) break;
-        current_ = std::move(pieces_.front());
-        pieces_.pop_front();
-        taken_ = 0;
-        room_.notify_one();
-      }
-      const size_t n = std::min(room - given, current_.size() - taken_);
-      std::memcpy(dest + given, current_.data() + taken_, n);
-      given += n;
-      taken_ += n;
-    }
-    return given;
-  }
-
- private:
-  static constexpr size_t kPiece = size_t{1} << 20;
-  static constexpr size_t kMostWaiting = 4;
-
-  void Drain() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    made_ += buffer_.size();
-    room_.wait(lock, [this] { return pieces_.size() < kMostWaiting || stopped_; });
-    if (stopped_) {
-      buffer_.clear();
-      return;
-    }
-    std::string next;
-    next.reserve(kPiece + kPiece / 4);
-    next.swap(buffer_);
-    pieces_.push_back(std::move(next));
-    ready_.notify_one();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable ready_, room_;
-  std::deque<std::string> pieces_;
-  bool ended_ = false, stopped_ = false;
-  std::exception_ptr failure_;
-  uint64_t made_ = 0;
-  std::string current_;  // the reader's piece
-  size_t taken_ = 0;     // of it
-};
-
-// The text's stream read into `scratch` as another thread makes it, reading the file again; the
-// stream's length is known from converting it before. A text that changed meanwhile is refused.
-void ReadTextAsItConverts(TContainer& scratch, const std::string& fileName, uint64_t length) {
-  StreamPipe pipe;
-  std::thread maker([&] {
-    std::exception_ptr failure;
-    try {
-      FileReader file;
-      std::string reason;
-      if (!file.Open(fileName, &reason))
-        throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
-      TextFileToStream(file, fileName, pipe);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    pipe.End(failure);
-  });
-  std::exception_ptr failure;
-  try {
-    store::StreamWindow window(length, [&pipe](char* dest, size_t room) {
-      return pipe.Fill(dest, room);
-    });
-    ReadComponentStream(scratch, window);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  pipe.Stop();
-  maker.join();
-  // The maker's failure first: a stream cut short by it fails to read only because of it.
-  if (pipe.Failure()) std::rethrow_exception(pipe.Failure());
-  if (failure) std::rethrow_exception(failure);
-  if (pipe.Made() != length)
-    throw EReadError(Format("Файл \"%s\" изменился во время импорта", {fileName}));
-}
-
-}  // namespace
-
 void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, bool useCode,
                                 const std::string& storeFileName, bool& childrenReplaced) {
-  // The text is converted first, its stream counted and let go: a text that does not convert
-  // leaves the tree and the store as they were.
+  if (!Exists(fileName)) return;
+  // A coded text is decoded whole anyway: its stream is held, as ImportFromFile holds it.
   const bool coded = useCode && root.OnCode();
-  std::string whole;  // a coded text's stream (it is decoded whole anyway)
-  uint64_t length = 0;
+  std::string whole;
+  FileReader text;
+  std::string reason;
   if (coded) {
     if (!ReadTextFileAsStream(root, fileName, useCode, whole)) return;
-  } else {
-    if (!Exists(fileName)) return;
-    FileReader file;
-    std::string reason;
-    if (!file.Open(fileName, &reason))
-      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
-    CountingSink counted;
-    TextFileToStream(file, fileName, counted);
-    length = counted.Size();
+  } else if (!text.Open(fileName, &reason)) {
+    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
   }
-  // What the store is given here is what closing would give it. A store that cannot take it
-  // now leaves the way that holds the old tree beside the new one.
+  // The text's stream goes to a file beside the store, so that it is neither held beside the
+  // old tree nor beside the new one; a text that does not convert changes nothing. Where that
+  // file or the store cannot be written, the way that holds both trees is taken.
+  const auto holdingBoth = [&] {
+    ImportFromFile(root, fileName, useCode);
+    childrenReplaced = true;
+  };
+  std::unique_ptr<ScratchFile> streamFile;
+  if (!coded) {
+    try {
+      streamFile = std::make_unique<ScratchFile>(storeFileName);
+    } catch (const std::exception&) {
+      return holdingBoth();
+    }
+    try {
+      TextFileToStream(text, fileName, *streamFile);
+      streamFile->Close();
+    } catch (const std::exception&) {
+      if (!streamFile->Failed()) throw;  // the text's own error: nothing has changed
+      streamFile.reset();
+      return holdingBoth();
+    }
+  }
+  // What the store is given here is what closing would give it.
   try {
     SaveToFile(root, storeFileName, true);
   } catch (const std::exception&) {
-    ImportFromFile(root, fileName, useCode);
-    childrenReplaced = true;
-    return;
+    streamFile.reset();
+    return holdingBoth();
   }
   std::unique_ptr<TContainer> scratch = ScratchOf(root);
   childrenReplaced = true;
@@ -429,11 +313,23 @@ void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, b
     if (coded) {
       ReadComponentStream(*scratch, whole);
     } else {
-      ReadTextAsItConverts(*scratch, fileName, length);
+      FileReader stream;
+      if (!stream.Open(streamFile->Path(), &reason))
+        throw EFOpenError(
+            Format("Не удается открыть файл \"%s\". %s", {streamFile->Path(), reason}));
+      store::StreamWindow window(stream.Size(), [&](char* dest, size_t room) {
+        size_t got = 0;
+        if (!stream.Read(dest, room, got, &reason))
+          throw EFOpenError(
+              Format("Не удается открыть файл \"%s\". %s", {streamFile->Path(), reason}));
+        return got;
+      });
+      ReadComponentStream(*scratch, window);
     }
   } catch (...) {
     // The error is the text's; the tree comes back as it was stored.
     scratch.reset();
+    streamFile.reset();
     whole = std::string();
     LoadFromFile(root, storeFileName, true);
     throw;

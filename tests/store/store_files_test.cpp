@@ -183,6 +183,30 @@ TEST(StoreFile, StreamedOutputsToADeviceAreWrittenInPlace) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+TEST(StoreFile, ImportWhoseScratchFileCannotBeWrittenHoldsBothTreesAndLeavesNoFile) {
+  // The text's stream goes to a scratch file beside the store; a full disk there takes the way
+  // that holds both trees, and neither the store nor the scratch file is written.
+  testing::ScratchDir dir;
+  TTallix next;
+  for (int i = 0; i < 12000; ++i) testing::BuildExample(next);
+  const std::string text = dir.File("next.txt");
+  ExportToFile(next, text, false);
+  TTallix root;
+  testing::BuildExample(root);
+  bool replaced = false;
+  ASSERT_GT(WriteComponentStream(next).size(), 2 * kStreamChunk);
+  testing::FileSizeLimit limit(kStreamChunk + 100);
+  ASSERT_TRUE(limit.Set());
+  ImportFromFileKeepingStore(root, text, false, dir.File("db.dat"), replaced);
+  limit.Lift();
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(WriteComponentStream(root), WriteComponentStream(next));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File("")))
+    ++files;
+  EXPECT_EQ(files, 1u);  // the text alone
+}
+
 TEST(StoreFile, ExportFailingAfterSomeChunksLeavesThePreviousTextAndNoTemporaryFile) {
   // The text goes out a chunk at a time: a write that fails after several chunks (a full disk)
   // still leaves the old file, and the partial temporary file goes.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -437,8 +440,8 @@ TEST(TextForm, ImportKeepingTheStoreStoresTheOldTreeAndTakesTheNew) {
   EXPECT_FALSE(FileExists(dir.File("other.dat")));
 }
 
-// A text of several megabytes, read as it is converted on another thread: the tree it gives, and
-// an error in its last host, after many pieces have been read.
+// A text of several megabytes, its stream read back from a scratch file in pieces: the tree it
+// gives, and an error in its last host, after many pieces have been read.
 TEST(TextForm, ImportKeepingTheStoreOfALargeText) {
   testing::ScratchDir dir;
   TTallix big;
@@ -471,6 +474,12 @@ TEST(TextForm, ImportKeepingTheStoreOfALargeText) {
   EXPECT_THROW(ImportFromFileKeepingStore(other, file, false, store, replaced), Exception);
   EXPECT_TRUE(replaced);
   EXPECT_EQ(TextOf(other), before);
+  // The stream's scratch file went with each import.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    names.push_back(testing::Utf8(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.txt", "db.dat"}));
 }
 
 TEST(TextForm, ThroughTheCodec) {
