@@ -2,6 +2,7 @@
 // A scratch folder per test and the small file helpers that go with it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,14 +31,19 @@ inline std::string Read(const std::string& path) {
 }
 
 // A fresh folder under the system's temporary folder, removed with the object. It is named by
-// the running test and the process id, so that tests run at once, and runs of the same test
-// from other build trees, stay out of each other's way.
+// the running test, the process id and the moment, so that tests run at once, and runs of the
+// same test from other build trees, stay out of each other's way. The moment matters under
+// Wine, whose process ids come again from run to run: a run again of a failed test must not
+// find what the failed run left (a link Wine cannot see is never removed by Wine).
 class ScratchDir {
  public:
   explicit ScratchDir(std::string_view prefix = "tallix") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(prefix) + "_" + info->test_suite_name() + "_" + info->name() +
-                       "_" + std::to_string(ProcessId());
+                       "_" + std::to_string(ProcessId()) + "_" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() %
+                                      1000000007) +
+                       "_" + std::to_string(made_++);
     for (char& c : name) {
       if (c == '/') c = '_';  // parameterised tests are named "Suite/0"
     }
@@ -70,6 +76,7 @@ class ScratchDir {
   }
 
   std::filesystem::path path_;
+  static inline int made_ = 0;  // in this process, for two folders made in the same moment
 };
 
 }  // namespace tallix::testing
