@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
 
 #include "text/utf.h"
 #else
@@ -39,7 +40,10 @@ std::string Quoted(const std::string& unixName) { return "'" + unixName + "'"; }
 // Runs `command` in the host's shell and waits for it: Wine's process handle does not follow
 // a host program, so the shell makes a marker file last.
 bool HostShell(const std::string& command, const std::string& near) {
-  const std::string marker = near + ".done";
+  // A marker of its own per call: a marker an earlier call left must never pass for this one's.
+  static int calls = 0;
+  const std::string marker = near + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++calls) + ".done";
   const std::string unixMarker = UnixName(marker);
   if (unixMarker.empty()) return false;
   std::wstring line = Wide("Z:\\bin\\sh -c \"" + command + "; touch " + Quoted(unixMarker) + "\"");
