@@ -13,10 +13,33 @@
 #include "files/file_errors.h"
 #include "files/file_reader.h"
 #include "files/files.h"
+#include "files/files_posix_internal.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
 
 namespace tallix {
+
+namespace files_posix {
+
+int WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace files_posix
+
+using files_posix::WriteAll;
 
 namespace {
 
@@ -46,23 +69,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-// Returns 0 or the errno of the failed write.
-int WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 void SyncFolderOf(const std::string& path) {
   const std::string folder = FolderOf(path);

@@ -26,6 +26,20 @@ std::wstring Wide(const std::string& utf8) {
 
 std::string Reason(DWORD err) { return SystemErrorText(err); }
 
+DWORD WriteAll(HANDLE h, const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(h, p, chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    p += written;
+    left -= written;
+  }
+  return 0;
+}
+
 bool MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -44,6 +58,7 @@ using files_win::IsDevice;
 using files_win::MoveIntoPlace;
 using files_win::Reason;
 using files_win::Wide;
+using files_win::WriteAll;
 
 namespace {
 
@@ -72,21 +87,6 @@ class FileHandle {
 };
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()); }
-
-// Returns 0 or the error of the failed write.
-DWORD WriteAll(HANDLE h, const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(h, p, chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    p += written;
-    left -= written;
-  }
-  return 0;
-}
 
 std::wstring FullPathName(const std::wstring& name) {
   const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);

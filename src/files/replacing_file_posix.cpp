@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "files/file_errors.h"
 #include "files/files.h"
+#include "files/files_posix_internal.h"
 #include "files/replacing_file.h"
 #include "files/system_error_text.h"
 #include "files/temp_names.h"
@@ -66,18 +67,7 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::Drain() {
   Impl& f = *impl_;
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(f.fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      f.Fail(errno);
-    }
-    if (n == 0) f.Fail(EIO);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (const int err = files_posix::WriteAll(f.fd, buffer_)) f.Fail(err);
   buffer_.clear();
 }
 

@@ -68,16 +68,7 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::Drain() {
   Impl& f = *impl_;
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(f.h, p, chunk, &written, nullptr)) f.Fail(GetLastError());
-    if (written == 0) f.Fail(ERROR_WRITE_FAULT);
-    p += written;
-    left -= written;
-  }
+  if (const DWORD err = files_win::WriteAll(f.h, buffer_)) f.Fail(err);
   buffer_.clear();
 }
 
