@@ -181,35 +181,6 @@ bool FileReader::Read(char* dest, size_t n, size_t& got, std::string* reason) {
   return true;
 }
 
-bool ReadFileStart(const std::string& path, size_t count, std::string& data, uint64_t& size,
-                   std::string* reason) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    if (reason) *reason = Reason(errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (reason) *reason = S_ISDIR(st.st_mode) ? WhyNotAFile(path) : Reason(errno);
-    return false;
-  }
-  size = static_cast<uint64_t>(st.st_size);
-  data.assign(count, '\0');
-  size_t got = 0;
-  while (got < count) {
-    const ssize_t n = ::read(fd.Get(), data.data() + got, count - got);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (reason) *reason = Reason(errno);
-      return false;
-    }
-    got += static_cast<size_t>(n);
-  }
-  data.resize(got);
-  return true;
-}
-
 void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   // Through a link the file it leads to is replaced, and the link stays.
   const std::string target = ResolveLinks(path);

@@ -241,37 +241,6 @@ bool FileReader::Read(char* dest, size_t n, size_t& got, std::string* reason) {
   return true;
 }
 
-bool ReadFileStart(const std::string& path, size_t count, std::string& data, uint64_t& size,
-                   std::string* reason) {
-  if (FolderExists(path)) {
-    if (reason) *reason = WhyNotAFile(path);
-    return false;
-  }
-  FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER length{};
-  if (!f || !GetFileSizeEx(f.Get(), &length)) {
-    if (reason) *reason = Reason(GetLastError());
-    return false;
-  }
-  size = static_cast<uint64_t>(length.QuadPart);
-  data.assign(count, '\0');
-  size_t got = 0;
-  while (got < count) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(count - got, 1u << 20));
-    if (!ReadFile(f.Get(), data.data() + got, want, &n, nullptr)) {
-      if (reason) *reason = Reason(GetLastError());
-      return false;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  data.resize(got);
-  return true;
-}
-
 void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   // Through a link the file it leads to is replaced, and the link stays.
   const std::string target = ResolveLinks(path);

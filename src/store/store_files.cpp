@@ -28,13 +28,21 @@ std::string ThroughCodec(const TContainer& root, std::string plain, bool useCode
   return coded;
 }
 
+[[noreturn]] void ThrowCannotOpen(const std::string& fileName, const std::string& reason) {
+  throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+}
+
+// Opens `file` to read it from the start, or raises EFOpenError naming it.
+void OpenToRead(FileReader& file, const std::string& fileName) {
+  std::string reason;
+  if (!file.Open(fileName, &reason)) ThrowCannotOpen(fileName, reason);
+}
+
 // Whether the file exists; a folder by that name is no missing file, and no reason to lose a
 // tree either: it is said what it is.
 bool Exists(const std::string& fileName) {
   if (FileExists(fileName)) return true;
-  if (FolderExists(fileName))
-    throw EFOpenError(
-        Format("Не удается открыть файл \"%s\". %s", {fileName, WhyNotAFile(fileName)}));
+  if (FolderExists(fileName)) ThrowCannotOpen(fileName, WhyNotAFile(fileName));
   return false;
 }
 
@@ -47,11 +55,10 @@ bool ReadDecoded(const TContainer& root, const std::string& fileName, bool useCo
     // A file the codec could never decode is refused by its start before it is read whole.
     uint64_t size = 0;
     if (!ReadFileStart(fileName, root.OnCode().StartSize(), data, size, &reason))
-      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+      ThrowCannotOpen(fileName, reason);
     root.OnCode().CheckStart(data, size);
   }
-  if (!ReadWholeFile(fileName, data, &reason))
-    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  if (!ReadWholeFile(fileName, data, &reason)) ThrowCannotOpen(fileName, reason);
   if (useCode && root.OnCode().DecoderInPlace()) {
     // No second copy of a large file: the plain stream takes the coded one's place.
     (*root.OnCode().DecoderInPlace())(data);
@@ -95,8 +102,7 @@ class DecodingFill {
     }
     size_t got = 0;
     std::string reason;
-    if (!file_.Read(to, ask, got, &reason))
-      throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName_, reason}));
+    if (!file_.Read(to, ask, got, &reason)) ThrowCannotOpen(fileName_, reason);
     decoder_->Decode(to, got);
     left_ -= got;
     if (direct) {
@@ -129,7 +135,7 @@ bool LoadInPieces(TContainer& root, const std::string& fileName, bool rootProper
   std::string reason, start(root.OnCode().StartSize(), '\0');
   size_t got = 0;
   if (!file.Open(fileName, &reason) || !file.Read(start.data(), start.size(), got, &reason))
-    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+    ThrowCannotOpen(fileName, reason);
   start.resize(got);
   std::unique_ptr<TCodeProc::PieceDecoder> decoder = (*make)(start, file.Size());
   const uint64_t size = decoder->StreamSize();
@@ -225,9 +231,7 @@ bool ReadTextFileAsStream(const TContainer& root, const std::string& fileName, b
   }
   if (!Exists(fileName)) return false;
   FileReader file;
-  std::string reason;
-  if (!file.Open(fileName, &reason))
-    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  OpenToRead(file, fileName);
   stream = TextFileToStream(file, fileName, TextAfterEnd::Refuse);
   return true;
 }
@@ -270,11 +274,10 @@ void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, b
   const bool coded = useCode && root.OnCode();
   std::string whole;
   FileReader text;
-  std::string reason;
   if (coded) {
     if (!ReadTextFileAsStream(root, fileName, useCode, whole)) return;
-  } else if (!text.Open(fileName, &reason)) {
-    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {fileName, reason}));
+  } else {
+    OpenToRead(text, fileName);
   }
   // The text's stream goes to a file beside the store, so that it is neither held beside the
   // old tree nor beside the new one; a text that does not convert changes nothing. Where that
@@ -314,14 +317,11 @@ void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, b
       ReadComponentStream(*scratch, whole);
     } else {
       FileReader stream;
-      if (!stream.Open(streamFile->Path(), &reason))
-        throw EFOpenError(
-            Format("Не удается открыть файл \"%s\". %s", {streamFile->Path(), reason}));
+      OpenToRead(stream, streamFile->Path());
       store::StreamWindow window(stream.Size(), [&](char* dest, size_t room) {
         size_t got = 0;
-        if (!stream.Read(dest, room, got, &reason))
-          throw EFOpenError(
-              Format("Не удается открыть файл \"%s\". %s", {streamFile->Path(), reason}));
+        std::string reason;
+        if (!stream.Read(dest, room, got, &reason)) ThrowCannotOpen(streamFile->Path(), reason);
         return got;
       });
       ReadComponentStream(*scratch, window);
