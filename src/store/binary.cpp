@@ -139,6 +139,18 @@ bool IsWellFormedUtf8(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       ++i;
+      // Runs of plain characters eight at a time.
+      while (s.size() - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+      }
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
+        (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      i += 2;  // two bytes, as Cyrillic letters are
       continue;
     }
     int n;
@@ -184,10 +196,23 @@ std::u16string Utf16Payload(ByteReader& r) {
   return units;
 }
 
+// The UTF-16 length of well-formed UTF-8: a unit for each character, two beyond U+FFFF.
+size_t Utf16Length(std::string_view wellFormed) {
+  size_t units = 0;
+  for (const char c : wellFormed) {
+    const auto b = static_cast<unsigned char>(c);
+    units += (b & 0xC0) != 0x80;
+    units += b >= 0xF0;
+  }
+  return units;
+}
+
 }  // namespace
 
 void WritePropertyString(ByteWriter& w, std::string_view utf8) {
   if (!utf8.empty() && IsAscii(utf8)) return WriteAnsi(w, utf8);
+  // Text of the tree is well-formed as a rule: its form is chosen from its lengths alone.
+  if (IsWellFormedUtf8(utf8) && utf8.size() < 2 * Utf16Length(utf8)) return WriteUtf8(w, utf8);
   const std::u16string units = Utf8ToUtf16(utf8);
   const std::string clean = Utf16ToUtf8(units);
   if (clean.size() < 2 * units.size()) return WriteUtf8(w, clean);
@@ -210,10 +235,33 @@ void WritePropertyUnits(ByteWriter& w, std::u16string_view units) {
         return WritePropertyString(w, Utf16ToUtf8(units));
     }
   }
-  if (plain && !units.empty()) return WriteAnsi(w, std::string(units.begin(), units.end()));
+  // Written in place, without a converted copy: most strings of a text are property values.
+  std::string& out = w.Out();
+  if (plain && !units.empty()) {
+    if (units.size() <= 255) {
+      w.Type(ValueType::String);
+      w.U8(static_cast<uint8_t>(units.size()));
+    } else {
+      w.Type(ValueType::LString);
+      w.Le(units.size(), 4);
+    }
+    const size_t from = out.size();
+    out.resize(from + units.size());
+    for (size_t i = 0; i < units.size(); ++i) out[from + i] = static_cast<char>(units[i]);
+    return;
+  }
   // The units are what the UTF-8 form would give back, so the choice is the same.
-  const std::string clean = Utf16ToUtf8(units);
-  if (clean.size() < 2 * units.size()) return WriteUtf8(w, clean);
+  const size_t start = out.size();
+  w.Type(ValueType::Utf8String);
+  w.Le(0, 4);
+  const size_t from = out.size();
+  AppendUtf16AsUtf8(out, units);
+  const size_t bytes = out.size() - from;
+  if (bytes < 2 * units.size()) {
+    for (int i = 0; i < 4; ++i) out[from - 4 + i] = static_cast<char>(bytes >> (8 * i));
+    return;
+  }
+  out.resize(start);
   w.Type(ValueType::WString);
   w.Le(units.size(), 4);
   for (char16_t u : units) w.Le(u, 2);
@@ -221,6 +269,7 @@ void WritePropertyUnits(ByteWriter& w, std::u16string_view units) {
 
 void WriteLineString(ByteWriter& w, std::string_view utf8) {
   if (IsAscii(utf8)) return WriteAnsi(w, utf8);
+  if (IsWellFormedUtf8(utf8)) return WriteUtf8(w, utf8);
   WriteUtf8(w, CleanUtf8(utf8));
 }
 

@@ -125,6 +125,8 @@ class ByteWriter {
     out_.append(bytes, static_cast<size_t>(n));
   }
   void Bytes(std::string_view b) { out_.append(b); }
+  // What has been written so far, for writing in place.
+  std::string& Out() { return out_; }
   // Names are at most 255 bytes; longer ones raise EWriteError.
   void ShortString(std::string_view s);
 

@@ -32,12 +32,24 @@ struct Token {
   Tok kind = Tok::Eof;
   int line = 1;
   std::string_view text;  // identifier, number without its suffix, symbol
-  std::u16string str;     // string value
   char floatSuffix = 0;   // 's', 'c', 'd' or 0
 };
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What may follow the first letter of an identifier, by byte.
+struct IdentTable {
+  bool part[256] = {};
+  constexpr IdentTable() {
+    for (int c = 0; c < 256; ++c)
+      part[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+  }
+};
+constexpr IdentTable kIdent;
+bool IsIdentPart(char c) { return kIdent.part[static_cast<unsigned char>(c)]; }
 
 // The text's UTF-8 in pieces: appends the next piece to `buffer`, false at the end.
 using TextFill = std::function<bool(std::string& buffer)>;
@@ -53,6 +65,9 @@ class Tokenizer {
     throw EParserError(Format("%s on line %s", {reason, std::to_string(line)}));
   }
 
+  // The value of the last string token: valid until the next one, which fills it again.
+  std::u16string& Str() { return str_; }
+
   // The token's text is valid until the next call.
   Token Next() {
     Drop();
@@ -63,7 +78,8 @@ class Tokenizer {
     const char c = s_[p_];
     const size_t start = p_;
     if (IsLetter(c)) {
-      while (Has(p_) && (IsLetter(s_[p_]) || IsDigit(s_[p_]))) ++p_;
+      ++p_;
+      while (Has(p_) && IsIdentPart(s_[p_])) ++p_;
       t.kind = Tok::Ident;
       t.text = s_.substr(start, p_ - start);
     } else if (IsDigit(c) || (c == '-' && Has(p_ + 1) && IsDigit(s_[p_ + 1]))) {
@@ -81,6 +97,11 @@ class Tokenizer {
  private:
   // Whether s_[i] is there, bringing the next piece when the buffer ends before it.
   bool Has(size_t i) {
+    if (i < s_.size()) [[likely]]
+      return true;
+    return Fill(i);
+  }
+  [[gnu::noinline]] bool Fill(size_t i) {
     while (i >= s_.size()) {
       if (!fill_ || !fill_(buffer_)) return false;
       s_ = buffer_;
@@ -99,9 +120,17 @@ class Tokenizer {
   void SkipBlanks() {
     while (Has(p_)) {
       const char c = s_[p_];
-      if (c == '\n' || (c == '\r' && (!Has(p_ + 1) || s_[p_ + 1] != '\n'))) ++line_;
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' && c != '\0')
+      if (c == ' ') {  // the indentation: most blanks
+        ++p_;
+        continue;
+      }
+      if (c == '\n') {
+        ++line_;
+      } else if (c == '\r') {
+        if (!Has(p_ + 1) || s_[p_ + 1] != '\n') ++line_;
+      } else if (c != '\t' && c != '\f' && c != '\v' && c != '\0') {
         break;
+      }
       ++p_;
     }
   }
@@ -132,8 +161,7 @@ class Tokenizer {
     }
     if (Has(p_)) {
       const char c = static_cast<char>(s_[p_] | 0x20);
-      if ((c == 's' || c == 'c' || c == 'd') &&
-          (!Has(p_ + 1) || !(IsLetter(s_[p_ + 1]) || IsDigit(s_[p_ + 1])))) {
+      if ((c == 's' || c == 'c' || c == 'd') && (!Has(p_ + 1) || !IsIdentPart(s_[p_ + 1]))) {
         t.text = s_.substr(start, p_ - start);
         t.kind = Tok::Float;
         t.floatSuffix = c;
@@ -146,15 +174,15 @@ class Tokenizer {
 
   void String(Token& t) {
     t.kind = Tok::String;
+    str_.clear();
     for (;;) {
       if (Has(p_) && s_[p_] == '\'') {
         ++p_;
         for (;;) {
-          if (!Has(p_) || s_[p_] == '\r' || s_[p_] == '\n')
-            Error("Invalid string constant", line_);
+          if (!Has(p_) || s_[p_] == '\r' || s_[p_] == '\n') Error("Invalid string constant", line_);
           if (s_[p_] == '\'') {
             if (Has(p_ + 1) && s_[p_ + 1] == '\'') {
-              t.str += u'\'';
+              str_ += u'\'';
               p_ += 2;
               continue;
             }
@@ -165,20 +193,21 @@ class Tokenizer {
           if (b < 0x80) {
             // A run of plain characters at once: most strings are one.
             size_t end = p_ + 1;
-            while (Has(end) && static_cast<unsigned char>(s_[end]) < 0x80 &&
-                   s_[end] != '\'' && s_[end] != '\r' && s_[end] != '\n')
+            while (Has(end) && static_cast<unsigned char>(s_[end]) < 0x80 && s_[end] != '\'' &&
+                   s_[end] != '\r' && s_[end] != '\n')
               ++end;
-            t.str.append(s_.begin() + static_cast<std::ptrdiff_t>(p_),
-                         s_.begin() + static_cast<std::ptrdiff_t>(end));
+            const size_t from = str_.size();
+            str_.resize(from + (end - p_));
+            for (size_t i = p_; i < end; ++i) str_[from + (i - p_)] = static_cast<char16_t>(s_[i]);
             p_ = end;
           } else {
             Has(p_ + 3);  // a character's bytes may straddle two pieces
             const char32_t cp = NextCodePoint(s_, p_);
             if (cp > 0xFFFF) {
-              t.str += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-              t.str += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+              str_ += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+              str_ += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
             } else {
-              t.str += static_cast<char16_t>(cp);
+              str_ += static_cast<char16_t>(cp);
             }
           }
         }
@@ -186,10 +215,9 @@ class Tokenizer {
         ++p_;
         const size_t start = p_;
         unsigned code = 0;
-        while (Has(p_) && IsDigit(s_[p_]) && code <= 0xFFFF)
-          code = code * 10 + (s_[p_++] - '0');
+        while (Has(p_) && IsDigit(s_[p_]) && code <= 0xFFFF) code = code * 10 + (s_[p_++] - '0');
         if (p_ == start || code > 0xFFFF) Error("Invalid string constant", line_);
-        t.str += static_cast<char16_t>(code);
+        str_ += static_cast<char16_t>(code);
       } else {
         return;
       }
@@ -199,6 +227,7 @@ class Tokenizer {
   std::string_view s_;
   TextFill fill_;
   std::string buffer_;  // the pieces held, when they come from fill_
+  std::u16string str_;
   size_t p_ = 0;
   int line_ = 1;
 };
@@ -295,15 +324,16 @@ class TextParser {
   void ConvertValue(int depth) {
     switch (tok_.kind) {
       case Tok::String: {
-        std::u16string s = std::move(tok_.str);
+        // The next string token fills what was the parser's buffer: no string is made anew.
+        units_.swap(lex_.Str());
         Advance();
         while (IsSymbol('+')) {
           Advance();
           if (tok_.kind != Tok::String) Error("String expected");
-          s += tok_.str;
+          units_ += lex_.Str();
           Advance();
         }
-        store::WritePropertyUnits(w_, s);
+        store::WritePropertyUnits(w_, units_);
         return;
       }
       case Tok::Integer: {
@@ -404,6 +434,7 @@ class TextParser {
 
   Tokenizer lex_;
   Token tok_;
+  std::u16string units_;  // the string value being written
   std::string out_;
   ByteWriter w_;
   ByteSink* sink_ = nullptr;

@@ -9,6 +9,8 @@ namespace tallix {
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Utf16ToUtf8(utf16) appended to `out`.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);
 bool IsAscii(std::string_view text);
 // Decodes one code point at `pos` and advances it; U+FFFD for a malformed sequence.
 char32_t NextCodePoint(std::string_view utf8, size_t& pos);

@@ -515,5 +515,30 @@ TEST(ComponentStream, StringsFromUnitsAreWrittenAsFromTheirUtf8) {
   }
 }
 
+// The form of a string of the tree by its UTF-8: ANSI while plain, UTF-8 while shorter than
+// UTF-16, else UTF-16; a malformed byte is U+FFFD first. Lines never take UTF-16.
+TEST(ComponentStream, StringFormsFollowTheTextsLengths) {
+  struct Case {
+    std::string utf8;
+    std::string property, line;  // the bytes in hex
+  } cases[] = {
+      {"ab", "06 02 61 62", "06 02 61 62"},
+      {"a\xD1\x8F", "14 03 00 00 00 61 D1 8F", "14 03 00 00 00 61 D1 8F"},  // "aя"
+      {"\xD1\x8F", "12 01 00 00 00 4F 04", "14 02 00 00 00 D1 8F"},         // "я"
+      {"\xE4\xB8\xAD", "12 01 00 00 00 2D 4E", "14 03 00 00 00 E4 B8 AD"},  // three bytes
+      {"ab\xC3", "14 05 00 00 00 61 62 EF BF BD", "14 05 00 00 00 61 62 EF BF BD"},
+      {"\xC3", "12 01 00 00 00 FD FF", "14 03 00 00 00 EF BF BD"},
+      {"\xF0\x9F\x98\x80", "12 02 00 00 00 3D D8 00 DE", "14 04 00 00 00 F0 9F 98 80"},
+  };
+  for (const Case& c : cases) {
+    std::string property, line;
+    store::ByteWriter p(property), l(line);
+    store::WritePropertyString(p, c.utf8);
+    store::WriteLineString(l, c.utf8);
+    EXPECT_EQ(Hex(property), c.property) << Hex(c.utf8);
+    EXPECT_EQ(Hex(line), c.line) << Hex(c.utf8);
+  }
+}
+
 }  // namespace
 }  // namespace tallix

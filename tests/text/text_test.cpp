@@ -31,6 +31,19 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
   EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
 }
 
+// A byte above 0x7F anywhere, at every length around the eight- and 32-byte steps.
+TEST(Utf, AsciiCheckSeesEveryByte) {
+  for (size_t n = 0; n <= 70; ++n) {
+    const std::string plain(n, 'a');
+    EXPECT_TRUE(IsAscii(plain)) << n;
+    for (size_t at = 0; at < n; ++at) {
+      std::string text = plain;
+      text[at] = '\x80';
+      EXPECT_FALSE(IsAscii(text)) << n << " " << at;
+    }
+  }
+}
+
 TEST(Cp1251, MapsCyrillicBothWaysAndUnknownToQuestionMark) {
   EXPECT_EQ(Utf8ToCp1251("Ёж"), "\xA8\xE6");
   EXPECT_EQ(Cp1251ToUtf8("\xA8\xE6\xB9"), "Ёж№");
