@@ -1,8 +1,10 @@
 #!/bin/sh
 # The console commands at 1,000 and 10,000 hosts (10 classes x 10 properties x 4 lines a host),
 # natively: wall time, CPU time (user + system) and peak memory (maximum resident set) of each
-# tallixctl command (the best of three runs), the ratios 10,000 / 1,000, and peak memory as a
-# multiple of the store's size;
+# tallixctl command (the best of five runs), the ratios 10,000 / 1,000 (of the CPU time in user
+# mode too: the system's part includes the kernel preparing memory the process touches first,
+# which on a virtual machine may cost more the more fresh memory is asked for), and peak memory as
+# a multiple of the store's size;
 # then store load plus save and import against their physical floors. Wall time includes the
 # flush of the output to the disk, which the disk and the other work on the machine decide.
 #   sh scripts/bench-commands.sh [BUILD_DIR] [SCRATCH_DIR]
@@ -13,10 +15,10 @@ bin=$build/bin
 ctl=$bin/tallixctl
 mkdir -p "$scratch"
 
-# wall seconds, MB and CPU seconds of one run: "S M C"
+# wall seconds, MB, CPU seconds and user CPU seconds of one run: "S M C U"
 measure() {
   /usr/bin/time -f "%e %M %U %S" -o "$scratch/time.txt" "$@" >/dev/null
-  awk '{ printf "%s %.0f %.2f\n", $1, $2 / 1024, $3 + $4 }' "$scratch/time.txt"
+  awk '{ printf "%s %.0f %.2f %.2f\n", $1, $2 / 1024, $3 + $4, $3 }' "$scratch/time.txt"
 }
 
 # Before each run of a command: what it must find (a new store must not exist, an existing one
@@ -38,16 +40,16 @@ for n in 1000 10000; do
   size=$(stat -c %s "$d/db.dat")
   echo "$n hosts: store $((size / 1048576)) MB"
   rm -f "$d/results.txt"
-  # The best of three runs by wall time: a single run of a tenth of a second moves by more
+  # The best of five runs by wall time: a single run of a tenth of a second moves by more
   # than the differences looked for, with the machine's other work.
   run() {
     name=$1
     shift
     best=
-    for round in 1 2 3; do
+    for round in 1 2 3 4 5; do
       prepare "$name"
       r=$(measure "$@")
-      if [ -z "$best" ] || [ "$(echo "$r $best" | awk '{ print ($1 < $4) }')" = 1 ]; then best=$r; fi
+      if [ -z "$best" ] || [ "$(echo "$r $best" | awk '{ print ($1 < $5) }')" = 1 ]; then best=$r; fi
     done
     echo "$name $best" >>"$d/results.txt"
     echo "  $name: $best"
@@ -64,11 +66,12 @@ for n in 1000 10000; do
 done
 
 echo
-echo "command | 1,000: wall s, CPU s, MB | 10,000: wall s, CPU s, MB | ratio wall, CPU | peak / store (10,000)"
+echo "command | 1,000: wall s, CPU s (user), MB | 10,000: wall s, CPU s (user), MB | ratio wall, CPU, user | peak / store (10,000)"
 s10=$(cat "$scratch/10000/size.txt")
 paste -d' ' "$scratch/1000/results.txt" "$scratch/10000/results.txt" |
-  awk -v s="$s10" '{ printf "%s | %s, %s, %s | %s, %s, %s | %.1f, %.1f | %.2f\n", $1, $2, $4, $3, $6, $8, $7,
-    ($2 > 0 ? $6 / $2 : 0), ($4 > 0 ? $8 / $4 : 0), $7 * 1048576 / s }'
+  awk -v s="$s10" '{ printf "%s | %s, %s (%s), %s | %s, %s (%s), %s | %.1f, %.1f, %.1f | %.2f\n",
+    $1, $2, $4, $5, $3, $7, $9, $10, $8,
+    ($2 > 0 ? $7 / $2 : 0), ($4 > 0 ? $9 / $4 : 0), ($5 > 0 ? $10 / $5 : 0), $8 * 1048576 / s }'
 echo
 echo "store load + save and import, against their floors (best of three each):"
 for n in 1000 10000; do
