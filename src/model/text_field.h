@@ -99,13 +99,25 @@ class TextPool {
   TText Get(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > kLongest) return TText{std::string(text)};
-    if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+    // The few names every host repeats come one after another: they are met again here
+    // without hashing them.
+    TText& recent = recent_[RecentSlot(text)];
+    if (recent.str() == text) return recent;
+    if (auto it = texts_.find(text); it != texts_.end()) return recent = it->second;
     TText made{std::string(text)};
     if (texts_.size() < limit_) texts_.emplace(made.str(), made);
-    return made;
+    return recent = made;
   }
 
  private:
+  static constexpr size_t kRecent = 64;
+  static size_t RecentSlot(std::string_view text) {
+    return (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 +
+            static_cast<unsigned char>(text.back())) %
+           kRecent;
+  }
+
+  TText recent_[kRecent];
   size_t limit_;
   // Keyed by a view of the text the value holds, which lives as long as the entry.
   std::unordered_map<std::string_view, TText> texts_;

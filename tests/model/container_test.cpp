@@ -82,5 +82,25 @@ TEST(Tallix, InitialState) {
   EXPECT_FALSE(plain.OnCode());
 }
 
+// Equal texts come back as one shared text, whatever came between them; texts that meet in
+// the pool's short memory of recent ones (same length, first and last byte) stay apart.
+TEST(TextPool, GivesOneTextForEqualTextsAndNeverAnother) {
+  TextPool pool;
+  const std::vector<std::string> texts = {
+      "Property1", "PrXperty1", "Property1", "host0", "hXst0",
+      "host0",     "PrXperty1", "a",         "a",     std::string(300, 'x')};
+  std::vector<TText> got;
+  for (const std::string& t : texts) got.push_back(pool.Get(t));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(got[i].str(), texts[i]) << i;
+    for (size_t j = 0; j < i; ++j) {
+      if (texts[i] == texts[j] && texts[i].size() <= TextPool::kLongest) {
+        EXPECT_EQ(got[i].data(), got[j].data()) << i << " " << j;
+      }
+    }
+  }
+  EXPECT_TRUE(pool.Get("").empty());
+}
+
 }  // namespace
 }  // namespace tallix
