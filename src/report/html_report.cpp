@@ -53,9 +53,33 @@ constexpr std::string_view kChangedSign = "↻";  // the tree view's ring of arr
 // Escapes `text` for element content and quoted attribute values. Malformed UTF-8 becomes
 // U+FFFD so the page stays valid; a line break inside a text becomes `lineBreak`, any other
 // control character except the tab U+FFFD.
+// The length of the run at `from` that goes out as it is: printable ASCII with no meaning in
+// HTML, and letters of two well-formed UTF-8 bytes (Cyrillic).
+size_t PlainRun(std::string_view text, size_t from) {
+  size_t i = from;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') break;
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i - from;
+}
+
 void AppendEscaped(std::string& out, std::string_view text, std::string_view lineBreak = "<br>") {
   size_t i = 0;
   while (i < text.size()) {
+    if (const size_t run = PlainRun(text, i); run > 0) {
+      out.append(text.substr(i, run));
+      i += run;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '&':
