@@ -73,7 +73,12 @@ void WriteListingLine(ByteSink& out, int level, std::string_view text) {
 }  // namespace
 
 void WriteTreeListing(const TContainer& root, ByteSink& out) {
-  std::vector<const TContainer*> open;
+  // A property with lines left, and its caption in code page 1251, made once for its lines.
+  struct Open {
+    const TContainer* value;
+    std::string caption;
+  };
+  std::vector<Open> open;
   for (const TContainer* host : root.Children()) {
     WriteListingLine(out, 0, host->Caption);
     for (const TContainer* item : host->Children()) {
@@ -82,18 +87,18 @@ void WriteTreeListing(const TContainer& root, ByteSink& out) {
       // line i, an empty line between instances.
       open.clear();
       for (const TContainer* child : item->Children())
-        if (!child->Values.Empty()) open.push_back(child);
+        if (!child->Values.Empty()) open.push_back({child, Utf8ToCp1251(child->Caption)});
       for (int i = 0; !open.empty(); ++i) {
         std::string& b = out.Buffer();
         if (i > 0) b += "\t\t\r\n";
-        for (const TContainer* child : open) {
+        for (const Open& o : open) {
           b += "\t\t";
-          AppendUtf8AsCp1251(b, child->Caption);
+          b += o.caption;
           b += ": ";
-          AppendUtf8AsCp1251(b, child->Values[i]);
+          AppendUtf8AsCp1251(b, o.value->Values[i]);
           b += "\r\n";
         }
-        std::erase_if(open, [i](const TContainer* c) { return c->Values.Count() <= i + 1; });
+        std::erase_if(open, [i](const Open& o) { return o.value->Values.Count() <= i + 1; });
       }
     }
     out.Written();

@@ -9,7 +9,7 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 }
 
-char32_t NextCodePoint(std::string_view s, size_t& pos) {
+char32_t NextCodePointSlowly(std::string_view s, size_t& pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80) {
     ++pos;
