@@ -186,13 +186,8 @@ std::string CleanUtf8(std::string_view text) {
 std::string_view LongPayload(ByteReader& r) { return r.Bytes(r.U32()); }
 
 std::u16string Utf16Payload(ByteReader& r) {
-  const uint32_t count = r.U32();
-  if (count > r.Remaining() / 2) ThrowReadError();
-  const std::string_view b = r.Bytes(size_t{count} * 2);
-  std::u16string units(count, u'\0');
-  for (uint32_t i = 0; i < count; ++i)
-    units[i] = static_cast<char16_t>(static_cast<uint8_t>(b[2 * i]) |
-                                     static_cast<uint8_t>(b[2 * i + 1]) << 8);
+  std::u16string units;
+  ReadStringUnits(r, ValueType::WString, units);
   return units;
 }
 
@@ -342,18 +337,34 @@ bool SkipStringPayload(ByteReader& r, ValueType t, size_t& bytes) {
 }
 
 std::u16string ReadStringUnits(ByteReader& r, ValueType t) {
+  std::u16string units;
+  ReadStringUnits(r, t, units);
+  return units;
+}
+
+void ReadStringUnits(ByteReader& r, ValueType t, std::u16string& units) {
+  units.clear();
   switch (t) {
     case ValueType::String:
     case ValueType::LString: {
       const std::string_view b = t == ValueType::String ? r.ShortString() : LongPayload(r);
-      std::u16string units(b.size(), u'\0');
+      units.resize(b.size());
       for (size_t i = 0; i < b.size(); ++i) units[i] = static_cast<uint8_t>(b[i]);
-      return units;
+      return;
     }
-    case ValueType::WString:
-      return Utf16Payload(r);
+    case ValueType::WString: {
+      const uint32_t count = r.U32();
+      if (count > r.Remaining() / 2) ThrowReadError();
+      const std::string_view b = r.Bytes(size_t{count} * 2);
+      units.resize(count);
+      for (uint32_t i = 0; i < count; ++i)
+        units[i] = static_cast<char16_t>(static_cast<uint8_t>(b[2 * i]) |
+                                         static_cast<uint8_t>(b[2 * i + 1]) << 8);
+      return;
+    }
     case ValueType::Utf8String:
-      return Utf8ToUtf16(LongPayload(r));
+      AppendUtf8AsUtf16(units, LongPayload(r));
+      return;
     default:
       ThrowInvalidPropertyValue();
   }

@@ -166,6 +166,8 @@ std::string_view StringPayloadView(ByteReader& r, ValueType t, std::string& scra
 bool SkipStringPayload(ByteReader& r, ValueType t, size_t& bytes);
 // The same as characters: the bytes of 06/0C, the UTF-16 code units of 12/14.
 std::u16string ReadStringUnits(ByteReader& r, ValueType t);
+// The same into `units`, whose room is kept from string to string.
+void ReadStringUnits(ByteReader& r, ValueType t, std::u16string& units);
 
 // x87 80-bit extended precision: 64-bit significand with explicit integer bit, then 15-bit
 // biased exponent and the sign bit, little-endian.

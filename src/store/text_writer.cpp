@@ -78,7 +78,10 @@ class TextWriter {
       out_ += std::to_string(integer);
       return;
     }
-    if (store::IsStringType(type)) return ConvertString(store::ReadStringUnits(in_, type));
+    if (store::IsStringType(type)) {
+      store::ReadStringUnits(in_, type, units_);
+      return ConvertString(units_);
+    }
     switch (type) {
       case ValueType::List:
         if (depth > store::kMaxNesting) throw EReadError("Objects nested too deeply");
@@ -133,7 +136,7 @@ class TextWriter {
 
   // Runs of printable ASCII in quotes, every other character as "#" and its code; longer
   // than a line: begins on a line of its own and is cut every 64 characters with " +".
-  void ConvertString(const std::u16string& s) {
+  void ConvertString(std::u16string_view s) {
     if (s.empty()) {
       out_ += "''";
       return;
@@ -144,16 +147,19 @@ class TextWriter {
     while (i < s.size()) {
       bool lineBreak = false;
       if (Printable(s[i])) {
-        out_ += '\'';
-        do {
-          out_ += static_cast<char>(s[i]);
-          ++i;
-        } while (i < s.size() && Printable(s[i]) && i - lineStart < kLineLength);
-        out_ += '\'';
+        size_t end = i + 1;
+        while (end < s.size() && Printable(s[end]) && end - lineStart < kLineLength) ++end;
+        const size_t at = out_.size();
+        out_.resize(at + (end - i) + 2);
+        out_[at] = '\'';
+        for (size_t k = i; k < end; ++k) out_[at + 1 + (k - i)] = static_cast<char>(s[k]);
+        out_.back() = '\'';
+        i = end;
         lineBreak = i - lineStart >= kLineLength;
       } else {
-        out_ += '#';
-        out_ += std::to_string(static_cast<unsigned>(s[i]));
+        char code[8] = {'#'};
+        const auto made = std::to_chars(code + 1, code + sizeof code, static_cast<unsigned>(s[i]));
+        out_.append(code, made.ptr);
         ++i;
         lineBreak = i - lineStart >= kLineLength;
       }
@@ -169,6 +175,7 @@ class TextWriter {
   static bool Printable(char16_t c) { return c >= 32 && c < 128 && c != '\''; }
 
   ByteReader in_;
+  std::u16string units_;  // the string being written
   ByteSink& sink_;
   std::string& out_;  // the sink's buffer
   int level_;

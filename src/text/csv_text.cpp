@@ -38,7 +38,13 @@ bool NeedsApostrophe(std::string_view s) {
 }
 
 void AppendField(std::string& out, std::string_view text) {
-  const bool quoted = text.find_first_of(";\"\r\n") != std::string_view::npos;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == ';' || c == '"' || c == '\r' || c == '\n') {
+      quoted = true;
+      break;
+    }
+  }
   if (quoted) out += '"';
   if (NeedsApostrophe(text)) out += '\'';
   if (!quoted) {

@@ -75,17 +75,26 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
+  AppendUtf8AsUtf16(out, s);
+  return out;
+}
+
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view s) {
+  // No more units than bytes: room for as many, then cut to what was written.
+  const size_t from = out.size();
+  out.resize(from + s.size());
+  char16_t* p = out.data() + from;
   size_t pos = 0;
   while (pos < s.size()) {
     const char32_t cp = NextCodePoint(s, pos);
     if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      *p++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *p++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *p++ = static_cast<char16_t>(cp);
     }
   }
-  return out;
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string Utf16ToUtf8(std::u16string_view s) {

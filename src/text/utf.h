@@ -8,6 +8,8 @@
 namespace tallix {
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// Utf8ToUtf16(utf8) appended to `out`.
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // Utf16ToUtf8(utf16) appended to `out`.
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);
