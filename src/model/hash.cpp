@@ -1,5 +1,6 @@
 #include "model/hash.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +26,18 @@ uint32_t HashUtf8As1251(std::string_view text) {
   uint32_t h = 0, length = 0;
   size_t pos = 0;
   while (pos < text.size()) {
+    // Four plain bytes in one step: h * 4^4 + their own hash.
+    if (text.size() - pos >= 4) {
+      uint32_t word;
+      std::memcpy(&word, text.data() + pos, 4);
+      if ((word & 0x80808080u) == 0) {
+        const auto* b = reinterpret_cast<const unsigned char*>(text.data() + pos);
+        h = h * 256 + (uint32_t{b[0]} << 6) + (uint32_t{b[1]} << 4) + (uint32_t{b[2]} << 2) + b[3];
+        pos += 4;
+        length += 4;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(text[pos]);
     if (c < 0x80) {
       h = h * 4 + c;

@@ -34,21 +34,7 @@ void StreamWindow::Bring(size_t pos, size_t n) {
   if (pos + n > origin_ + got) ThrowReadError();
 }
 
-const char* ByteReader::Take(size_t n) {
-  if (n > Remaining()) ThrowReadError();
-  const char* p = window_ ? window_->At(pos_, n) : data_.data() + pos_;
-  pos_ += n;
-  return p;
-}
-
-uint8_t ByteReader::Peek() const {
-  if (pos_ >= size_) ThrowReadError();
-  return static_cast<uint8_t>(window_ ? *window_->At(pos_, 1) : data_[pos_]);
-}
-
-uint8_t ByteReader::U8() { return static_cast<uint8_t>(*Take(1)); }
-
-std::string_view ByteReader::Bytes(size_t n) { return {Take(n), n}; }
+void ByteReader::ThrowReadError() { store::ThrowReadError(); }
 
 uint64_t ByteReader::Le(int n) {
   const std::string_view b = Bytes(static_cast<size_t>(n));

@@ -92,21 +92,30 @@ class ByteReader {
     if (window_) window_->Release(pos_);
   }
 
-  uint8_t Peek() const;
-  uint8_t U8();
+  uint8_t Peek() const {
+    if (pos_ >= size_) ThrowReadError();
+    return static_cast<uint8_t>(window_ ? *window_->At(pos_, 1) : data_[pos_]);
+  }
+  uint8_t U8() { return static_cast<uint8_t>(*Take(1)); }
   int8_t I8() { return static_cast<int8_t>(U8()); }
   int16_t I16() { return static_cast<int16_t>(Le(2)); }
   int32_t I32() { return static_cast<int32_t>(Le(4)); }
   uint32_t U32() { return static_cast<uint32_t>(Le(4)); }
   int64_t I64() { return static_cast<int64_t>(Le(8)); }
   uint64_t U64() { return Le(8); }
-  std::string_view Bytes(size_t n);
+  std::string_view Bytes(size_t n) { return {Take(n), n}; }
   // One length byte, then that many bytes.
   std::string_view ShortString() { return Bytes(U8()); }
 
  private:
   uint64_t Le(int n);
-  const char* Take(size_t n);
+  const char* Take(size_t n) {
+    if (n > Remaining()) ThrowReadError();
+    const char* p = window_ ? window_->At(pos_, n) : data_.data() + pos_;
+    pos_ += n;
+    return p;
+  }
+  [[noreturn]] static void ThrowReadError();
   std::string_view data_;
   StreamWindow* window_ = nullptr;
   size_t size_;
