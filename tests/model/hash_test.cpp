@@ -35,7 +35,7 @@ TEST(StrHash, OnePassAgreesWithTheRuleOverTheBytes) {
   for (std::string_view text :
        {"", "a", "Intel(R) Core(TM) i7", "Дисковый накопитель", "Диск ✓ ok", "€ 10", "\xFF\xFE bad",
         "cut \xD0", "\xE2\x82", "x0123456789abcdefghijklmnop", "кириллица длиннее шестнадцати букв",
-        "abcd", "abcde", "abcЯdefgh", "aЯbcdefghi", "abcdefgh\xD0", "ab\xE2\x82\xACcdefgh"})
+        "abcd", "abcde", "abcЯdefgh", "aЯbcdefghi", "abcdefgh\xD0", "ab\xE2\x82\xAC" "cdefgh"})
     EXPECT_EQ(StrHash(text), rule(text)) << text;
 }
 
