@@ -1,7 +1,7 @@
 #!/bin/sh
 # The console commands at 1,000 and 10,000 hosts (10 classes x 10 properties x 4 lines a host),
 # natively: wall time, CPU time (user + system) and peak memory (maximum resident set) of each
-# tallixctl command (the best of five runs), the ratios 10,000 / 1,000 (of the CPU time in user
+# tallixctl command (the best of five samples, below), the ratios 10,000 / 1,000 (of the CPU time in user
 # mode too: the system's part includes the kernel preparing memory the process touches first,
 # which on a virtual machine may cost more the more fresh memory is asked for), and peak memory as
 # a multiple of the store's size;
@@ -15,20 +15,34 @@ bin=$build/bin
 ctl=$bin/tallixctl
 mkdir -p "$scratch"
 
-# wall seconds, MB, CPU seconds and user CPU seconds of one run: "S M C U"
+# Wall seconds, MB, CPU seconds and user CPU seconds of one run of a command, "S M C U": the
+# average of $reps runs in a row (peak memory: the largest of them). "@i" in an argument is the
+# run's number, so that each run has inputs of its own.
 measure() {
-  /usr/bin/time -f "%e %M %U %S" -o "$scratch/time.txt" "$@" >/dev/null
-  awk '{ printf "%s %.0f %.2f %.2f\n", $1, $2 / 1024, $3 + $4, $3 }' "$scratch/time.txt"
+  /usr/bin/time -f "%e %M %U %S" -o "$scratch/time.txt" bash -c '
+    reps=$1
+    shift
+    for ((i = 1; i <= reps; i++)); do
+      args=("${@//@i/$i}")
+      "${args[@]}" >/dev/null || exit 1
+    done' bash "$reps" "$@"
+  awk -v r="$reps" '{ printf "%.3f %.0f %.3f %.3f\n", $1 / r, $2 / 1024, ($3 + $4) / r, $3 / r }' \
+    "$scratch/time.txt"
 }
 
-# Before each run of a command: what it must find (a new store must not exist, an existing one
-# must be the original again), and no other command's writes still going to the disk.
+# Before each sample of a command: what each of its runs must find (a new store must not exist,
+# an existing one must be the original again), and no other command's writes still going to
+# the disk.
 prepare() {
-  case $1 in
-    import) rm -f "$d/new.dat" ;;
-    import-existing) cp "$d/db.dat" "$d/existing.dat" ;;
-    add) cp "$d/db.dat" "$d/add.dat" ;;
-  esac
+  i=1
+  while [ "$i" -le "$reps" ]; do
+    case $1 in
+      import) rm -f "$d/new$i.dat" ;;
+      import-existing) cp "$d/db.dat" "$d/existing$i.dat" ;;
+      add) cp "$d/db.dat" "$d/add$i.dat" ;;
+    esac
+    i=$((i + 1))
+  done
   sync
 }
 
@@ -40,8 +54,12 @@ for n in 1000 10000; do
   size=$(stat -c %s "$d/db.dat")
   echo "$n hosts: store $((size / 1048576)) MB"
   rm -f "$d/results.txt"
-  # The best of five runs by wall time: a single run of a tenth of a second moves by more
-  # than the differences looked for, with the machine's other work.
+  # The best of five samples by wall time. A sample at 1,000 hosts is ten runs in a row, so
+  # that it lasts about as long as one run at 10,000 and meets as much of the machine's other
+  # work: the best of single runs of a fifth of a second would be those that met none of it,
+  # which a run ten times as long cannot be.
+  # REPS_1000=1 measures single runs there too, for comparison.
+  if [ "$n" = 1000 ]; then reps=${REPS_1000:-10}; else reps=1; fi
   run() {
     name=$1
     shift
@@ -56,12 +74,12 @@ for n in 1000 10000; do
   }
   run list "$ctl" list "$d/db.dat" "$d/list.txt"
   run export "$ctl" export "$d/db.dat" "$d/text.txt"
-  run import "$ctl" import "$d/text.txt" "$d/new.dat"
-  run import-existing "$ctl" import "$d/text.txt" "$d/existing.dat"
+  run import "$ctl" import "$d/text.txt" "$d/new@i.dat"
+  run import-existing "$ctl" import "$d/text.txt" "$d/existing@i.dat"
   run changes "$ctl" changes "$d/old.dat" "$d/db.dat"
   run report-csv "$ctl" report "$d/db.dat" --csv "$d/report.csv"
   run report-html "$ctl" report "$d/db.dat" --html "$d/report.html"
-  run add "$ctl" add "$d/add.dat" newhost --catalogue "$bin/WMI.lst"
+  run add "$ctl" add "$d/add@i.dat" newhost --catalogue "$bin/WMI.lst"
   echo "$size" >"$d/size.txt"
 done
 
