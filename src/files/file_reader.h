@@ -22,6 +22,10 @@ class FileReader {
   bool Read(char* dest, size_t n, size_t& got, std::string* reason = nullptr);
 
  private:
+  friend class ScratchFile;
+  // Takes over `handle`, an open file, to read it from its start; false (the handle closed)
+  // when its size or start cannot be had.
+  bool Adopt(intptr_t handle, std::string* reason);
   void Close();
   intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
   uint64_t size_ = 0;

@@ -166,6 +166,20 @@ bool FileReader::Open(const std::string& path, std::string* reason) {
   return true;
 }
 
+bool FileReader::Adopt(intptr_t handle, std::string* reason) {
+  Close();
+  Descriptor fd(static_cast<int>(handle));
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0 || ::lseek(fd.Get(), 0, SEEK_SET) != 0) {
+    if (reason) *reason = Reason(errno);
+    return false;
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  handle_ = fd.Get();
+  fd.Release();
+  return true;
+}
+
 bool FileReader::Read(char* dest, size_t n, size_t& got, std::string* reason) {
   got = 0;
   while (got < n) {

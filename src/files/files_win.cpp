@@ -226,6 +226,20 @@ bool FileReader::Open(const std::string& path, std::string* reason) {
   return true;
 }
 
+bool FileReader::Adopt(intptr_t handle, std::string* reason) {
+  Close();
+  FileHandle f(reinterpret_cast<HANDLE>(handle));
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(f.Get(), &length) || !SetFilePointerEx(f.Get(), {}, nullptr, FILE_BEGIN)) {
+    if (reason) *reason = Reason(GetLastError());
+    return false;
+  }
+  size_ = static_cast<uint64_t>(length.QuadPart);
+  handle_ = reinterpret_cast<intptr_t>(f.Get());
+  f.Release();
+  return true;
+}
+
 bool FileReader::Read(char* dest, size_t n, size_t& got, std::string* reason) {
   got = 0;
   while (got < n) {

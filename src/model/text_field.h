@@ -8,6 +8,7 @@
 // and properties), so the store's reader hands out one text for equal names through a
 // TextPool, and a tree of ten thousand hosts holds each property's name once.
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -61,6 +62,13 @@ class TText {
   const char* data() const { return str().data(); }
 
   friend bool operator==(const TText& a, std::string_view b) { return a.str() == b; }
+  // Two fields. Through the form above either one could be the text, and C++20's reversed
+  // comparisons make that ambiguous; a template, so that it matches nothing that converts to a
+  // field (a string, a literal), whose comparisons stay the form above.
+  template <std::same_as<TText> T>
+  friend bool operator==(const TText& a, const T& b) {
+    return a.str() == b.str();
+  }
   friend std::ostream& operator<<(std::ostream& out, const TText& t) { return out << t.str(); }
   friend std::string operator+(const TText& a, std::string_view b) {
     std::string s = a.str();

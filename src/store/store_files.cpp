@@ -317,10 +317,10 @@ void ImportFromFileKeepingStore(TContainer& root, const std::string& fileName, b
       ReadComponentStream(*scratch, whole);
     } else {
       FileReader stream;
-      OpenToRead(stream, streamFile->Path());
+      std::string reason;
+      if (!streamFile->OpenReader(stream, &reason)) ThrowCannotOpen(streamFile->Path(), reason);
       store::StreamWindow window(stream.Size(), [&](char* dest, size_t room) {
         size_t got = 0;
-        std::string reason;
         if (!stream.Read(dest, room, got, &reason)) ThrowCannotOpen(streamFile->Path(), reason);
         return got;
       });

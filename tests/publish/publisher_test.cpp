@@ -154,9 +154,12 @@ TEST_P(PublisherTest, KeepRunsRemovesTheSitesOlderRunsWithTheirRows) {
 TEST_P(PublisherTest, AStatementRefusedHalfWayLeavesNoTrace) {
   publish::Publish(db_, root_, Options("Офис"));
   for (const bool aborts : {false, true}) {
-    // The second batch of values, and the removal of old runs after every row went in.
-    for (const auto& [target, nth] : {std::pair<std::string, int>{"INSERT INTO tallix_value", 2},
-                                      {"DELETE FROM tallix_host", 1}}) {
+    // The second batch of values, and the removal of old runs after every row went in. (No
+    // structured binding: the lambda below uses them, which clang before 16 refuses.)
+    for (const auto& refusal : {std::pair<std::string, int>{"INSERT INTO tallix_value", 2},
+                                {"DELETE FROM tallix_host", 1}}) {
+      const std::string& target = refusal.first;
+      const int nth = refusal.second;
       SCOPED_TRACE(target + (aborts ? ", transaction aborted" : ""));
       db_.abortsTransaction = aborts;
       int seen = 0;

@@ -482,6 +482,53 @@ TEST(TextForm, ImportKeepingTheStoreOfALargeText) {
   EXPECT_EQ(names, (std::vector<std::string>{"big.txt", "db.dat"}));
 }
 
+// The stream's scratch file is made before the store is written and read after it. Seen from
+// that write: on POSIX systems it has no name from the moment it is made; on Windows it shows
+// until its handles close (it is deleted on close). After the import, whether its stream reads
+// or not, nothing of it is left beside the store.
+TEST(TextForm, ImportKeepingTheStoreLeavesNoScratchFile) {
+  testing::ScratchDir dir;
+  const std::string store = dir.File("db.dat");
+  const auto scratchNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      const std::string name = testing::Utf8(entry.path().filename());
+      if (name != "db.dat" && name != "in.txt") names.push_back(name);
+    }
+    return names;
+  };
+  // A text whose stream reads, and one whose stream fails as it is read.
+  for (const bool reads : {true, false}) {
+    const std::string text = std::string("object TTallix\r\n  object THost\r\n    ") +
+                             (reads ? "Name = 'new'" : "Colour = 'red'") + "\r\n  end\r\nend\r\n";
+    WriteWholeFile(dir.File("in.txt"), text);
+    TTallix root;
+    testing::BuildExample(root);
+    std::vector<std::string> whileStored{"store not written"};
+    root.SetOnCode([&](const std::string& from, std::string& to, uint8_t mode) {
+      if (mode == 0) whileStored = scratchNames();
+      to = from;
+    });
+    bool replaced = false;
+    if (reads) {
+      ImportFromFileKeepingStore(root, dir.File("in.txt"), false, store, replaced);
+    } else {
+      EXPECT_THROW(ImportFromFileKeepingStore(root, dir.File("in.txt"), false, store, replaced),
+                   Exception);
+    }
+    EXPECT_TRUE(replaced) << text;
+    ASSERT_EQ(root.ChildCount(), 1) << text;
+    EXPECT_EQ(root.Child(0)->Name, reads ? "new" : "pc1") << text;  // or back from the store
+#ifdef _WIN32
+    ASSERT_EQ(whileStored.size(), 1u) << text;
+    EXPECT_EQ(whileStored[0].rfind("db.dat.", 0), 0u) << whileStored[0];
+#else
+    EXPECT_EQ(whileStored, std::vector<std::string>{}) << text;
+#endif
+    EXPECT_EQ(scratchNames(), std::vector<std::string>{}) << text;
+  }
+}
+
 TEST(TextForm, ThroughTheCodec) {
   testing::ScratchDir dir;
   TTallix root;
