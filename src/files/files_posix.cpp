@@ -160,10 +160,9 @@ bool FileReader::Open(const std::string& path, std::string* reason) {
     if (reason) *reason = WhyNotAFile(path);
     return false;
   }
-  size_ = static_cast<uint64_t>(st.st_size);
-  handle_ = fd.Get();
+  const int opened = fd.Get();
   fd.Release();
-  return true;
+  return Adopt(opened, reason);
 }
 
 bool FileReader::Adopt(intptr_t handle, std::string* reason) {

@@ -215,15 +215,13 @@ bool FileReader::Open(const std::string& path, std::string* reason) {
   FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER length{};
-  if (!f || !GetFileSizeEx(f.Get(), &length)) {
+  if (!f) {
     if (reason) *reason = Reason(GetLastError());
     return false;
   }
-  size_ = static_cast<uint64_t>(length.QuadPart);
-  handle_ = reinterpret_cast<intptr_t>(f.Get());
+  const HANDLE opened = f.Get();
   f.Release();
-  return true;
+  return Adopt(reinterpret_cast<intptr_t>(opened), reason);
 }
 
 bool FileReader::Adopt(intptr_t handle, std::string* reason) {
