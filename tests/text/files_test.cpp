@@ -53,9 +53,10 @@ class Files : public ::testing::Test {
     EXPECT_TRUE(ReadWholeFile(path, data)) << path;
     return data;
   }
-  std::vector<std::string> Entries() const {
+  std::vector<std::string> Entries() const { return Entries(dir_); }
+  static std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(Utf8(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(Utf8(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -350,7 +351,9 @@ TEST_F(Files, LockNeverRemovesAFileThatIsNotItsOwn) {
 // Whatever is planted at a lock file's name is refused as it is found: never written,
 // followed, created through or removed.
 TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
-  const std::string store = File("db.dat"), victim = File("victim"), lock = File("db.dat.lock");
+  // Each case has a folder of its own, so that nothing one case planted or removed is still
+  // on its way when the next plants at the same name.
+  std::string store, victim, nowhere, lock;
   std::error_code error;
   const struct {
     const char* kind;
@@ -358,8 +361,7 @@ TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
   } cases[] = {
       {"symbolic link to another file", [&] { return testing::MakeSymlink(victim, lock); }},
       {"symbolic link to the store", [&] { return testing::MakeSymlink(store, lock); }},
-      {"symbolic link that leads nowhere",
-       [&] { return testing::MakeSymlink(File("nowhere"), lock); }},
+      {"symbolic link that leads nowhere", [&] { return testing::MakeSymlink(nowhere, lock); }},
       {"hard link to another file",
        [&] {
          fs::create_hard_link(fs::path(victim), fs::path(lock), error);
@@ -379,7 +381,14 @@ TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
          return Made(fs::create_directory(fs::path(lock), error), error, "a folder " + lock);
        }},
   };
+  int n = 0;
   for (const auto& c : cases) {
+    const fs::path folder = dir_ / ("case" + std::to_string(++n));
+    ASSERT_TRUE(fs::create_directory(folder)) << c.kind;
+    store = Utf8(folder / "db.dat");
+    victim = Utf8(folder / "victim");
+    nowhere = Utf8(folder / "nowhere");
+    lock = Utf8(folder / "db.dat.lock");
     WriteWholeFile(store, "the store");
     WriteWholeFile(victim, "victim");
     const ::testing::AssertionResult planted = c.plant();
@@ -396,14 +405,13 @@ TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
     }
     EXPECT_EQ(Read(store), "the store") << c.kind;
     EXPECT_EQ(Read(victim), "victim") << c.kind;
-    EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << c.kind;
+    EXPECT_FALSE(fs::exists(fs::path(nowhere))) << c.kind;
     // Left where it was: only the test removes it.
-    const std::vector<std::string> entries = Entries();
+    const std::vector<std::string> entries = Entries(folder);
     EXPECT_TRUE(std::find(entries.begin(), entries.end(), "db.dat.lock") != entries.end() ||
                 std::string(c.kind) == "symbolic link that leads nowhere")
         << c.kind;
-    // The next case plants at the same name.
-    ASSERT_TRUE(testing::RemovePlanted(lock)) << c.kind;
+    EXPECT_TRUE(testing::RemovePlanted(lock)) << c.kind;
   }
 }
 
