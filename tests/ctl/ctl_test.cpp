@@ -416,7 +416,7 @@ TEST_F(Ctl, LinkPlantedAtTheLockLeavesTheStore) {
     EXPECT_NE(r.err.find(kNotALockFile), std::string::npos) << r.err;
     EXPECT_EQ(Read(store), before) << hard;
     EXPECT_TRUE(FileExists(lock)) << hard;
-    testing::RemovePlanted(lock);
+    ASSERT_TRUE(testing::RemovePlanted(lock)) << hard;
   }
 }
 

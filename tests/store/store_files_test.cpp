@@ -268,7 +268,7 @@ TEST(StoreFile, LockAdmitsOneWriterUnderEveryName) {
   WriteWholeFile(store, "");
   ASSERT_TRUE(testing::MakeSymlink(store, dir.File("link.dat")));
   EXPECT_THROW(LockStore(dir.File("link.dat")), EFileLocked);
-  testing::RemovePlanted(dir.File("link.dat"));
+  ASSERT_TRUE(testing::RemovePlanted(dir.File("link.dat")));
   lock.Release();
   EXPECT_TRUE(LockStore(store).Held());
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/files.h"
 
@@ -48,13 +49,10 @@ class ScratchDir {
       if (c == '/') c = '_';  // parameterised tests are named "Suite/0"
     }
     path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
+    RemoveTree(path_);
     std::filesystem::create_directories(path_);
   }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~ScratchDir() { RemoveTree(path_); }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
@@ -73,6 +71,22 @@ class ScratchDir {
 #else
     return static_cast<int>(getpid());
 #endif
+  }
+
+  // Removes a folder and what it holds, once over, leaving what cannot be removed.
+  // std::filesystem::remove_all is not used: under Wine it never returns from a folder that
+  // holds a link of the host that leads nowhere (Wine neither lists nor removes one), and a
+  // test that failed before it removed what it planted would hang instead of failing.
+  static void RemoveTree(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::vector<std::filesystem::directory_entry> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+      entries.push_back(entry);
+    for (const auto& entry : entries) {
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) RemoveTree(entry.path());
+      std::filesystem::remove(entry.path(), ignored);
+    }
+    std::filesystem::remove(folder, ignored);
   }
 
   std::filesystem::path path_;

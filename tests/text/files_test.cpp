@@ -53,21 +53,24 @@ class Files : public ::testing::Test {
     EXPECT_TRUE(ReadWholeFile(path, data)) << path;
     return data;
   }
-  std::vector<std::string> Entries() const {
+  std::vector<std::string> Entries() const { return Entries(dir_); }
+  static std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(Utf8(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(Utf8(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
 
   testing::ScratchDir scratch_;
   const fs::path& dir_ = scratch_.Path();
-  bool HardLink(const std::string& to, const std::string& link) {
-    fs::create_hard_link(fs::path(to), fs::path(link), ignored_);
-    return !ignored_;
-  }
-  std::error_code ignored_;
 };
+
+// Whether a call of std::filesystem made `what`, as an assertion takes it.
+::testing::AssertionResult Made(bool made, const std::error_code& error, const std::string& what) {
+  if (made) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "cannot make " << what << ": " << (error ? error.message() : "the name is taken");
+}
 
 TEST_F(Files, ReplaceNeverFollowsWhatLiesAtATemporaryName) {
   const std::string target = File("db.dat");
@@ -169,7 +172,8 @@ TEST_F(Files, WriteFailingHalfWayLeavesThePreviousFile) {
 TEST_F(Files, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
   const std::string target = File("db.dat");
   WriteWholeFile(target, "old");
-  if (!testing::MakeSymlink(target, File("link.dat"))) GTEST_SKIP() << "no symbolic links here";
+  if (!testing::CanMakeSymlinks()) GTEST_SKIP() << "no symbolic links here";
+  ASSERT_TRUE(testing::MakeSymlink(target, File("link.dat")));
   ReplaceFileAtomically(File("link.dat"), "new");
   EXPECT_TRUE(SameFile(ResolveLinks(File("link.dat")), target));
   EXPECT_NE(ResolveLinks(File("link.dat")), File("link.dat"));  // still a link
@@ -179,8 +183,8 @@ TEST_F(Files, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
   ASSERT_TRUE(testing::MakeSymlink(File("real"), File("via")));
   ReplaceFileAtomically(Utf8(dir_ / "via" / "out.txt"), "through the folder");
   EXPECT_EQ(Read(Utf8(dir_ / "real" / "out.txt")), "through the folder");
-  testing::RemovePlanted(File("via"));
-  testing::RemovePlanted(File("link.dat"));
+  ASSERT_TRUE(testing::RemovePlanted(File("via")));
+  ASSERT_TRUE(testing::RemovePlanted(File("link.dat")));
 }
 
 // A device or a FIFO given as the output is written as it is, never replaced by a file.
@@ -212,9 +216,9 @@ TEST_F(Files, OutputThatIsADeviceOrAFifoIsWrittenInPlace) {
     struct stat st;
     ASSERT_EQ(::stat(null.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
-    testing::RemovePlanted(null);
+    ASSERT_TRUE(testing::RemovePlanted(null));
   }
-  testing::RemovePlanted(fifo);
+  ASSERT_TRUE(testing::RemovePlanted(fifo));
 #endif
   EXPECT_EQ(Entries(), std::vector<std::string>{});  // no temporary file left either
 }
@@ -347,30 +351,49 @@ TEST_F(Files, LockNeverRemovesAFileThatIsNotItsOwn) {
 // Whatever is planted at a lock file's name is refused as it is found: never written,
 // followed, created through or removed.
 TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
-  const std::string store = File("db.dat"), victim = File("victim"), lock = File("db.dat.lock");
+  // Each case has a folder of its own, so that nothing one case planted or removed is still
+  // on its way when the next plants at the same name.
+  std::string store, victim, nowhere, lock;
+  std::error_code error;
   const struct {
     const char* kind;
-    std::function<bool()> plant;
+    std::function<::testing::AssertionResult()> plant;
   } cases[] = {
       {"symbolic link to another file", [&] { return testing::MakeSymlink(victim, lock); }},
       {"symbolic link to the store", [&] { return testing::MakeSymlink(store, lock); }},
-      {"symbolic link that leads nowhere",
-       [&] { return testing::MakeSymlink(File("nowhere"), lock); }},
-      {"hard link to another file", [&] { return HardLink(victim, lock); }},
-      {"hard link to the store", [&] { return HardLink(store, lock); }},
+      {"symbolic link that leads nowhere", [&] { return testing::MakeSymlink(nowhere, lock); }},
+      {"hard link to another file",
+       [&] {
+         fs::create_hard_link(fs::path(victim), fs::path(lock), error);
+         return Made(!error, error, "a hard link " + lock);
+       }},
+      {"hard link to the store",
+       [&] {
+         fs::create_hard_link(fs::path(store), fs::path(lock), error);
+         return Made(!error, error, "a hard link " + lock);
+       }},
 #ifndef _WIN32
       // Windows has no FIFOs; Wine shows the host's, and opening one there may block or spin.
       {"FIFO", [&] { return testing::MakeFifo(lock); }},
 #endif
-      {"folder", [&] { return fs::create_directory(fs::path(lock)); }},
+      {"folder",
+       [&] {
+         return Made(fs::create_directory(fs::path(lock), error), error, "a folder " + lock);
+       }},
   };
+  int n = 0;
   for (const auto& c : cases) {
+    const fs::path folder = dir_ / ("case" + std::to_string(++n));
+    ASSERT_TRUE(fs::create_directory(folder)) << c.kind;
+    store = Utf8(folder / "db.dat");
+    victim = Utf8(folder / "victim");
+    nowhere = Utf8(folder / "nowhere");
+    lock = Utf8(folder / "db.dat.lock");
     WriteWholeFile(store, "the store");
     WriteWholeFile(victim, "victim");
-    if (!c.plant()) {
-      ADD_FAILURE() << "cannot plant a " << c.kind;
-      continue;
-    }
+    const ::testing::AssertionResult planted = c.plant();
+    EXPECT_TRUE(planted) << "cannot plant a " << c.kind;
+    if (!planted) continue;
     try {
       FileLock taken = FileLock::Acquire(lock);
       ADD_FAILURE() << "taken over a " << c.kind;
@@ -382,14 +405,13 @@ TEST_F(Files, LockNeverFollowsWhatIsPlantedAtItsName) {
     }
     EXPECT_EQ(Read(store), "the store") << c.kind;
     EXPECT_EQ(Read(victim), "victim") << c.kind;
-    EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << c.kind;
+    EXPECT_FALSE(fs::exists(fs::path(nowhere))) << c.kind;
     // Left where it was: only the test removes it.
-    const std::vector<std::string> entries = Entries();
+    const std::vector<std::string> entries = Entries(folder);
     EXPECT_TRUE(std::find(entries.begin(), entries.end(), "db.dat.lock") != entries.end() ||
                 std::string(c.kind) == "symbolic link that leads nowhere")
         << c.kind;
-    testing::RemovePlanted(lock);
-    fs::remove(fs::path(lock), ignored_);
+    EXPECT_TRUE(testing::RemovePlanted(lock)) << c.kind;
   }
 }
 
