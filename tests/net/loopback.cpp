@@ -39,7 +39,9 @@ int RunUnixShell(const std::string& command, std::string& output) {
                            std::to_string(GetTickCount64());
   {
     std::ofstream script(WindowsPath(base + ".sh"), std::ios::binary);
-    script << "(" << command << ") >" << base << ".out 2>&1\necho $? >" << base << ".status\n";
+    // The status goes in under another name first, so that it is never read half-written.
+    script << "(" << command << ") >" << base << ".out 2>&1\necho $? >" << base
+           << ".status.part\nmv " << base << ".status.part " << base << ".status\n";
   }
   std::wstring line = L"/bin/sh ";
   for (char c : base + ".sh") line += static_cast<wchar_t>(c);
@@ -52,10 +54,8 @@ int RunUnixShell(const std::string& command, std::string& output) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     const std::string statusFile = WindowsPath(base + ".status");
-    // The status line is written last; an empty file is one still being written.
     for (int waited = 0; waited < 30000; waited += 10) {
       if (GetFileAttributesA(statusFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        Sleep(10);
         const std::string statusText = ReadAndDelete(statusFile);
         if (!statusText.empty()) status = std::atoi(statusText.c_str());
         break;
