@@ -132,6 +132,8 @@ LRESULT TTreeCheckListView::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     case WM_LBUTTONDBLCLK: {
       TVHITTESTINFO hit{};
       hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      buttonDown_ = hit.pt;
+      buttonDownSeen_ = ClientToScreen(hwnd, &buttonDown_) != FALSE;
       TreeView_HitTest(hwnd, &hit);
       const bool onLabel = hit.hItem && (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON));
       if (wParam & MK_CONTROL) {
@@ -514,8 +516,11 @@ TVHITTESTINFO TTreeCheckListView::HitTestScreen(POINT screen) const {
 }
 
 void TTreeCheckListView::OnNodeClick() {
-  // Where the cursor was when the click was posted, not where it is now.
-  const TVHITTESTINFO hit = HitTestScreen(MessagePoint());
+  // Where the button went down, not where the cursor is now; failing that, where the cursor
+  // was when the message being handled was posted.
+  const POINT at = buttonDownSeen_ ? buttonDown_ : MessagePoint();
+  buttonDownSeen_ = false;
+  const TVHITTESTINFO hit = HitTestScreen(at);
   if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) {
     // The control may not have selected the node yet (it does so after this notice, or not
     // at all for the state picture): select it first, so the click never toggles another node.

@@ -207,6 +207,10 @@ class TTreeCheckListView {
   // The node a plain click on the selected node armed for a rename by a second slow click;
   // a Ctrl+click or another selection disarms it.
   HTREEITEM renameArmed_ = nullptr;
+  // Where the left button last went down, in screen coordinates: the click notice that follows
+  // names no point, and the cursor may have moved on by the time it comes.
+  POINT buttonDown_{};
+  bool buttonDownSeen_ = false;
   std::vector<HTREEITEM> selection_;
 };
 
