@@ -128,6 +128,8 @@ void RecomputeHashes(TStrings& list) {
 }
 
 int LineMark(int index, const TValue& value) {
+  // As after loading: nothing changed, and the texts need not be compared.
+  if (value.LastValues.SharesLinesWith(value.Values)) return kUnchanged;
   const auto& line = value.Values.At(index);
   if (value.LastValues.ContainsLine(line.hash, line.text)) return kUnchanged;
   if (value.LastValues.Count() > index) return kChanged;

@@ -46,6 +46,9 @@ class TStrings {
   void Clear() { Release(); }
   // The same lines and hashes as `other`.
   void Assign(const TStrings& other);
+  // Whether the two lists hold the very same lines, as Assign leaves them (not merely equal
+  // ones): every line of either is then a line of the other with its hash.
+  bool SharesLinesWith(const TStrings& other) const { return data_ && data_ == other.data_; }
   // Replaces the content by these texts, every hash 0.
   void SetTexts(std::vector<std::string> texts);
   // Room for this many lines and text bytes in all.

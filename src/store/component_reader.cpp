@@ -1,6 +1,7 @@
 // Reads a component stream into an existing container. Every object nested in another is
 // created under the root being read and then moved by the parent rule of its class; the
-// after-loading step runs only once the root's last byte has been read.
+// after-loading step stands only once the root's last byte has been read.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -98,11 +99,24 @@ class ComponentReader {
     ReadRootHead();
     if (rootPropertiesOnly) return;
     in_.U8();
-    while (in_.Peek() != 0) ReadChild(root_, 2);
-    in_.U8();
-    // Every container below the root was created by this read (the root's children were
-    // gone before it): walking the tree spares a list of them as long as the tree.
-    AfterLoading(root_);
+    // Every container below the root is created by this read (the root's children were gone
+    // before it). Once a child of the root is read, nothing read later lands in its subtree or
+    // in the objects it left at the root: those are the root's children from `done` on, and
+    // their after-loading step is taken then, while their bytes are still in the processor's
+    // cache (walking a large tree again at the end costs a cache miss at nearly every node).
+    // A read that fails takes the step back, so that it leaves what it read without the step.
+    int done = 0;
+    try {
+      while (in_.Peek() != 0) {
+        ReadChild(root_, 2);
+        for (; done < root_.ChildCount(); ++done) AfterLoading(*root_.Child(done));
+      }
+      in_.U8();
+    } catch (...) {
+      for (int i = 0; i < done; ++i) TakeBackAfterLoading(*root_.Child(i));
+      throw;
+    }
+    if (root_.ChildCount() >= kLongChildList) root_.FitChildren();
   }
 
   // The root's children one at a time: `childRead` runs after each, the root's children then
@@ -130,13 +144,27 @@ class ComponentReader {
     while (in_.Peek() != 0) ReadProperty(root_);
   }
 
-  // The nesting is bounded by kMaxNesting, and so is this recursion.
-  static void AfterLoading(TContainer& c) {
+  // The step for `c` and its subtree. The nesting is bounded by kMaxNesting, and so is this
+  // recursion.
+  void AfterLoading(TContainer& c) {
+    if (c.Kind() == ContainerKind::Value && !c.LastValues.Empty())
+      readLastValues_.emplace_back(&c, c.LastValues);
+    c.AfterLoading();
     if (c.ChildCount() >= kLongChildList) c.FitChildren();
-    for (TContainer* child : c.Children()) {
-      child->AfterLoading();
-      AfterLoading(*child);
+    for (TContainer* child : c.Children()) AfterLoading(*child);
+  }
+
+  // Undoes AfterLoading(c): the lines' hashes are those the reader gave them (0), the lines
+  // before a survey those the stream held.
+  void TakeBackAfterLoading(TContainer& c) {
+    if (c.Kind() == ContainerKind::Value) {
+      c.LastValues.Clear();
+      for (int i = 0; i < c.Values.Count(); ++i) c.Values.SetHash(i, 0);
+      // The records are in the order of this walk, which is AfterLoading's.
+      if (takenBack_ < readLastValues_.size() && readLastValues_[takenBack_].owner == &c)
+        c.LastValues.Assign(readLastValues_[takenBack_++].lines);
     }
+    for (TContainer* child : c.Children()) TakeBackAfterLoading(*child);
   }
 
   // Flags (inherited, child position, inline) are accepted and skipped; the class name and
@@ -262,8 +290,18 @@ class ComponentReader {
     in_.U8();
   }
 
+  // Lines before a survey that the stream itself held (rare: the writer never writes them), for
+  // TakeBackAfterLoading.
+  struct ReadLines {
+    ReadLines(const TContainer* o, const TStrings& l) : owner(o) { lines.Assign(l); }
+    const TContainer* owner;
+    TStrings lines;
+  };
+
   TContainer& root_;
   ByteReader in_;
+  std::deque<ReadLines> readLastValues_;
+  size_t takenBack_ = 0;
   std::string className_;  // its own: the object name's read may move the window's bytes
   std::string objectName_;
   std::string scratch_;

@@ -467,6 +467,53 @@ TEST(ComponentStream, WhatWasReadBeforeAnErrorStaysWithoutAfterLoading) {
   EXPECT_TRUE(v->LastValues.Empty());
 }
 
+// The step is taken host by host while the stream is read; a read that fails later takes it
+// back, whatever it had reached: every line keeps the hash 0 the reader gave it, and the lines
+// before a survey are those the stream held (here the first value's, read in full or in part).
+TEST(ComponentStream, AFailedReadTakesBackTheStepOfTheHostsItFinished) {
+  const auto lines = [](std::initializer_list<std::string_view> texts) {
+    std::string b = Bytes("01");
+    for (std::string_view t : texts) b += Bytes("06") + Short(t);
+    return b + Bytes("00");
+  };
+  const auto host = [&](const std::string& values, const std::string& before) {
+    return Short("THost") + Short("") + Bytes("00") + Short("TItem") + Short("") + Bytes("00") +
+           Short("TValue") + Short("") + Short("Values.Strings") + values + before + Bytes("00 00 00 00");
+  };
+  const std::string stream =
+      "TPF0" + Short("TTallix") + Short("") + Bytes("00") +
+      host(lines({"a", "a"}), Short("LastValues.Strings") + lines({"old1", "old2"})) +
+      host(lines({"b"}), "") + host(lines({"c", "d"}), "") + Bytes("00");
+  const std::vector<std::string> firstBefore = {"old1", "old2"};
+  for (size_t n = 0; n < stream.size(); ++n) {
+    TTallix root;
+    EXPECT_THROW(ReadComponentStream(root, stream.substr(0, n)), EReadError) << n;
+    for (int h = 0; h < root.ChildCount(); ++h) {
+      const TContainer* c = root.Child(h);
+      while (c->ChildCount() > 0) c = c->Child(0);
+      if (c->Kind() != ContainerKind::Value) continue;
+      for (int i = 0; i < c->Values.Count(); ++i) EXPECT_EQ(c->Values.Hash(i), 0u) << n;
+      EXPECT_FALSE(c->LastValues.SharesLinesWith(c->Values)) << n;
+      // Complete once a second host began; before that, read as far as the stream went.
+      if (h == 0 && root.ChildCount() > 1) {
+        EXPECT_EQ(c->LastValues.Count(), 2) << n;
+      }
+      ASSERT_LE(c->LastValues.Count(), h == 0 ? 2 : 0) << n;
+      for (int i = 0; i < c->LastValues.Count(); ++i)
+        EXPECT_EQ(c->LastValues[i], firstBefore[static_cast<size_t>(i)]) << n;
+    }
+  }
+  // In full, every value has had the step.
+  TTallix root;
+  ReadComponentStream(root, stream);
+  ASSERT_EQ(root.ChildCount(), 3);
+  for (const TContainer* h : root.Children()) {
+    const TContainer& v = *h->Child(0)->Child(0);
+    EXPECT_TRUE(v.LastValues.SharesLinesWith(v.Values));
+    EXPECT_NE(v.Values.Hash(0), 0u);
+  }
+}
+
 TEST(ComponentStream, EveryTruncationIsAReadError) {
   TTallix root;
   root.User = "Администратор";
