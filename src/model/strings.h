@@ -49,6 +49,13 @@ class TStrings {
   // Whether the two lists hold the very same lines, as Assign leaves them (not merely equal
   // ones): every line of either is then a line of the other with its hash.
   bool SharesLinesWith(const TStrings& other) const { return data_ && data_ == other.data_; }
+  // Asks the processor to fetch the start of the lines' block (a few short lines: all of it)
+  // for a read soon after; changes nothing.
+  void Prefetch() const {
+    if (!data_) return;
+    const char* block = reinterpret_cast<const char*>(data_);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(block + 64 * line);
+  }
   // Replaces the content by these texts, every hash 0.
   void SetTexts(std::vector<std::string> texts);
   // Room for this many lines and text bytes in all.

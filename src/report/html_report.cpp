@@ -172,6 +172,26 @@ void AppendCell(std::string& out, const TContainer* property) {
   out += "</td>";
 }
 
+// A table goes across the tree, one class of every host in turn, so each row's containers and
+// lines lie far from the last row's; in a large tree they are no longer in the processor's
+// cache. They are asked for some rows ahead, in the order their addresses become known: the
+// row's cells, then the containers they point to, then what those point to.
+constexpr size_t kCellsAhead = 6, kContainersAhead = 4, kLinesAhead = 2;
+
+void PrefetchCells(const ClassRow& row) { __builtin_prefetch(row.cells.data()); }
+
+void PrefetchContainers(const ClassRow& row) {
+  __builtin_prefetch(row.host);
+  for (const TContainer* cell : row.cells) __builtin_prefetch(cell);
+}
+
+void PrefetchLines(const ClassRow& row) {
+  __builtin_prefetch(&row.host->Name.str());
+  __builtin_prefetch(&row.host->Caption.str());
+  for (const TContainer* cell : row.cells)
+    if (cell) cell->Values.Prefetch();
+}
+
 void AppendTable(ByteSink& sink, const ClassTable& table) {
   std::string& out = sink.Buffer();
   out += "<h2>";
@@ -179,7 +199,12 @@ void AppendTable(ByteSink& sink, const ClassTable& table) {
   out += "</h2>\n<table border=\"1\" cellspacing=\"0\">\n";
   AppendHeadRow(out, table);
   out += "<tbody valign=\"top\">\n";
-  for (const ClassRow& row : table.rows) {
+  const std::vector<ClassRow>& rows = table.rows;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r + kCellsAhead < rows.size()) PrefetchCells(rows[r + kCellsAhead]);
+    if (r + kContainersAhead < rows.size()) PrefetchContainers(rows[r + kContainersAhead]);
+    if (r + kLinesAhead < rows.size()) PrefetchLines(rows[r + kLinesAhead]);
+    const ClassRow& row = rows[r];
     out += "<tr><td>";
     AppendEscaped(out, row.host->Name);
     out += "</td><td>";
