@@ -1,5 +1,4 @@
 // tallixctl list STORE LISTING: the tree listing, as the window's "Сохранить дерево" writes it.
-#include "ctl/command_tree.h"
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "files/replacing_file.h"
@@ -8,11 +7,15 @@
 namespace tallix {
 
 int ListCommand(const Arguments& args) {
-  RefuseOutputOverInput(args.Operand(0), args.Operand(1));
-  CommandTree tree;
-  TTallix& root = *tree;
-  LoadStore(root, args.Operand(0));
-  ReplaceFileStreaming(args.Operand(1), [&](ByteSink& out) { WriteTreeListing(root, out); });
+  const std::string& store = args.Operand(0);
+  RefuseOutputOverInput(store, args.Operand(1));
+  RequireStore(store);
+  // The listing of a host needs nothing of the others: the store is read a host at a time,
+  // each written and let go, so no more than one host is held.
+  TTallix root;
+  ReplaceFileStreaming(args.Operand(1), [&](ByteSink& out) {
+    LoadStoreByHosts(root, store, [] {}, [&] { WriteTreeListing(root, out); });
+  });
   return 0;
 }
 

@@ -13,7 +13,9 @@
 #include "ctl/commands.h"
 #include "ctl/store_io.h"
 #include "ctl/word_output.h"
+#include "files/replacing_file.h"
 #include "history/tree_changes.h"
+#include "report/csv_report.h"
 #include "report/own_reports.h"
 #include "text/datetime.h"
 
@@ -83,6 +85,16 @@ report::TReportFormats ParseFormats(const std::string& list) {
   return formats;
 }
 
+// The CSV report of `store` without marks, written as the store is read a host at a time.
+void WriteCsvByHosts(const std::string& store, const std::string& path) {
+  RequireStore(store);
+  TTallix root;
+  ReplaceFileStreaming(path, [&](ByteSink& csv) {
+    WriteCsvHead(csv);
+    LoadStoreByHosts(root, store, [] {}, [&] { WriteCsvRows(root, csv); });
+  });
+}
+
 }  // namespace
 
 int ReportCommand(const Arguments& args) {
@@ -98,6 +110,11 @@ int ReportCommand(const Arguments& args) {
   const std::optional<std::string> against = args.Text("--against");
   if (against && !args.Has("--html") && !args.Has("--csv"))
     throw UsageError("--against отмечает изменения в --html и --csv, отчет Word их не показывает");
+  if (!against && requests.size() == 1 && requests[0]->option == "--csv") {
+    // A CSV report alone needs one host at a time.
+    WriteCsvByHosts(args.Operand(0), args.Values("--csv")[0]);
+    return 0;
+  }
   CommandTree tree;
   TTallix& root = *tree;
   LoadStore(root, args.Operand(0));

@@ -1,5 +1,7 @@
 #include "ctl/store_io.h"
 
+#include <exception>
+
 #include "files/file_errors.h"
 #include "files/files.h"
 #include "store/codec.h"
@@ -30,12 +32,11 @@ std::string CutShortNote(const std::string& path, std::string_view what) {
 
 namespace {
 
-// A load of the store file at `path`, whose failures name the file.
-bool LoadNamingTheFile(TTallix& root, const std::string& path, bool rootPropertiesOnly) {
+// A read of the store file at `path` by `load`, whose failures name the file.
+bool LoadNamingTheFile(TTallix& root, const std::string& path, const std::function<bool()>& load) {
   UseStoreCodec(root);
   try {
-    return rootPropertiesOnly ? LoadRootPropertiesFromFile(root, path, true)
-                              : LoadFromFile(root, path, true);
+    return load();
   } catch (const EFOpenError&) {
     throw;  // names the file already
   } catch (const std::exception& e) {
@@ -45,19 +46,58 @@ bool LoadNamingTheFile(TTallix& root, const std::string& path, bool rootProperti
   }
 }
 
+[[noreturn]] void ThrowNoStore(const std::string& path) {
+  throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {path, WhyNotAFile(path)}));
+}
+
+// An error of a caller's callback on its way through LoadNamingTheFile, which renames only
+// the reader's errors: no std::exception, so that it is not taken for one of them.
+struct CallbackError {
+  std::exception_ptr error;
+};
+
+std::function<void()> PassingErrorsOn(const std::function<void()>& callback) {
+  return [&callback] {
+    try {
+      callback();
+    } catch (...) {
+      throw CallbackError{std::current_exception()};
+    }
+  };
+}
+
 }  // namespace
 
 bool LoadStoreIfExists(TTallix& root, const std::string& path) {
-  return LoadNamingTheFile(root, path, false);
+  return LoadNamingTheFile(root, path, [&] { return LoadFromFile(root, path, true); });
 }
 
 bool LoadStoreSettingsIfExists(TTallix& root, const std::string& path) {
-  return LoadNamingTheFile(root, path, true);
+  return LoadNamingTheFile(root, path,
+                           [&] { return LoadRootPropertiesFromFile(root, path, true); });
 }
 
 void LoadStore(TTallix& root, const std::string& path) {
-  if (!LoadStoreIfExists(root, path))
-    throw EFOpenError(Format("Не удается открыть файл \"%s\". %s", {path, WhyNotAFile(path)}));
+  if (!LoadStoreIfExists(root, path)) ThrowNoStore(path);
+}
+
+void RequireStore(const std::string& path) {
+  if (!FileExists(path)) ThrowNoStore(path);
+}
+
+void LoadStoreByHosts(TTallix& root, const std::string& path,
+                      const std::function<void()>& propertiesRead,
+                      const std::function<void()>& hostsRead) {
+  const std::function<void()> properties = PassingErrorsOn(propertiesRead);
+  const std::function<void()> hosts = PassingErrorsOn(hostsRead);
+  try {
+    if (!LoadNamingTheFile(root, path, [&] {
+          return LoadFromFileByChildren(root, path, true, properties, hosts);
+        }))
+      ThrowNoStore(path);
+  } catch (const CallbackError& e) {
+    std::rethrow_exception(e.error);
+  }
 }
 
 void SaveStore(const TTallix& root, const std::string& path) { SaveToFile(root, path, true); }

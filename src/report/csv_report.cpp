@@ -25,17 +25,26 @@ std::string InstanceText(int line) { return std::to_string(line + 1); }
 
 }  // namespace
 
-void WriteCsvReport(const TTallix& root, ByteSink& sink) {
+void WriteCsvHead(ByteSink& sink) {
   std::string& out = sink.Buffer();
   out += kCsvBom;
   // The instance comes last, so that the columns before it stand where they always stood.
   AppendCsvRecord(
       out, {"Сетевое имя", "Компьютер", "Класс", "Свойство", "Значение", "Состояние", "Экземпляр"});
+}
+
+void WriteCsvRows(const TContainer& root, ByteSink& sink) {
+  std::string& out = sink.Buffer();
   ForEachValueLine(root, [&](const ValueLine& v) {
     AppendCsvRecord(out, {v.host->Name, v.host->Caption, v.item->Name, v.property->Name, v.text,
                           StateText(v.mark), InstanceText(v.line)});
     sink.Written();
   });
+}
+
+void WriteCsvReport(const TTallix& root, ByteSink& sink) {
+  WriteCsvHead(sink);
+  WriteCsvRows(root, sink);
   sink.Finish();
 }
 

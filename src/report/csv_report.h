@@ -17,5 +17,9 @@ namespace tallix {
 std::string CsvReport(const TTallix& root);
 // The same, written to `sink` line by line (and finished).
 void WriteCsvReport(const TTallix& root, ByteSink& sink);
+// Its two parts, for a tree read a host at a time: the byte order mark and the header line,
+// then the lines of the hosts under `root` (any number of times); neither finishes `sink`.
+void WriteCsvHead(ByteSink& sink);
+void WriteCsvRows(const TContainer& root, ByteSink& sink);
 
 }  // namespace tallix

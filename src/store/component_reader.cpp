@@ -120,14 +120,17 @@ class ComponentReader {
   }
 
   // The root's children one at a time: `childRead` runs after each, the root's children then
-  // being that child and the objects its subtree left at the root; no after-loading step.
+  // being that child and the objects its subtree left at the root, with their after-loading
+  // step taken when asked for (nothing to take back: the caller has what was read).
   void ReadByChildren(const std::function<void()>& propertiesRead,
-                      const std::function<void()>& childRead) {
+                      const std::function<void()>& childRead, bool afterLoading) {
     ReadRootHead();
     propertiesRead();
     in_.U8();
     while (in_.Peek() != 0) {
       ReadChild(root_, 2);
+      if (afterLoading)
+        for (TContainer* child : root_.Children()) StepAfterLoading(*child);
       childRead();
     }
     in_.U8();
@@ -152,6 +155,12 @@ class ComponentReader {
     c.AfterLoading();
     if (c.ChildCount() >= kLongChildList) c.FitChildren();
     for (TContainer* child : c.Children()) AfterLoading(*child);
+  }
+
+  // AfterLoading(c) without keeping what would take it back.
+  static void StepAfterLoading(TContainer& c) {
+    c.AfterLoading();
+    for (TContainer* child : c.Children()) StepAfterLoading(*child);
   }
 
   // Undoes AfterLoading(c): the lines' hashes are those the reader gave them (0), the lines
@@ -325,7 +334,13 @@ void ReadRootProperties(TContainer& root, std::string_view stream) {
 void ReadComponentStreamByChildren(TContainer& root, std::string_view stream,
                                    const std::function<void()>& propertiesRead,
                                    const std::function<void()>& childRead) {
-  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead);
+  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead, false);
+}
+
+void ReadComponentStreamByChildren(TContainer& root, store::StreamWindow& stream,
+                                   const std::function<void()>& propertiesRead,
+                                   const std::function<void()>& childRead) {
+  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead, true);
 }
 
 }  // namespace tallix

@@ -88,20 +88,30 @@ void WriteComponentStream(const TContainer& root, ByteSink& sink) {
   sink.Finish();
 }
 
-void WriteImportedStream(TContainer& root, std::string_view stream, ByteSink& sink) {
+void WriteStreamOpening(const TContainer& root, ByteSink& sink) {
   ByteWriter w(sink.Buffer());
+  w.Bytes(store::kStreamSignature);
+  WriteObjectOpening(w, root);
+}
+
+void WriteStreamChildren(const TContainer& root, ByteSink& sink) {
+  ByteWriter w(sink.Buffer());
+  for (const TContainer* child : root.Children()) WriteObject(w, sink, *child);
+}
+
+void WriteStreamEnd(ByteSink& sink) {
+  ByteWriter(sink.Buffer()).Type(ValueType::Null);
+  sink.Finish();
+}
+
+void WriteImportedStream(TContainer& root, std::string_view stream, ByteSink& sink) {
   ReadComponentStreamByChildren(
-      root, stream,
+      root, stream, [&] { WriteStreamOpening(root, sink); },
       [&] {
-        w.Bytes(store::kStreamSignature);
-        WriteObjectOpening(w, root);
-      },
-      [&] {
-        for (const TContainer* child : root.Children()) WriteObject(w, sink, *child);
+        WriteStreamChildren(root, sink);
         root.DestroyChildren();
       });
-  w.Type(ValueType::Null);
-  sink.Finish();
+  WriteStreamEnd(sink);
 }
 
 std::string WriteObjectStream(const TContainer& object, bool children) {

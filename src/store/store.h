@@ -22,6 +22,12 @@ namespace tallix {
 std::string WriteComponentStream(const TContainer& root);
 // The same, written to `sink` object by object (and finished).
 void WriteComponentStream(const TContainer& root, ByteSink& sink);
+// Its three parts, for a tree read a child at a time: the signature and the root's own
+// properties, its children (any number of times, for the children read so far), and the end of
+// the root's children (which finishes `sink`).
+void WriteStreamOpening(const TContainer& root, ByteSink& sink);
+void WriteStreamChildren(const TContainer& root, ByteSink& sink);
+void WriteStreamEnd(ByteSink& sink);
 // The stream of `object` alone as a root, with or without its children.
 std::string WriteObjectStream(const TContainer& object, bool children);
 // Reads a component stream into `root` (whose children must already be gone): properties
@@ -44,6 +50,11 @@ void ReadRootProperties(TContainer& root, std::string_view stream);
 void ReadComponentStreamByChildren(TContainer& root, std::string_view stream,
                                    const std::function<void()>& propertiesRead,
                                    const std::function<void()>& childRead);
+// The same from a stream read in pieces, with the after-loading step taken for the root's
+// children before each `childRead`.
+void ReadComponentStreamByChildren(TContainer& root, store::StreamWindow& stream,
+                                   const std::function<void()>& propertiesRead,
+                                   const std::function<void()>& childRead);
 // What WriteComponentStream(root) gives after ReadComponentStream(root, stream) into a root
 // without children, written to `sink` as it is read, one child of the root at a time: no more
 // of the tree is held than one host. The root keeps the stream's root properties and ends
@@ -60,6 +71,11 @@ void WriteStreamAsText(std::string_view stream, ByteSink& sink);
 // StreamToText(WriteComponentStream(root)), written to `sink` child by child: the tree's
 // stream is never held whole.
 void WriteTreeAsText(const TContainer& root, ByteSink& sink);
+// Its three parts, for a tree read a child at a time: the root's own lines, the text of its
+// children (any number of times, for the children read so far), and the root's end.
+void WriteTreeTextOpening(const TContainer& root, ByteSink& sink);
+void WriteTreeTextChildren(const TContainer& root, ByteSink& sink);
+void WriteTreeTextEnd(ByteSink& sink);
 enum class TextAfterEnd { Refuse, Ignore };
 // The text is code page 1251, or UTF-8 when it begins with the UTF-8 byte order mark.
 std::string TextToStream(std::string_view text, TextAfterEnd after = TextAfterEnd::Refuse);
@@ -79,6 +95,16 @@ void SaveToFile(const TContainer& root, const std::string& fileName, bool useCod
 // False when the file does not exist (nothing changes). Otherwise the children are
 // destroyed first, then the file is read.
 bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode);
+// LoadFromFile's read one child of the root at a time, for what needs no more of the tree
+// than one host: `propertiesRead` runs once the root's own properties are read, `childRead`
+// after each child of the root, the root's children then being that child and the objects its
+// subtree left at the root, with their after-loading step taken; they are destroyed after it.
+// Everything `childRead` saw adds up to the tree LoadFromFile reads. An error raises what
+// LoadFromFile raises, after the callbacks for the children read whole before it (the root
+// keeps what was read of the one it was in); false when the file does not exist.
+bool LoadFromFileByChildren(TContainer& root, const std::string& fileName, bool useCode,
+                            const std::function<void()>& propertiesRead,
+                            const std::function<void()>& childRead);
 // The root's own properties from the file (User, Limit, ...), leaving its children as they are
 // and reading no more of the file than they take; false when the file does not exist. For
 // what replaces every host anyway: an error past those properties goes unnoticed.

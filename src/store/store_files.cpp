@@ -2,6 +2,7 @@
 // the whole plain form into the whole file content and back.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -128,7 +129,8 @@ class DecodingFill {
 
 // Reads a coded file into `root` piece by piece when its codec can decode so: neither the file
 // nor its stream is then held whole. False when it cannot (the file is then read whole).
-bool LoadInPieces(TContainer& root, const std::string& fileName, bool rootPropertiesOnly) {
+bool ReadInPieces(TContainer& root, const std::string& fileName,
+                  const std::function<void(store::StreamWindow&)>& read) {
   const TCodeProc::PieceDecoderMaker* make = root.OnCode().PieceDecoding();
   if (!make) return false;
   FileReader file;
@@ -141,8 +143,14 @@ bool LoadInPieces(TContainer& root, const std::string& fileName, bool rootProper
   const uint64_t size = decoder->StreamSize();
   DecodingFill fill(fileName, file, std::move(decoder), file.Size() - got);
   store::StreamWindow window(size, [&fill](char* dest, size_t room) { return fill(dest, room); });
-  ReadComponentStream(root, window, rootPropertiesOnly);
+  read(window);
   return true;
+}
+
+bool LoadInPieces(TContainer& root, const std::string& fileName, bool rootPropertiesOnly) {
+  return ReadInPieces(root, fileName, [&](store::StreamWindow& window) {
+    ReadComponentStream(root, window, rootPropertiesOnly);
+  });
 }
 
 // Every property a stream can set (the reader's table, component_reader.cpp), from one
@@ -197,6 +205,31 @@ bool LoadFromFile(TContainer& root, const std::string& fileName, bool useCode) {
   std::string stream;
   if (!ReadDecoded(root, fileName, useCode, stream)) return false;
   ReadComponentStream(root, stream);
+  return true;
+}
+
+bool LoadFromFileByChildren(TContainer& root, const std::string& fileName, bool useCode,
+                            const std::function<void()>& propertiesRead,
+                            const std::function<void()>& childRead) {
+  if (!Exists(fileName)) return false;
+  root.DestroyChildren();
+  const auto read = [&](store::StreamWindow& window) {
+    ReadComponentStreamByChildren(root, window, propertiesRead, [&] {
+      childRead();
+      root.DestroyChildren();
+    });
+  };
+  if (useCode && root.OnCode() && ReadInPieces(root, fileName, read)) return true;
+  std::string stream;
+  if (!ReadDecoded(root, fileName, useCode, stream)) return false;
+  size_t given = 0;
+  store::StreamWindow window(stream.size(), [&](char* dest, size_t room) {
+    const size_t n = std::min(room, stream.size() - given);
+    std::memcpy(dest, stream.data() + given, n);
+    given += n;
+    return n;
+  });
+  read(window);
   return true;
 }
 

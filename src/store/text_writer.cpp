@@ -187,18 +187,35 @@ void WriteStreamAsText(std::string_view stream, ByteSink& sink) {
   TextWriter(stream, sink).Convert();
 }
 
+namespace {
+
+constexpr std::string_view kEnd = "end\r\n";
+
+}  // namespace
+
+void WriteTreeTextOpening(const TContainer& root, ByteSink& sink) {
+  TextWriter(WriteObjectStream(root, false), sink).Convert(false);
+  std::string& out = sink.Buffer();
+  out.resize(out.size() - kEnd.size());
+}
+
+void WriteTreeTextChildren(const TContainer& root, ByteSink& sink) {
+  for (const TContainer* child : root.Children())
+    TextWriter(WriteObjectStream(*child, true), sink, 1).Convert(false);
+}
+
+void WriteTreeTextEnd(ByteSink& sink) {
+  sink.Buffer() += kEnd;
+  sink.Finish();
+}
+
 void WriteTreeAsText(const TContainer& root, ByteSink& sink) {
   // The root's own lines but its "end", then each child converted from a stream of its own at
   // its level, then that "end": the text of the whole stream, with no more than one host's
   // stream held at a time.
-  constexpr std::string_view kEnd = "end\r\n";
-  TextWriter(WriteObjectStream(root, false), sink).Convert(false);
-  std::string& out = sink.Buffer();
-  out.resize(out.size() - kEnd.size());
-  for (const TContainer* child : root.Children())
-    TextWriter(WriteObjectStream(*child, true), sink, 1).Convert(false);
-  out += kEnd;
-  sink.Finish();
+  WriteTreeTextOpening(root, sink);
+  WriteTreeTextChildren(root, sink);
+  WriteTreeTextEnd(sink);
 }
 
 std::string StreamToText(std::string_view stream) {

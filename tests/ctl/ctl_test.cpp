@@ -306,11 +306,37 @@ TEST_F(Ctl, ErrorsNameTheBadFile) {
   ASSERT_GT(whole.size(), 1000u);
   const size_t kept = 40 + (whole.size() - 40) / 2;
   Write("short.dat", whole.substr(0, kept));
-  const CtlResult cut = Run({"export", Path("short.dat"), Path("out.txt")});
-  EXPECT_EQ(cut.status, 1);
-  EXPECT_NE(cut.err.find("\"" + Path("short.dat") + "\": "), std::string::npos) << cut.err;
-  EXPECT_NE(cut.err.find("обрывается после " + std::to_string(kept) + " байт"), std::string::npos)
-      << cut.err;
+  // The commands that write as they read say so too, and leave the output they would replace.
+  Write("out.txt", "before");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", Path("short.dat"), Path("out.txt")},
+        {"list", Path("short.dat"), Path("out.txt")},
+        {"report", Path("short.dat"), "--csv", Path("out.txt")},
+        {"report", Path("short.dat"), "--csv", Path("out.txt"), "--html", Path("out.htm")},
+        {"add", Path("short.dat"), "pc9", "--catalogue", Path("none.lst")}}) {
+    const CtlResult cut = Run(args);
+    EXPECT_EQ(cut.status, 1) << args[0];
+    EXPECT_EQ(cut.err.rfind("tallixctl: Файл базы \"" + Path("short.dat") + "\": ", 0), 0u)
+        << cut.err;
+    EXPECT_NE(cut.err.find("обрывается после " + std::to_string(kept) + " байт"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(Read(Path("out.txt")), "before") << args[0];
+    EXPECT_EQ(Read(Path("short.dat")), whole.substr(0, kept)) << args[0];
+  }
+  // The CSV of a store read a host at a time is the one of the whole tree.
+  std::string hosts = kExample.substr(0, kExample.rfind("end\r\n"));
+  hosts += Lines({"  object THost", "    Name = 'pc2'", "    object TItem", "      Name = 'C'",
+                  "      object TValue", "        Name = 'P'", "        Values.Strings = (",
+                  "          'a;b'", "          #1046)", "      end", "    end", "  end", "end"});
+  ASSERT_EQ(Run({"import", Write("hosts.txt", hosts), Path("hosts.dat")}).status, 0);
+  ASSERT_EQ(Run({"report", Path("hosts.dat"), "--csv", Path("alone.csv")}).status, 0);
+  ASSERT_EQ(Run({"report", Path("hosts.dat"), "--csv", Path("both.csv"), "--html", Path("b.htm")})
+                .status,
+            0);
+  EXPECT_NE(Read(Path("alone.csv")).find("pc2;;C;P;\"a;b\";"), std::string::npos)
+      << Read(Path("alone.csv"));
+  EXPECT_EQ(Read(Path("alone.csv")), Read(Path("both.csv")));
 
   // A folder given as the store is said to be one.
   fs::create_directory(dir_ / "folder.dat");
@@ -494,6 +520,13 @@ TEST_F(Ctl, AddSkipsANameTheStoreHasAlready) {
     EXPECT_EQ(again.err, "Узел \"pc01.corp.test\" уже есть в \"" + store +
                              "\", пропущен.\nДобавлено: 0, пропущено: 1\n")
         << name;
+    EXPECT_EQ(Read(store), before) << name;
+  }
+  // A catalogue that cannot be read leaves the store, whether the name is there or not.
+  for (const char* name : {"pc01", "pc03"}) {
+    const CtlResult bad = Run({"add", store, name, "--catalogue", Path("none.lst")});
+    EXPECT_EQ(bad.status, 1) << name;
+    EXPECT_NE(bad.err.find("Не удается загрузить файл WMI свойств"), std::string::npos) << bad.err;
     EXPECT_EQ(Read(store), before) << name;
   }
   // Another host is added after it.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -351,6 +353,119 @@ TEST(StoreFile, ReadingInPiecesGivesWhatReadingWholeGives) {
       }
     }
   }
+}
+
+// What a read a child of the root at a time shows (the root when its properties are read, then
+// each batch of children), and the error it raised.
+std::pair<std::string, std::vector<std::string>> ByChildren(const std::string& file, bool useCode,
+                                                            int32_t block) {
+  TTallix root;
+  UseStoreCodec(root, [block] { return block; });
+  std::vector<std::string> seen;
+  std::string error;
+  try {
+    LoadFromFileByChildren(
+        root, file, useCode, [&] { seen = Describe(root); },
+        [&] {
+          for (const TContainer* child : root.Children()) Describe(*child, 1, seen);
+        });
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (error.empty()) {
+    EXPECT_EQ(root.ChildCount(), 0);
+  }
+  return {error, seen};
+}
+
+// The lines before a survey of every value, which Describe leaves out.
+void DescribeLastValues(const TContainer& c, std::vector<std::string>& out) {
+  if (c.Kind() == ContainerKind::Value) {
+    std::string s = c.Name + ":";
+    for (int i = 0; i < c.LastValues.Count(); ++i) s += "|" + std::string(c.LastValues[i]);
+    out.push_back(s);
+  }
+  for (const TContainer* child : c.Children()) DescribeLastValues(*child, out);
+}
+
+TEST(StoreFile, ReadingByChildrenSeesWhatReadingWholeGives) {
+  // Objects the parent rule leaves at the root, lines before a survey in the stream, and hosts
+  // enough for pieces of the file to end inside them.
+  std::string text =
+      "object TTallix\r\n  User = 'admin'\r\n  Limit = 7\r\n"
+      "  object THost\r\n    Name = 'pc1'\r\n    Caption = #1057#1077#1088\r\n"
+      "    object TItem\r\n      object TValue\r\n        Name = 'v'\r\n"
+      "        Values.Strings = (\r\n          'x'\r\n          'x')\r\n"
+      "        LastValues.Strings = (\r\n          'old')\r\n      end\r\n    end\r\n"
+      "    object TValue\r\n      Name = 'stray'\r\n    end\r\n"
+      "    object THost\r\n      Name = 'inner'\r\n    end\r\n  end\r\n"
+      "  object TItem\r\n    Name = 'lone'\r\n  end\r\n";
+  for (int h = 0; h < 300; ++h) {
+    text += "  object THost\r\n    Name = 'pc" + std::to_string(h) +
+            "'\r\n    object TItem\r\n      object TValue\r\n        Name = 'w'\r\n"
+            "        Values.Strings = (\r\n";
+    for (int i = 0; i < (h == 150 ? 100000 : 100); ++i)
+      text += "          '" + std::to_string(h * i) + "'\r\n";
+    text.resize(text.size() - 2);
+    text += ")\r\n      end\r\n    end\r\n  end\r\n";
+  }
+  const std::string plain = TextToStream(text + "end\r\n");
+  testing::ScratchDir dir;
+  for (const bool useCode : {true, false})
+    for (const int32_t block : {61, 4096}) {
+      TTallix coder;
+      UseStoreCodec(coder, [block] { return block; });
+      std::string bytes = plain;
+      if (useCode) CodeStream(coder, plain, bytes, 0);
+      for (const size_t keep : {bytes.size(), bytes.size() / 2, bytes.size() / 2 + 1, size_t{41}}) {
+        const std::string file = dir.File("db.dat");
+        WriteWholeFile(file, bytes.substr(0, keep));
+        TTallix whole;
+        UseStoreCodec(whole, [block] { return block; });
+        std::string error;
+        try {
+          LoadFromFile(whole, file, useCode);
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+        std::vector<std::string> wholeLast;
+        DescribeLastValues(whole, wholeLast);
+        const auto seen = ByChildren(file, useCode, block);
+        EXPECT_EQ(seen.first, error) << useCode << " " << block << " " << keep;
+        // A failed read shows the children read whole before the error, with their step after
+        // loading; the whole read keeps the one it was in as well, and takes the step back.
+        std::vector<std::string> expected = Describe(whole);
+        std::vector<std::string> got = seen.second;
+        if (!error.empty()) {
+          expected.resize(std::min(got.size(), expected.size()));
+          for (auto* lines : {&expected, &got})
+            for (std::string& line : *lines) line = std::regex_replace(line, std::regex("#[0-9]+"), "");
+        }
+        EXPECT_TRUE(got == expected) << useCode << " " << keep << " " << FirstDifference(got, expected);
+        if (!error.empty() && keep > 41) {
+          EXPECT_GT(seen.second.size(), 100u) << useCode << " " << keep;
+        }
+        if (keep == bytes.size()) {
+          EXPECT_EQ(error, "");
+          EXPECT_GT(whole.ChildCount(), 300);
+        }
+        // The step after loading was taken for every batch: the lines before are those now.
+        TTallix last;
+        UseStoreCodec(last, [block] { return block; });
+        std::vector<std::string> batchLast;
+        try {
+          LoadFromFileByChildren(last, file, useCode, [] {}, [&] {
+            for (const TContainer* child : last.Children()) DescribeLastValues(*child, batchLast);
+          });
+        } catch (const std::exception&) {
+        }
+        if (error.empty()) {
+          EXPECT_EQ(batchLast, wholeLast);
+        }
+      }
+    }
+  EXPECT_FALSE(LoadFromFileByChildren(*std::make_unique<TTallix>(), dir.File("none.dat"), true,
+                                      [] {}, [] {}));
 }
 
 }  // namespace
