@@ -34,10 +34,13 @@ class StdoutSink final : public ByteSink {
 int ChangesCommand(const Arguments& args) {
   const std::vector<std::string>& files = args.Operands();
   const bool csv = args.Has("--csv");
-  CommandTree before, after;
+  CommandTree before;
   LoadStore(*before, files[0]);
-  LoadStore(*after, files[1]);
-  const TreeChanges changes = CompareTrees(*before, *after);
+  // The new store is compared a host at a time as it is read: one tree is held, not two.
+  TreeComparison comparison(*before);
+  TTallix after;
+  LoadStoreByHosts(after, files[1], [] {}, [&] { comparison.Add(after); });
+  const TreeChanges changes = comparison.Finish();
 #ifdef _WIN32
   // The CSV ends its lines in CR LF itself: a text-mode stdout would make them CR CR LF.
   if (csv) _setmode(_fileno(stdout), _O_BINARY);

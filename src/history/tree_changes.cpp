@@ -135,36 +135,62 @@ std::string Quoted(std::string_view s) {
 
 }  // namespace
 
-TreeChanges CompareTrees(const TContainer& before, const TContainer& after) {
-  TreeChanges out;
-  Pair<THost>(&before, &after, [&](const THost* oldHost, const THost* newHost) {
-    if (!oldHost) {
-      out.hostsAdded.push_back(newHost->Name);
-      return;
+TreeComparison::TreeComparison(const TContainer& before) {
+  for (TContainer* c : before.Children()) {
+    const THost* host = As<THost>(c);
+    if (!host) continue;
+    oldHosts_.push_back({host, false});
+    byName_[host->Name].push_back(oldHosts_.size() - 1);
+  }
+}
+
+void TreeComparison::Add(const TContainer& part) {
+  // The n-th host of a name in the new tree meets the n-th of that name in the old one.
+  for (TContainer* c : part.Children()) {
+    const THost* newHost = As<THost>(c);
+    if (!newHost) continue;
+    const size_t n = seen_[newHost->Name]++;
+    const auto found = byName_.find(newHost->Name);
+    if (found == byName_.end() || n >= found->second.size()) {
+      out_.hostsAdded.push_back(newHost->Name);
+      continue;
     }
-    if (!newHost) {
-      out.hostsRemoved.push_back(oldHost->Name);
-      return;
-    }
-    Pair<TItem>(oldHost, newHost, [&](const TItem* oldItem, const TItem* newItem) {
-      Pair<TValue>(oldItem, newItem, [&](const TValue* oldValue, const TValue* newValue) {
-        PropertyChanges changes;
-        CompareLines(oldValue ? &oldValue->Values : nullptr, newValue ? &newValue->Values : nullptr,
-                     changes);
-        if (changes.lines.empty()) return;
-        changes.host = newHost->Name;
-        changes.item = NameOf(oldItem, newItem);
-        changes.property = NameOf(oldValue, newValue);
-        for (const LineChange& line : changes.lines) {
-          if (line.kind == LineChange::Added) ++out.linesAdded;
-          if (line.kind == LineChange::Removed) ++out.linesRemoved;
-          if (line.kind == LineChange::Changed) ++out.linesChanged;
-        }
-        out.properties.push_back(std::move(changes));
-      });
+    OldHost& partner = oldHosts_[found->second[n]];
+    partner.matched = true;
+    CompareHosts(*partner.host, *newHost);
+  }
+}
+
+TreeChanges TreeComparison::Finish() {
+  for (const OldHost& h : oldHosts_)
+    if (!h.matched) out_.hostsRemoved.push_back(h.host->Name);
+  return std::move(out_);
+}
+
+void TreeComparison::CompareHosts(const THost& oldHost, const THost& newHost) {
+  Pair<TItem>(&oldHost, &newHost, [&](const TItem* oldItem, const TItem* newItem) {
+    Pair<TValue>(oldItem, newItem, [&](const TValue* oldValue, const TValue* newValue) {
+      PropertyChanges changes;
+      CompareLines(oldValue ? &oldValue->Values : nullptr, newValue ? &newValue->Values : nullptr,
+                   changes);
+      if (changes.lines.empty()) return;
+      changes.host = newHost.Name;
+      changes.item = NameOf(oldItem, newItem);
+      changes.property = NameOf(oldValue, newValue);
+      for (const LineChange& line : changes.lines) {
+        if (line.kind == LineChange::Added) ++out_.linesAdded;
+        if (line.kind == LineChange::Removed) ++out_.linesRemoved;
+        if (line.kind == LineChange::Changed) ++out_.linesChanged;
+      }
+      out_.properties.push_back(std::move(changes));
     });
   });
-  return out;
+}
+
+TreeChanges CompareTrees(const TContainer& before, const TContainer& after) {
+  TreeComparison comparison(before);
+  comparison.Add(after);
+  return comparison.Finish();
 }
 
 void WriteChangesText(const TreeChanges& changes, ByteSink& sink) {

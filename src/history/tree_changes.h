@@ -10,6 +10,7 @@
 // rest being added or removed. A class or property that only one tree has counts as one
 // with no lines in the other. The values of a host added or removed are not listed.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/byte_sink.h"
@@ -41,6 +42,31 @@ struct TreeChanges {
 };
 
 TreeChanges CompareTrees(const TContainer& before, const TContainer& after);
+
+// CompareTrees with the new tree given a part at a time, as a store read a host at a time
+// gives it: the roots' children given to Add, in order, make the new tree's hosts.
+class TreeComparison {
+ public:
+  // `before` stays as it is until Finish.
+  explicit TreeComparison(const TContainer& before);
+  // The hosts among the children of `part`, as the next hosts of the new tree; nothing of
+  // `part` is kept.
+  void Add(const TContainer& part);
+  // What was found: the hosts of `before` that no part matched are removed.
+  TreeChanges Finish();
+
+ private:
+  struct OldHost {
+    const THost* host;
+    bool matched;
+  };
+  void CompareHosts(const THost& oldHost, const THost& newHost);
+
+  std::vector<OldHost> oldHosts_;
+  std::unordered_map<std::string, std::vector<size_t>> byName_;  // indices into oldHosts_
+  std::unordered_map<std::string, size_t> seen_;                  // new hosts of each name so far
+  TreeChanges out_;
+};
 
 // Marks `tree` against `before` as a survey marks what it found against the survey before (a
 // saved store keeps no marks): the LastValues of each property of `tree` become the lines, with

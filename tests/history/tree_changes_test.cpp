@@ -82,5 +82,41 @@ TEST(TreeChanges, HostsAreMatchedByNameInTurn) {
   EXPECT_TRUE(changes.properties.empty());
 }
 
+TEST(TreeChanges, NewTreeGivenAHostAtATimeFindsTheSame) {
+  // Twins whose turns span parts, one with a changed line; hosts in another order; a host gone.
+  TTallix before, after;
+  const char* oldHosts[] = {"twin", "a", "twin", "gone", "b"};
+  const char* newHosts[] = {"b", "twin", "new", "twin", "a", "twin"};
+  for (const char* name : oldHosts) {
+    TItem* item = AddClass(*AddHost(before, {.name = name}), {.name = "C"});
+    AddValue(*item, {.name = "P", .values = {std::string(name) + std::to_string(before.ChildCount())}});
+  }
+  for (const char* name : newHosts) {
+    // The second twin keeps its line (3), the first changes its (1 -> 2).
+    const int n = std::string(name) == "twin" ? (after.ChildCount() == 1 ? 2 : 3) : 0;
+    const std::string line = n ? "twin" + std::to_string(n)
+                               : std::string(name) + (std::string(name) == "a" ? "2" : "5");
+    TItem* item = AddClass(*AddHost(after, {.name = name}), {.name = "C"});
+    AddValue(*item, {.name = "P", .values = {line}});
+  }
+  const TreeChanges whole = CompareTrees(before, after);
+  TreeComparison parts(before);
+  for (const TContainer* host : after.Children()) {
+    TTallix part;
+    THost* copy = AddHost(part, {.name = host->Name});
+    TItem* item = AddClass(*copy, {.name = "C"});
+    AddValue(*item, {.name = "P", .values = {std::string(host->Child(0)->Child(0)->Values[0])}});
+    parts.Add(part);
+  }
+  const TreeChanges given = parts.Finish();
+  EXPECT_EQ(whole.hostsAdded, (std::vector<std::string>{"new", "twin"}));
+  EXPECT_EQ(whole.hostsRemoved, (std::vector<std::string>{"gone"}));
+  ASSERT_EQ(whole.properties.size(), 1u);
+  EXPECT_EQ(whole.properties[0].host, "twin");
+  EXPECT_EQ(given.hostsAdded, whole.hostsAdded);
+  EXPECT_EQ(given.hostsRemoved, whole.hostsRemoved);
+  EXPECT_EQ(ChangesText(given), ChangesText(whole));
+}
+
 }  // namespace
 }  // namespace tallix
