@@ -17,15 +17,16 @@ mkdir -p "$scratch"
 
 # Wall seconds, MB, CPU seconds and user CPU seconds of one run of a command, "S M C U": the
 # average of $reps runs in a row (peak memory: the largest of them). "@i" in an argument is the
-# run's number, so that each run has inputs of its own.
+# run's number, so that each run has inputs of its own. What a run says on stderr is shown only
+# when it fails.
 measure() {
   /usr/bin/time -f "%e %M %U %S" -o "$scratch/time.txt" bash -c '
     reps=$1
     shift
     for ((i = 1; i <= reps; i++)); do
       args=("${@//@i/$i}")
-      "${args[@]}" >/dev/null || exit 1
-    done' bash "$reps" "$@"
+      "${args[@]}" >/dev/null 2>"$0.err" || { cat "$0.err" >&2; exit 1; }
+    done' "$scratch/run" "$reps" "$@"
   awk -v r="$reps" '{ printf "%.3f %.0f %.3f %.3f\n", $1 / r, $2 / 1024, ($3 + $4) / r, $3 / r }' \
     "$scratch/time.txt"
 }
