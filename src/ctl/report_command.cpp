@@ -85,6 +85,17 @@ report::TReportFormats ParseFormats(const std::string& list) {
   return formats;
 }
 
+// The files an output writes: the HTML or CSV file, or each format's file of a Word report.
+std::vector<std::string> OutputFiles(const ReportOutput& output,
+                                     const std::vector<std::string>& files,
+                                     report::TReportFormats wordFormats) {
+  if (output.option != "--word") return {files[0]};
+  std::vector<std::string> saved;
+  for (const auto& f : report::kSavingOrder)
+    if (wordFormats & f.format) saved.push_back(files[1] + f.extension);
+  return saved;
+}
+
 // The CSV report of `store` without marks, written as the store is read a host at a time.
 void WriteCsvByHosts(const std::string& store, const std::string& path) {
   RequireStore(store);
@@ -110,6 +121,12 @@ int ReportCommand(const Arguments& args) {
   const std::optional<std::string> against = args.Text("--against");
   if (against && !args.Has("--html") && !args.Has("--csv"))
     throw UsageError("--against отмечает изменения в --html и --csv, отчет Word их не показывает");
+  // No report replaces a store it is made from.
+  for (const ReportOutput* r : requests)
+    for (const std::string& output : OutputFiles(*r, args.Values(r->option), formats)) {
+      RefuseOutputOverInput(args.Operand(0), output);
+      if (against) RefuseOutputOverInput(*against, output);
+    }
   if (!against && requests.size() == 1 && requests[0]->option == "--csv") {
     // A CSV report alone needs one host at a time.
     WriteCsvByHosts(args.Operand(0), args.Values("--csv")[0]);

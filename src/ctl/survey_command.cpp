@@ -63,6 +63,8 @@ SurveyArguments ReadSurveyArguments(const Arguments& args) {
   out.history = args.Text("--history", "");
   out.keep = static_cast<int>(args.Number("--keep", out.keep));
   out.log = args.Text("--log", "");
+  // The run log is appended to: given the store, it would damage it.
+  if (!out.log.empty()) RefuseOutputOverInput(out.store, out.log);
   out.classTimeout = static_cast<int>(args.Number("--class-timeout", out.classTimeout));
   out.hostTimeout = static_cast<int>(args.Number("--host-timeout", out.hostTimeout));
   if (args.Has("--publish")) {

@@ -280,6 +280,26 @@ TEST_F(Ctl, OutputThatIsTheInputIsRefused) {
       EXPECT_NE(r.err.find("это сам входной файл"), std::string::npos) << r.err;
       EXPECT_EQ(Read(Path("db.dat")), before) << command << " " << output;
     }
+  // Nor is a report's output, over the store or over the store it is compared against, nor a
+  // survey's run log, which would be appended to the store.
+  ASSERT_EQ(Run({"import", Path("good.txt"), Path("old.doc")}).status, 0);
+  const std::string old = Read(Path("old.doc"));
+  std::vector<std::vector<std::string>> others = {
+      {"report", Path("db.dat"), "--csv", Path("db.dat")},
+      {"report", Path("db.dat"), "--html", Path("hard.dat")},
+      {"report", Path("db.dat"), "--html", Path("r.htm"), "--csv", Path("db.dat")},
+      {"report", Path("db.dat"), "--csv", Path("old.doc"), "--against", Path("old.doc")},
+      {"report", Path("old.doc"), "--word", Path("t.dot"), Path("old"), "--formats", "rtf,doc"}};
+#ifdef _WIN32
+  others.push_back({"survey", Path("db.dat"), "--log", Path("db.dat")});
+#endif
+  for (const std::vector<std::string>& args : others) {
+    const CtlResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args[2];
+    EXPECT_NE(r.err.find("это сам входной файл"), std::string::npos) << r.err;
+    EXPECT_EQ(Read(Path("db.dat")), before) << args[0] << " " << args[2];
+    EXPECT_EQ(Read(Path("old.doc")), old) << args[0] << " " << args[2];
+  }
   // The text to import is no store to write either.
   const CtlResult r = Run({"import", Path("good.txt"), Path("good.txt")});
   EXPECT_EQ(r.status, 1);
