@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -114,6 +115,7 @@ void TStrings::Add(std::string_view text, uint32_t hash) {
     lines = data_->count;
     chars = data_->charCount;
   }
+  std::string own;
   // Room doubles, for lines and texts alike, when either runs out.
   if (!data_ || data_->refs > 1 || lines == data_->lineRoom ||
       text.size() > data_->charRoom - chars) {
@@ -126,6 +128,12 @@ void TStrings::Add(std::string_view text, uint32_t hash) {
         data_ && needChars > data_->charRoom
             ? std::min<size_t>(UINT32_MAX, std::max<size_t>(needChars, size_t{data_->charRoom} * 2))
             : std::max<size_t>(needChars, data_ ? data_->charRoom : 0);
+    // A line of this list itself, added again, must not be read from the block that Own lets go.
+    if (data_ && !text.empty() && std::less_equal<>()(data_->Chars(), text.data()) &&
+        std::less<>()(text.data(), data_->Chars() + data_->charRoom)) {
+      own.assign(text);
+      text = own;
+    }
     Own(true, roomLines, roomChars);
   }
   Data& d = *data_;
