@@ -99,6 +99,14 @@ struct WmiThread::State {
       }
       job();
     }
+    // Jobs still queued when the run left (its disconnection, say) hold this state: dropped
+    // here, they would otherwise keep it, and it them, for good.
+    std::deque<std::function<void()>> left;
+    {
+      std::lock_guard lock(mutex);
+      left.swap(jobs);
+    }
+    left.clear();
     DropConnection();
   }
 };

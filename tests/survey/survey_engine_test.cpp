@@ -255,6 +255,21 @@ TEST_P(SurveyAtOnce, RecordsEveryListedPropertyOfEveryInstanceWithEventsInOrder)
   EXPECT_EQ(wmi->Calls("Get").size(), 2u);
 }
 
+TEST_P(SurveyAtOnce, AnEndedSurveyKeepsNothingOfItsHosts) {
+  // Each host's WMI thread is left with its disconnection still queued; what it holds must go
+  // with the thread, or every survey would keep its hosts' state, and the engine's tools, for good.
+  TItem* last = nullptr;
+  for (const char* name : {".", "pc1", "pc2"}) {
+    wmi->hosts[name].classes["Win32_BIOS"].instances = {{Str("Version", "1.0")}};
+    last = Class(Host(name), "Win32_BIOS", {"Version"});
+  }
+  RunToEnd();
+  ASSERT_EQ(Lines(Value(last, 0)->Values), V{"1.0"});
+  root.reset();
+  JoinAll();
+  EXPECT_EQ(wmi.use_count(), 1);
+}
+
 TEST_P(SurveyAtOnce, ConnectsToThisMachineWithoutTheAccountAndToOthersWithIt) {
   struct Case {
     const char* name;
