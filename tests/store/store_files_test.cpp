@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <utility>
 #include <vector>
 
@@ -378,6 +377,19 @@ std::pair<std::string, std::vector<std::string>> ByChildren(const std::string& f
   return {error, seen};
 }
 
+// A line of Describe without the hashes of its values ("#" and digits).
+std::string WithoutHashes(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#') {
+      while (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') ++i;
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
 // The lines before a survey of every value, which Describe leaves out.
 void DescribeLastValues(const TContainer& c, std::vector<std::string>& out) {
   if (c.Kind() == ContainerKind::Value) {
@@ -439,7 +451,7 @@ TEST(StoreFile, ReadingByChildrenSeesWhatReadingWholeGives) {
         if (!error.empty()) {
           expected.resize(std::min(got.size(), expected.size()));
           for (auto* lines : {&expected, &got})
-            for (std::string& line : *lines) line = std::regex_replace(line, std::regex("#[0-9]+"), "");
+            for (std::string& line : *lines) line = WithoutHashes(line);
         }
         EXPECT_TRUE(got == expected) << useCode << " " << keep << " " << FirstDifference(got, expected);
         if (!error.empty() && keep > 41) {
