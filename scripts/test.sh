@@ -23,6 +23,14 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLIX_WERROR=ON 
 cmake --build build/native -j "$jobs"
 (cd build/native && isolated ctest --output-on-failure -j "$jobs")
 
+# The same tests with the address and undefined-behaviour sanitizers (and the leak check at
+# exit): a use after free, a leak or undefined behaviour that an ordinary run survives fails here.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLIX_SANITIZE=ON -DTALLIX_BENCH=OFF \
+      -DTALLIX_WERROR=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+(cd build/asan && export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 &&
+   isolated ctest --output-on-failure -j "$jobs")
+
 # The fuzz targets (clang, libFuzzer, sanitizers): built, and each run briefly over its seeds
 # plus a few thousand mutations, so that they keep working. Long runs: see the README.
 cmake -S . -B build/fuzz -DTALLIX_FUZZ=ON -DTALLIX_BENCH=OFF -DTALLIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
