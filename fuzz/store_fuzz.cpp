@@ -38,7 +38,8 @@ std::string ReadByChildren(const std::string& plain, size_t piece, std::string& 
           [&] {
             WriteStreamChildren(root, sink);
             root.DestroyChildren();
-          });
+          },
+          true);
       WriteStreamEnd(sink);
     });
   } catch (const Exception& e) {

@@ -130,7 +130,7 @@ class ComponentReader {
     while (in_.Peek() != 0) {
       ReadChild(root_, 2);
       if (afterLoading)
-        for (TContainer* child : root_.Children()) StepAfterLoading(*child);
+        for (TContainer* child : root_.Children()) AfterLoading(*child, false);
       childRead();
     }
     in_.U8();
@@ -147,20 +147,14 @@ class ComponentReader {
     while (in_.Peek() != 0) ReadProperty(root_);
   }
 
-  // The step for `c` and its subtree. The nesting is bounded by kMaxNesting, and so is this
-  // recursion.
-  void AfterLoading(TContainer& c) {
-    if (c.Kind() == ContainerKind::Value && !c.LastValues.Empty())
+  // The step for `c` and its subtree, keeping what TakeBackAfterLoading needs when asked to.
+  // The nesting is bounded by kMaxNesting, and so is this recursion.
+  void AfterLoading(TContainer& c, bool keepForTakingBack = true) {
+    if (keepForTakingBack && c.Kind() == ContainerKind::Value && !c.LastValues.Empty())
       readLastValues_.emplace_back(&c, c.LastValues);
     c.AfterLoading();
     if (c.ChildCount() >= kLongChildList) c.FitChildren();
-    for (TContainer* child : c.Children()) AfterLoading(*child);
-  }
-
-  // AfterLoading(c) without keeping what would take it back.
-  static void StepAfterLoading(TContainer& c) {
-    c.AfterLoading();
-    for (TContainer* child : c.Children()) StepAfterLoading(*child);
+    for (TContainer* child : c.Children()) AfterLoading(*child, keepForTakingBack);
   }
 
   // Undoes AfterLoading(c): the lines' hashes are those the reader gave them (0), the lines
@@ -333,14 +327,14 @@ void ReadRootProperties(TContainer& root, std::string_view stream) {
 
 void ReadComponentStreamByChildren(TContainer& root, std::string_view stream,
                                    const std::function<void()>& propertiesRead,
-                                   const std::function<void()>& childRead) {
-  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead, false);
+                                   const std::function<void()>& childRead, bool afterLoading) {
+  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead, afterLoading);
 }
 
 void ReadComponentStreamByChildren(TContainer& root, store::StreamWindow& stream,
                                    const std::function<void()>& propertiesRead,
-                                   const std::function<void()>& childRead) {
-  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead, true);
+                                   const std::function<void()>& childRead, bool afterLoading) {
+  ComponentReader(root, ByteReader(stream)).ReadByChildren(propertiesRead, childRead, afterLoading);
 }
 
 }  // namespace tallix

@@ -81,13 +81,6 @@ void WriteObjectOpening(ByteWriter& w, const TContainer& c) {
 
 }  // namespace
 
-void WriteComponentStream(const TContainer& root, ByteSink& sink) {
-  ByteWriter w(sink.Buffer());
-  w.Bytes(store::kStreamSignature);
-  WriteObject(w, sink, root);
-  sink.Finish();
-}
-
 void WriteStreamOpening(const TContainer& root, ByteSink& sink) {
   ByteWriter w(sink.Buffer());
   w.Bytes(store::kStreamSignature);
@@ -104,13 +97,20 @@ void WriteStreamEnd(ByteSink& sink) {
   sink.Finish();
 }
 
+void WriteComponentStream(const TContainer& root, ByteSink& sink) {
+  WriteStreamOpening(root, sink);
+  WriteStreamChildren(root, sink);
+  WriteStreamEnd(sink);
+}
+
 void WriteImportedStream(TContainer& root, std::string_view stream, ByteSink& sink) {
   ReadComponentStreamByChildren(
       root, stream, [&] { WriteStreamOpening(root, sink); },
       [&] {
         WriteStreamChildren(root, sink);
         root.DestroyChildren();
-      });
+      },
+      false);
   WriteStreamEnd(sink);
 }
 

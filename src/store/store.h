@@ -46,15 +46,15 @@ void ReadComponentStream(TContainer& root, store::StreamWindow& stream,
 void ReadRootProperties(TContainer& root, std::string_view stream);
 // The root's properties, then its children one at a time: after each, `childRead` finds the
 // root's children to be that child and the objects its subtree left at the root (the parent
-// rule). The root must have no children before; no after-loading step runs.
+// rule), with their after-loading step taken when `afterLoading` says so. The root must have
+// no children before.
 void ReadComponentStreamByChildren(TContainer& root, std::string_view stream,
                                    const std::function<void()>& propertiesRead,
-                                   const std::function<void()>& childRead);
-// The same from a stream read in pieces, with the after-loading step taken for the root's
-// children before each `childRead`.
+                                   const std::function<void()>& childRead, bool afterLoading);
+// The same from a stream read in pieces.
 void ReadComponentStreamByChildren(TContainer& root, store::StreamWindow& stream,
                                    const std::function<void()>& propertiesRead,
-                                   const std::function<void()>& childRead);
+                                   const std::function<void()>& childRead, bool afterLoading);
 // What WriteComponentStream(root) gives after ReadComponentStream(root, stream) into a root
 // without children, written to `sink` as it is read, one child of the root at a time: no more
 // of the tree is held than one host. The root keeps the stream's root properties and ends

@@ -213,23 +213,18 @@ bool LoadFromFileByChildren(TContainer& root, const std::string& fileName, bool 
                             const std::function<void()>& childRead) {
   if (!Exists(fileName)) return false;
   root.DestroyChildren();
-  const auto read = [&](store::StreamWindow& window) {
-    ReadComponentStreamByChildren(root, window, propertiesRead, [&] {
-      childRead();
-      root.DestroyChildren();
-    });
+  const auto each = [&] {
+    childRead();
+    root.DestroyChildren();
   };
-  if (useCode && root.OnCode() && ReadInPieces(root, fileName, read)) return true;
+  if (useCode && root.OnCode() &&
+      ReadInPieces(root, fileName, [&](store::StreamWindow& window) {
+        ReadComponentStreamByChildren(root, window, propertiesRead, each, true);
+      }))
+    return true;
   std::string stream;
   if (!ReadDecoded(root, fileName, useCode, stream)) return false;
-  size_t given = 0;
-  store::StreamWindow window(stream.size(), [&](char* dest, size_t room) {
-    const size_t n = std::min(room, stream.size() - given);
-    std::memcpy(dest, stream.data() + given, n);
-    given += n;
-    return n;
-  });
-  read(window);
+  ReadComponentStreamByChildren(root, stream, propertiesRead, each, true);
   return true;
 }
 
